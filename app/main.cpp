@@ -1,0 +1,100 @@
+// dread: runs automated playtests of the game and checks its content.
+#include <filesystem>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "host/content.hpp"
+#include "host/scenario.hpp"
+#include "host/scenefile.hpp"
+
+namespace fs = std::filesystem;
+using namespace dread;
+
+namespace {
+
+// The content folder a scene file belongs to: the folder above its "scenes" folder.
+fs::path contentOf(const fs::path& sceneFile) {
+  fs::path dir = sceneFile.parent_path();
+  if (dir.filename() == "scenes") return dir.parent_path();
+  return dir;
+}
+
+int check(const fs::path& target) {
+  Diagnostics diags;
+  int files = 0;
+  if (fs::is_directory(target)) {
+    Content content;
+    content.load(target, diags);
+    std::vector<fs::path> scenes, scenarios;
+    if (fs::is_directory(target / "scenes"))
+      for (auto& e : fs::directory_iterator(target / "scenes"))
+        if (e.path().extension() == ".yaml" || e.path().extension() == ".json") scenes.push_back(e.path());
+    if (fs::is_directory(target / "scenarios"))
+      for (auto& e : fs::recursive_directory_iterator(target / "scenarios"))
+        if (e.path().extension() == ".yaml" || e.path().extension() == ".json") scenarios.push_back(e.path());
+    std::sort(scenes.begin(), scenes.end());
+    std::sort(scenarios.begin(), scenarios.end());
+    for (auto& s : scenes) {
+      auto idx = content.indexOf(s.stem().string());
+      loadSceneFile(s, s.stem().string(), idx.value_or(-1), content, diags);
+      ++files;
+    }
+    for (auto& s : scenarios) {
+      checkScenario(s, diags);
+      ++files;
+    }
+  } else if (fs::exists(target)) {
+    Content content;
+    Diagnostics contentDiags;
+    if (fs::exists(contentOf(target) / "build.yaml")) content.load(contentOf(target), contentDiags);
+    loadSceneFile(target, target.stem().string(), -1, content, diags);
+    ++files;
+  } else {
+    std::cerr << target.string() << ": error: no such file or folder\n";
+    return 2;
+  }
+  for (auto& d : diags) std::cerr << d.format() << "\n";
+  if (!diags.empty()) {
+    std::cerr << diags.size() << (diags.size() == 1 ? " error" : " errors") << " in " << target.string() << "\n";
+    return 2;
+  }
+  std::cout << "ok: " << files << (files == 1 ? " file" : " files") << " checked\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "dread: the game logic of a first-person horror game and the runtime it runs on.\n"
+      "Plays automated playtests (scenarios) against the content and checks content files."};
+  app.require_subcommand(1);
+
+  ScenarioOptions opt;
+  fs::path scenario;
+  auto* run = app.add_subcommand("run",
+                                 "Play a scenario and print its timeline. Exit 0 when every expectation holds, "
+                                 "1 when some fail, 2 for an invalid scenario or content.");
+  run->add_option("SCENARIO", scenario, "scenario file (YAML or JSON)")->required()->check(CLI::ExistingFile);
+  run->add_option("--trace", opt.tracePath, "also write every event to FILE as JSON Lines");
+  run->add_option("--prefs", opt.prefsPath,
+                  "preference store file to use (default: a fresh in-memory store, so every run starts the same)");
+  run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations and the closing line");
+
+  fs::path target;
+  auto* chk = app.add_subcommand("check",
+                                 "Validate a scene file, or a content folder (build manifest, assets, every scene and "
+                                 "scenario), without running it. Errors are FILE:LINE:COL: error: MESSAGE; exit 2 if any.");
+  chk->add_option("PATH", target, "scene file or content folder")->required();
+
+  CLI11_PARSE(app, argc, argv);
+
+  if (*run) {
+    ScenarioResult r = runScenario(scenario, opt, std::cout, std::cerr);
+    if (r.invalid) return 2;
+    return r.failed > 0 ? 1 : 0;
+  }
+  if (*chk) return check(target);
+  return 0;
+}

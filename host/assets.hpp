@@ -1,0 +1,63 @@
+#pragma once
+// Content that scenes name but do not own: clips, pictures, materials, fonts,
+// surface programs. Assets are read from the content folder once per run and
+// live for the whole run; fields hold plain pointers to them.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace dread {
+
+struct Asset {
+  std::string name;
+  virtual ~Asset() = default;
+};
+
+template <class T>
+struct AssetKind;  // ::label, e.g. "audio clip"; specialised beside each asset type
+
+struct AudioClip final : Asset {
+  float length = 0.0f;  // seconds
+};
+template <>
+struct AssetKind<AudioClip> {
+  static constexpr const char* label = "audio clip";
+  static constexpr const char* section = "clips";
+};
+
+class Assets {
+ public:
+  template <class T>
+  const T* find(std::string_view name) const {
+    auto it = byKind_.find(typeid(T));
+    if (it == byKind_.end()) return nullptr;
+    auto a = it->second.find(name);
+    return a == it->second.end() ? nullptr : static_cast<const T*>(a->second.get());
+  }
+  template <class T>
+  T* findMutable(std::string_view name) {
+    return const_cast<T*>(find<T>(name));
+  }
+  template <class T>
+  T& add(std::unique_ptr<T> a) {
+    T& ref = *a;
+    byKind_[typeid(T)][a->name] = std::move(a);
+    return ref;
+  }
+  template <class T>
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    auto it = byKind_.find(typeid(T));
+    if (it != byKind_.end())
+      for (auto& [n, _] : it->second) out.push_back(n);
+    return out;
+  }
+
+ private:
+  std::map<std::type_index, std::map<std::string, std::unique_ptr<Asset>, std::less<>>> byKind_;
+};
+
+}  // namespace dread

@@ -1,0 +1,76 @@
+#pragma once
+// Input as the game sees it: virtual buttons ("Use", "Fire"), axes ("Mouse X",
+// "Horizontal"...), keys, the pointer and the cursor. Automated playtests drive it;
+// a "down" lasts one frame and is cleared at the end of the frame.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+namespace dread {
+
+enum class KeyCode : int32_t {
+  None = 0,
+  Escape, Tab, Space, Return, Backspace,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+  UpArrow, DownArrow, LeftArrow, RightArrow, LeftShift, LeftControl,
+  F1, F2, F3, F4, F5,
+  Mouse0, Mouse1,
+};
+const char* keyName(KeyCode k);
+bool parseKey(std::string_view name, KeyCode& out);
+
+struct ButtonState {
+  bool held = false;
+  bool down = false;  // went down this frame
+  bool up = false;    // went up this frame
+};
+
+class Input {
+ public:
+  // Queries, as behaviours use them
+  bool getButton(std::string_view name) const;      // held
+  bool getButtonDown(std::string_view name) const;  // pressed this frame
+  bool getButtonUp(std::string_view name) const;
+  float getAxis(std::string_view name) const;
+  bool getKey(KeyCode k) const;
+  bool getKeyDown(KeyCode k) const;
+  bool getMouseButtonDown(int button) const;
+  bool getMouseButton(int button) const;
+  glm::vec2 mousePosition() const { return pointer_; }
+  bool cursorLocked() const { return cursorLocked_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  void setCursor(bool locked, bool visible) {
+    cursorLocked_ = locked;
+    cursorVisible_ = visible;
+  }
+
+  // Driving, as playtests use it
+  void hold(std::string_view button);
+  void release(std::string_view button);
+  void press(std::string_view button);  // down and held for this frame only
+  void pressKey(KeyCode k);             // down and held for this frame only
+  void holdKey(KeyCode k);
+  void releaseKey(KeyCode k);
+  void setAxis(std::string_view name, float v);
+  void setPointer(glm::vec2 p) { pointer_ = p; }
+  void click(glm::vec2 p);  // primary button down and up around this frame
+
+  void endFrame();  // clears this frame's downs and ups, ends one-frame presses
+
+ private:
+  std::map<std::string, ButtonState, std::less<>> buttons_;
+  std::map<std::string, bool, std::less<>> pressOnly_;  // released at the end of the frame
+  std::map<KeyCode, ButtonState> keys_;
+  std::map<KeyCode, bool> keyPressOnly_;
+  std::map<std::string, float, std::less<>> axes_;
+  ButtonState mouse_[3];
+  bool mousePressOnly_[3] = {false, false, false};
+  glm::vec2 pointer_{0.0f};
+  bool cursorLocked_ = false;
+  bool cursorVisible_ = true;
+};
+
+}  // namespace dread

@@ -1,0 +1,6 @@
+#include "host/physics.hpp"
+namespace dread {
+PhysicsWorld::PhysicsWorld() = default;
+PhysicsWorld::~PhysicsWorld() = default;
+void PhysicsWorld::step(Runtime&, float) {}
+}  // namespace dread

@@ -1,0 +1,66 @@
+#include "host/services.hpp"
+
+#include <vector>
+
+#include "host/runtime.hpp"
+#include "host/store.hpp"
+
+namespace dread {
+
+float Time::deltaTime() {
+  auto& t = rt().time;
+  return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
+}
+float Time::unscaledDeltaTime() { return rt().time.unscaledDeltaTime; }
+double Time::time() {
+  auto& t = rt().time;
+  return t.inFixedStep ? t.fixedTime : t.time;
+}
+double Time::timeSinceLevelLoad() { return rt().time.time - rt().time.levelLoadTime; }
+float Time::timeScale() { return rt().time.timeScale; }
+void Time::setTimeScale(float s) { rt().setTimeScale(s); }
+float Time::fixedDeltaTime() { return rt().time.fixedDeltaTime; }
+
+void SceneManager::LoadScene(std::string_view name) { rt().requestScene(name); }
+void SceneManager::LoadScene(int buildIndex) { rt().requestScene(buildIndex); }
+int SceneManager::activeBuildIndex() {
+  Scene* s = rt().scene();
+  return s ? s->buildIndex() : -1;
+}
+
+void Application::Quit() { rt().quit(); }
+const std::string& Application::platform() { return rt().settings.platform; }
+
+void Debug::Log(std::string line) { rt().log(std::move(line)); }
+void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }
+
+float AudioListener::volume() { return rt().listenerVolume; }
+void AudioListener::setVolume(float v) { rt().setListenerVolume(v); }
+
+bool Prefs::HasKey(std::string_view key) { return rt().store.HasKey(key); }
+int32_t Prefs::GetInt(std::string_view key, int32_t fallback) { return rt().store.GetInt(key, fallback); }
+float Prefs::GetFloat(std::string_view key, float fallback) { return rt().store.GetFloat(key, fallback); }
+std::string Prefs::GetString(std::string_view key, std::string fallback) {
+  return rt().store.GetString(key, std::move(fallback));
+}
+void Prefs::SetInt(std::string_view key, int32_t v) { rt().store.SetInt(key, v); }
+void Prefs::SetFloat(std::string_view key, float v) { rt().store.SetFloat(key, v); }
+void Prefs::SetString(std::string_view key, std::string v) { rt().store.SetString(key, std::move(v)); }
+
+namespace {
+struct Enlisted {
+  void* self;
+  void (*reset)(void*);
+};
+std::vector<Enlisted>& runStatics() {
+  static std::vector<Enlisted> v;
+  return v;
+}
+}  // namespace
+
+void enlistRunStatic(void* self, void (*reset)(void*)) { runStatics().push_back({self, reset}); }
+void resetRunStatics() {
+  for (auto& e : runStatics()) e.reset(e.self);
+}
+
+}  // namespace dread

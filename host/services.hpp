@@ -1,0 +1,87 @@
+#pragma once
+// The engine-wide services as behaviours call them: time, scenes, the
+// application, the debug log and the preference store. Each forwards to the
+// current run.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dread {
+
+struct Time {
+  static float deltaTime();          // scaled; the physics step inside physics hooks
+  static float unscaledDeltaTime();
+  static double time();              // scaled game time; the physics time inside physics hooks
+  static double timeSinceLevelLoad();
+  static float timeScale();
+  static void setTimeScale(float s);
+  static float fixedDeltaTime();
+};
+
+struct SceneManager {
+  // Returns at once; the scene changes at the end of the frame.
+  static void LoadScene(std::string_view name);
+  static void LoadScene(int buildIndex);
+  static int activeBuildIndex();
+};
+
+struct Application {
+  static void Quit();
+  static const std::string& platform();  // "Android" or "IPhonePlayer"
+};
+
+struct Debug {
+  static void Log(std::string line);
+  static void LogWarning(std::string line);
+};
+
+struct AudioListener {
+  static float volume();
+  static void setVolume(float v);
+};
+
+struct Prefs {
+  static bool HasKey(std::string_view key);
+  static int32_t GetInt(std::string_view key, int32_t fallback = 0);
+  static float GetFloat(std::string_view key, float fallback = 0.0f);
+  static std::string GetString(std::string_view key, std::string fallback = "");
+  static void SetInt(std::string_view key, int32_t v);
+  static void SetFloat(std::string_view key, float v);
+  static void SetString(std::string_view key, std::string v);
+};
+
+// A class-wide counter: a static that lives for the whole run of the app (it
+// survives scene loads) and is put back to its default only when a new,
+// independent run begins, so runs in one process (tests) stay independent.
+template <class T>
+class RunStatic {
+ public:
+  explicit RunStatic(T initial) : initial_(initial), value_(initial) { enlist(this, &reset); }
+  operator T() const { return value_; }  // NOLINT: reads like the plain static it stands for
+  RunStatic& operator=(T v) {
+    value_ = v;
+    return *this;
+  }
+  RunStatic& operator+=(T v) {
+    value_ += v;
+    return *this;
+  }
+  T& value() { return value_; }
+
+ private:
+  static void reset(void* self) {
+    auto* s = static_cast<RunStatic*>(self);
+    s->value_ = s->initial_;
+  }
+  T initial_;
+  T value_;
+  static void enlist(void* self, void (*fn)(void*));
+};
+void enlistRunStatic(void* self, void (*reset)(void*));
+void resetRunStatics();
+template <class T>
+void RunStatic<T>::enlist(void* self, void (*fn)(void*)) {
+  enlistRunStatic(self, fn);
+}
+
+}  // namespace dread
