@@ -273,8 +273,8 @@ struct Codec<std::vector<X>> {
   }
 };
 
-template <class T, class F>
-FieldInfo makeField(std::string name, F T::*member, bool settable) {
+template <class T, class C, class F>
+FieldInfo makeField(std::string name, F C::*member, bool settable) {
   FieldInfo f;
   f.name = std::move(name);
   f.label = Codec<F>::label;

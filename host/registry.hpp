@@ -87,8 +87,9 @@ struct Codec;  // specialised in codec.hpp
 template <class T>
 class FieldBuilder;
 
-template <class T, class F>
-FieldInfo makeField(std::string name, F T::*member, bool settable);
+// T is the class registered; C the class that declares the member (T or a base).
+template <class T, class C, class F>
+FieldInfo makeField(std::string name, F C::*member, bool settable);
 
 // Which hooks a class overrides: a hook whose member pointer still has the base
 // class type is the base's empty one.
@@ -117,14 +118,16 @@ class Reflect {
  public:
   explicit Reflect(TypeInfo& t) : t_(t) {}
   // A field that scene files set.
-  template <class F>
-  Reflect& field(std::string name, F T::*member) {
+  template <class F, class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& field(std::string name, F C::*member) {
     t_.fields.fields.push_back(makeField<T>(std::move(name), member, true));
     return *this;
   }
   // Internal state: readable by scenario checks, refused in scene files.
-  template <class F>
-  Reflect& state(std::string name, F T::*member) {
+  template <class F, class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& state(std::string name, F C::*member) {
     t_.fields.fields.push_back(makeField<T>(std::move(name), member, false));
     return *this;
   }

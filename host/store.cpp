@@ -279,7 +279,8 @@ std::optional<std::string> Store::moveAside(std::string& error) {
       error = "every " + path_ + ".damaged name up to .9999 is taken";
       return std::nullopt;
     }
-    dest = path_ + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+    dest = path_ + ".damaged";
+    if (n > 0) dest.append(".").append(std::to_string(n));
     bool taken = pathExists(dest);
     for (const char* suffix : kCompanions) taken = taken || pathExists(dest + suffix);
     if (!taken) break;
