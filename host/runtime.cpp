@@ -77,6 +77,15 @@ bool Runtime::loadSceneNow(int buildIndex, Diagnostics& diags) {
   return true;
 }
 
+void Runtime::startScene(std::unique_ptr<Scene> next) {
+  current_ = this;
+  unloadScene();
+  scene_ = std::move(next);
+  time.levelLoadTime = time.time;
+  if (timeline.enabled()) timeline.emit("scene", scene_->name(), "started", scene_->buildIndex());
+  activateScene();
+}
+
 void Runtime::activateScene() {
   scene_->live_ = true;
   for (size_t i = 0; i < scene_->roots_.size(); ++i) scene_->roots_[i]->refreshActive(true);

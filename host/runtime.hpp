@@ -61,6 +61,8 @@ class Runtime {
   void requestScene(int buildIndex);
   // Loads at once (before the first frame). False, with diagnostics, for bad content.
   bool loadSceneNow(int buildIndex, Diagnostics& diags);
+  // Runs a scene made in code (tests, benchmarks) in place of the current one.
+  void startScene(std::unique_ptr<Scene> scene);
   Scene* scene() { return scene_.get(); }
   bool hasPendingScene() const { return pendingScene_.has_value(); }
 
