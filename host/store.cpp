@@ -344,21 +344,23 @@ void Store::SetInt(std::string_view key, int32_t v) { set(key, PrefValue(v)); }
 void Store::SetFloat(std::string_view key, float v) { set(key, PrefValue(v)); }
 void Store::SetString(std::string_view key, std::string v) { set(key, PrefValue(std::move(v))); }
 
+// lower_bound + emplace_hint: one tree descent per map, whether or not the key is there yet.
 void Store::set(std::string_view key, PrefValue v) {
-  auto it = values_.find(key);
-  if (it != values_.end() && sameValue(it->second, v)) {
+  auto it = values_.lower_bound(key);
+  const bool existed = it != values_.end() && it->first == key;
+  if (existed && sameValue(it->second, v)) {
     if (onWrite) onWrite(it->first, it->second, false);
     return;
   }
   std::optional<PrefValue> before;
-  if (it == values_.end()) {
-    it = values_.emplace(std::string(key), std::move(v)).first;
-  } else {
+  if (existed) {
     before = std::move(it->second);
     it->second = std::move(v);
+  } else {
+    it = values_.emplace_hint(it, std::string(key), std::move(v));
   }
-  if (auto p = pending_.find(key); p == pending_.end()) {
-    pending_.emplace(it->first, std::move(before));
+  if (auto p = pending_.lower_bound(key); p == pending_.end() || p->first != key) {
+    pending_.emplace_hint(p, it->first, std::move(before));
   } else if (p->second && sameValue(*p->second, it->second)) {
     pending_.erase(p);  // back to what is on disk
   }
