@@ -7,8 +7,8 @@ namespace dread {
 
 std::string Diagnostic::format() const {
   std::string s = file;
-  if (line > 0) s += ":" + std::to_string(line) + ":" + std::to_string(column);
-  return s + ": error: " + message;
+  if (line > 0) s.append(":").append(std::to_string(line)).append(":").append(std::to_string(column));
+  return s.append(": error: ").append(message);
 }
 
 Diagnostic diagAt(const std::string& file, const YAML::Mark& mark, std::string message) {

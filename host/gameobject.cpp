@@ -49,7 +49,7 @@ std::string GameObject::path() const {
 void GameObject::setTag(std::string_view t) {
   TagId id = internTag(t);
   if (id == tag_) return;
-  bool listed = tagSlot_ != SIZE_MAX;
+  const bool listed = activeInHierarchy_;  // only active objects are in the index
   if (listed && scene_) scene_->indexTag(*this, false);
   tag_ = id;
   if (listed && scene_) scene_->indexTag(*this, true);
