@@ -1,5 +1,6 @@
 #include "host/scenefile.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "host/registry.hpp"
@@ -216,7 +217,13 @@ std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const st
   }
   // Fields come after every object and component exists, so references resolve.
   reader.readFields(*scene);
-  if (diags.size() != before) return nullptr;
+  if (diags.size() != before) {
+    // Reported in file order, whichever pass found them.
+    std::stable_sort(diags.begin() + static_cast<std::ptrdiff_t>(before), diags.end(), [](const Diagnostic& a, const Diagnostic& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    return nullptr;
+  }
   return scene;
 }
 
