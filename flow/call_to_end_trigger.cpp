@@ -1,0 +1,15 @@
+#include "flow/call_to_end_trigger.hpp"
+
+#include "host/gameobject.hpp"
+#include "host/registry.hpp"
+
+namespace dread {
+
+void CallToEndTrigger::onTriggerEnter(GameObject& other) {
+  static const TagId playerTag = internTag("Player");
+  if (other.compareTag(playerTag)) ObjTrigger->SetActive(true);
+}
+
+DREAD_REGISTER(CallToEndTrigger) { r.field("ObjTrigger", &CallToEndTrigger::ObjTrigger); }
+
+}  // namespace dread

@@ -1,0 +1,17 @@
+#pragma once
+// Activates ObjTrigger whenever the player walks into the volume.
+#include "host/behaviour.hpp"
+#include "host/handle.hpp"
+
+namespace dread {
+
+class GameObject;
+
+class CallToEndTrigger : public Behaviour {
+ public:
+  void onTriggerEnter(GameObject& other) override;
+
+  Ref<GameObject> ObjTrigger;
+};
+
+}  // namespace dread

@@ -1,0 +1,43 @@
+#include "flow/end_objective_trigger.hpp"
+
+#include "host/gameobject.hpp"
+#include "host/registry.hpp"
+#include "host/runtime.hpp"
+
+namespace dread {
+
+void EndObjectiveTrigger::start() { textObject->SetActive(false); }
+
+void EndObjectiveTrigger::onTriggerStay(GameObject& other) {
+  static const TagId playerTag = internTag("Player");
+  if (!rt().input.getButton("Use") || !other.compareTag(playerTag)) return;
+  textObject->SetActive(true);
+  textObject1->SetActive(false);
+  SoundObj->SetActive(true);
+  // A new wait at every step the button is held: the first to end swaps the
+  // door and destroys this object, which ends the others.
+  startSequence(WaitForSec());
+}
+
+Sequence EndObjectiveTrigger::WaitForSec() {
+  co_await wait(static_cast<double>(waitTime));
+  textObject->SetActive(false);
+  DoorLocked->SetActive(false);
+  DoorUnlocked->SetActive(true);
+  SwitchOff->SetActive(false);
+  SwitchOn->SetActive(true);
+  rt().destroy(gameObject());
+}
+
+DREAD_REGISTER(EndObjectiveTrigger) {
+  r.field("textObject", &EndObjectiveTrigger::textObject)
+      .field("textObject1", &EndObjectiveTrigger::textObject1)
+      .field("waitTime", &EndObjectiveTrigger::waitTime)
+      .field("DoorLocked", &EndObjectiveTrigger::DoorLocked)
+      .field("DoorUnlocked", &EndObjectiveTrigger::DoorUnlocked)
+      .field("SwitchOff", &EndObjectiveTrigger::SwitchOff)
+      .field("SwitchOn", &EndObjectiveTrigger::SwitchOn)
+      .field("SoundObj", &EndObjectiveTrigger::SoundObj);
+}
+
+}  // namespace dread

@@ -1,0 +1,93 @@
+#include "flow/fade.hpp"
+
+#include <algorithm>
+
+#include "host/gameobject.hpp"
+#include "host/registry.hpp"
+#include "host/services.hpp"
+
+using dread::Debug;
+using dread::SceneManager;
+using dread::Time;
+
+void LevelLoadFade::attachScreen(dread::GameObject& screenObject, dread::Image* image) {
+  LevelLoadFadeobj = &screenObject;
+  fadeImage = image;
+}
+
+void LevelLoadFade::FadeAndLoadLevel(glm::vec4 color, float fadeLength, bool fadeIn) {
+  LevelLoadFadeobj->setLayer(kFadeLayer);
+  fadeImage->color = color;
+  LevelLoadFadeobj->SetActive(true);
+  startSequence(fadeIn ? DoFadeIn(fadeLength) : DoFadeOut(fadeLength));
+}
+
+dread::Sequence LevelLoadFade::DoFadeIn(float fadeLength) {
+  float t = 0.0f;
+  for (;;) {
+    if (!(t < fadeLength)) {
+      LevelLoadFadeobj->SetActive(false);
+      co_return;
+    }
+    // Until the level has shown covered for a moment, the fade stands still.
+    if (Time::timeSinceLevelLoad() > kCoveredTime) {
+      t += Time::deltaTime();
+      glm::vec4 c = fadeImage->color;
+      c.a = std::clamp((t - fadeLength) / (0.0f - fadeLength), 0.0f, 1.0f);
+      fadeImage->color = c;
+    }
+    co_await dread::nextFrame();
+  }
+}
+
+dread::Sequence LevelLoadFade::DoFadeOut(float fadeLength) {
+  glm::vec4 c = fadeImage->color;
+  c.a = 0.0f;
+  fadeImage->color = c;
+  // Shows the restart menu and pauses at once; from the next frame on the frame
+  // time is 0 and the fade holds near transparent while the menu is up.
+  SendRestart();
+  float t = 0.0f;
+  while (t < fadeLength) {
+    t += Time::deltaTime();
+    c.a = std::clamp(t / fadeLength, 0.0f, 1.0f);
+    fadeImage->color = c;
+    co_await dread::nextFrame();
+  }
+  co_await dread::wait(1.0);
+  LevelLoadFadeobj->SetActive(false);
+}
+
+void LevelLoadFade::SendRestart() {
+  if (isPaused) {
+    RetGame();
+    return;
+  }
+  isPaused = true;
+  restartMenu->SetActive(true);
+  Time::setTimeScale(0.0f);
+}
+
+void LevelLoadFade::RetGame() { SceneManager::LoadScene(SceneManager::activeBuildIndex()); }
+
+void LevelLoadFade::muteMusic() {
+  levelMusic->SetActive(false);
+  Debug::Log("Muting music");
+}
+
+void LevelLoadFade::unMuteMusic() {
+  levelMusic->SetActive(true);
+  Debug::Log("Unmuting music");
+}
+
+DREAD_REGISTER(LevelLoadFade) {
+  r.field("restartMenu", &LevelLoadFade::restartMenu)
+      .state("isPaused", &LevelLoadFade::isPaused)
+      .field("levelMusic", &LevelLoadFade::levelMusic)
+      .field("LevelLoadFadeobj", &LevelLoadFade::LevelLoadFadeobj)
+      .field("fadeImage", &LevelLoadFade::fadeImage)
+      .op("SendRestart", &LevelLoadFade::SendRestart)
+      .op("RetGame", &LevelLoadFade::RetGame)
+      .op("muteMusic", &LevelLoadFade::muteMusic)
+      .op("unMuteMusic", &LevelLoadFade::unMuteMusic);
+}
