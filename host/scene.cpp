@@ -53,9 +53,9 @@ GameObject* Scene::findTemplate(std::string_view name) const {
   return nullptr;
 }
 
-const std::vector<GameObject*>& Scene::findWithTag(TagId tag) const {
+const std::vector<GameObject*>& Scene::noObjects() {
   static const std::vector<GameObject*> none;
-  return tag < byTag_.size() ? byTag_[tag] : none;
+  return none;
 }
 
 GameObject* Scene::findFirstWithTag(TagId tag) const {

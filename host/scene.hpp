@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/assets.hpp"
 #include "host/gameobject.hpp"
 
 namespace dread {
@@ -32,17 +33,25 @@ class Scene {
 
   // Active objects bearing a tag; inactive and template objects are never listed.
   // Destroyed objects are listed until the end of the frame in which they go.
-  const std::vector<GameObject*>& findWithTag(TagId tag) const;
+  const std::vector<GameObject*>& findWithTag(TagId tag) const {
+    return tag < byTag_.size() ? byTag_[tag] : noObjects();
+  }
   const std::vector<GameObject*>& findWithTag(std::string_view tag) const { return findWithTag(internTag(tag)); }
   GameObject* findFirstWithTag(TagId tag) const;
 
   PhysicsWorld& physics() { return *physics_; }
+  // Resources made at run time (materials, textures, pictures) belong to the scene and end with it.
+  Asset& keep(std::unique_ptr<Asset> resource) {
+    resources_.push_back(std::move(resource));
+    return *resources_.back();
+  }
   bool live() const { return live_; }
 
  private:
   friend class GameObject;
   friend class Runtime;
   void indexTag(GameObject& o, bool listed);
+  static const std::vector<GameObject*>& noObjects();
   std::unique_ptr<GameObject> detach(GameObject& o);
 
   std::string name_;
@@ -52,6 +61,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::vector<std::vector<GameObject*>> byTag_;
   std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<std::unique_ptr<Asset>> resources_;  // freed after the objects (see ~Scene)
   std::unique_ptr<PhysicsWorld> physics_;
 };
 
