@@ -4,7 +4,9 @@
 
 #include "host/fps/fade_screen.hpp"
 #include "host/gameobject.hpp"
+#include "host/physics.hpp"
 #include "host/registry.hpp"
+#include "host/runtime.hpp"
 #include "host/services.hpp"
 #include "host/ui.hpp"
 
@@ -19,6 +21,35 @@ FadeScreen& fadeScreenOf(GameObject& o) {
   if (!f) throw MissingReference{"levelLoadFadeObj (its fade screen behaviour)"};
   return *f;
 }
+
+glm::vec3 flat(glm::vec3 v) {
+  v.y = 0.0f;
+  const float len = glm::length(v);
+  return len > 1e-6f ? v / len : glm::vec3(0.0f);
+}
+
+// Calls operation `name` with `user` on every behaviour of `o` and of its
+// parents that has it: the scene-object variant first, else a no-argument one.
+// The targets are taken before the first call, so a call that adds or removes
+// components does not disturb the walk.
+void callUpwards(GameObject& o, const char* name, GameObject& user) {
+  struct Target {
+    Ref<Behaviour> b;
+    const OpInfo* op;
+  };
+  std::vector<Target> targets;
+  for (GameObject* g = &o; g; g = g->parent())
+    for (auto& c : g->components()) {
+      const TypeInfo& t = c->type();
+      const OpInfo* op = t.op(name, ArgKind::Object);
+      if (!op) op = t.op(name, ArgKind::None);
+      if (op) targets.push_back({Ref<Behaviour>(c.get()), op});
+    }
+  OpArg arg;
+  arg.object = &user;
+  for (auto& t : targets)
+    if (Behaviour* b = t.b.get()) rt().invoke(*b, *t.op, arg);
+}
 }  // namespace
 
 void PlayerController::start() {
@@ -26,6 +57,38 @@ void PlayerController::start() {
   FadeScreen& fade = fadeScreenOf(screen);
   fade.attachScreen(screen, screen.get<Image>());
   fade.FadeAndLoadLevel(kBlack, 1.5f, true);
+}
+
+void PlayerController::update() {
+  if (dead) return;
+  const float dt = Time::deltaTime();
+  if (CharacterController* body = bodyCapsule(); body && dt > 0.0f) {
+    const float h = rt().input.getAxis("Horizontal");
+    const float v = rt().input.getAxis("Vertical");
+    glm::vec3 move = flat(gameObject().right()) * h + flat(gameObject().forward()) * v;
+    if (glm::length(move) > 1.0f) move = glm::normalize(move);  // diagonals are not faster
+    // On the ground the fall starts again from rest each frame, which keeps the
+    // mover pressed to the floor without building up speed.
+    if (body->isGrounded() && verticalSpeed < 0.0f) verticalSpeed = 0.0f;
+    verticalSpeed -= gravity * dt;
+    const glm::vec3 delta = move * (walkSpeed * dt) + glm::vec3(0.0f, verticalSpeed * dt, 0.0f);
+    if (delta != glm::vec3(0.0f)) body->Move(delta);
+  }
+  // No use while the game is paused.
+  if (rt().input.getButtonDown("Use") && Time::timeScale() > 0.0f) UseAction();
+}
+
+CharacterController* PlayerController::bodyCapsule() const { return gameObject().get<CharacterController>(); }
+
+void PlayerController::UseAction() {
+  static const TagId usable = internTag("Usable");
+  GameObject& eye = *view;
+  RaycastHit hit;
+  if (!Physics::Raycast(eye.position(), eye.forward(), hit, useDistance)) return;
+  Ref<GameObject> used = hit.colliderObject ? hit.colliderObject : hit.object;
+  if (!used || !used->compareTag(usable)) return;
+  callUpwards(*used, "PickUpItem", gameObject());
+  if (used) callUpwards(*used, "ActivateObject", gameObject());
 }
 
 void PlayerController::ApplyDamage(float damage) {
@@ -71,11 +134,17 @@ DREAD_REGISTER(PlayerController) {
       .field("hasBattery", &PlayerController::hasBattery)
       .field("hasKey", &PlayerController::hasKey)
       .field("keys", &PlayerController::keys)
+      .field("view", &PlayerController::view)
+      .field("walkSpeed", &PlayerController::walkSpeed)
+      .field("useDistance", &PlayerController::useDistance)
+      .field("gravity", &PlayerController::gravity)
       .state("dead", &PlayerController::dead)
+      .state("verticalSpeed", &PlayerController::verticalSpeed)
       .op("ApplyDamage", &PlayerController::ApplyDamage)
       .op("Die", &PlayerController::Die)
       .op("RestartLevel", &PlayerController::RestartLevel)
-      .op("AddKey", &PlayerController::AddKey);
+      .op("AddKey", &PlayerController::AddKey)
+      .op("UseAction", &PlayerController::UseAction);
 }
 
 }  // namespace dread

@@ -1,7 +1,7 @@
 #pragma once
 // The first-person framework's player controller, as far as the game uses it:
 // the fade calls, hit points and death, the key ring, the item flags and slow
-// motion. Walking and the use action come with the rest of the framework.
+// motion, walking with the character mover and the use action.
 #include <string>
 #include <vector>
 
@@ -11,10 +11,22 @@
 namespace dread {
 
 class GameObject;
+class CharacterController;
 
 class PlayerController : public Behaviour {
  public:
   void start() override;
+  // Walking by the "Horizontal" and "Vertical" axes, then the use action.
+  void update() override;
+
+  // The walking component's capsule body volume: the character mover on the
+  // player's object (null if it has none).
+  CharacterController* bodyCapsule() const;
+  // A press of "Use": a ray from `view` along its forward, `useDistance` long;
+  // on a volume whose object is tagged "Usable", PickUpItem and then
+  // ActivateObject are called by name, with the player's object, on every
+  // behaviour of that object and of its parents that has them.
+  void UseAction();
 
   // Hit points and death
   void ApplyDamage(float damage);
@@ -38,6 +50,12 @@ class PlayerController : public Behaviour {
   bool hasKey = false;
   std::vector<std::string> keys;
   float slowMotionScale = 0.35f;
+
+  Ref<GameObject> view;     // the eye: the use ray starts here, along its forward
+  float walkSpeed = 4.0f;   // units per second at full axis
+  float useDistance = 2.5f;
+  float gravity = 9.81f;    // units per second squared while off the ground
+  float verticalSpeed = 0.0f;
 };
 
 }  // namespace dread

@@ -1,0 +1,39 @@
+#include "host/fps/arrow_object.hpp"
+
+#include <vector>
+
+#include "host/gameobject.hpp"
+#include "host/physics.hpp"
+#include "host/registry.hpp"
+#include "host/runtime.hpp"
+
+namespace dread {
+
+void ArrowObject::Release() {
+  GameObject& arrow = gameObject();
+  arrow.setParent(nullptr);
+  Ref<Rigidbody> body("Rigidbody (on the arrow)");
+  body = arrow.get<Rigidbody>();
+  body->setKinematic(false);
+  Ref<BoxCollider> box("BoxCollider (on the arrow)");
+  box = arrow.get<BoxCollider>();
+  box->isTrigger = false;
+  box->onShapeChanged();
+  arrow.setTag("Usable");
+  falling = true;
+}
+
+void ArrowObject::ReleaseAllIn(GameObject& root) {
+  std::vector<ArrowObject*> arrows;
+  root.getAllInChildren(arrows, true);
+  std::vector<Ref<ArrowObject>> refs(arrows.begin(), arrows.end());
+  for (auto& a : refs) a->Release();
+}
+
+void ArrowObject::PickUpItem(GameObject*) { rt().destroy(gameObject()); }
+
+DREAD_REGISTER(ArrowObject) {
+  r.field("falling", &ArrowObject::falling).op("PickUpItem", &ArrowObject::PickUpItem);
+}
+
+}  // namespace dread

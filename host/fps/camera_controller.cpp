@@ -1,0 +1,22 @@
+#include "host/fps/camera_controller.hpp"
+
+#include "host/camera.hpp"
+#include "host/fps/player_controller.hpp"
+#include "host/gameobject.hpp"
+#include "host/registry.hpp"
+
+namespace dread {
+
+PlayerController& playerControllerFromMainCamera() {
+  Camera* cam = Camera::main();
+  if (!cam) throw MissingReference{"main camera (an enabled Camera on an object tagged \"MainCamera\")"};
+  CameraController* cc = cam->gameObject().get<CameraController>();
+  if (!cc) throw MissingReference{"CameraController (on the main camera)"};
+  PlayerController* pc = cc->playerObj->get<PlayerController>();
+  if (!pc) throw MissingReference{"PlayerController (on the camera controller's playerObj)"};
+  return *pc;
+}
+
+DREAD_REGISTER(CameraController) { r.field("playerObj", &CameraController::playerObj); }
+
+}  // namespace dread

@@ -1,0 +1,38 @@
+#include "host/fps/fading_impact_mark.hpp"
+
+#include <algorithm>
+
+#include "host/fps/object_pool.hpp"
+#include "host/gameobject.hpp"
+#include "host/registry.hpp"
+#include "host/services.hpp"
+
+namespace dread {
+
+void FadingImpactMark::onEnable() {
+  age = 0.0f;
+  alpha = 1.0f;
+}
+
+void FadingImpactMark::update() {
+  age += Time::deltaTime();
+  if (age < startFadeTime) return;
+  alpha = fadeTime > 0.0f ? std::max(0.0f, 1.0f - (age - startFadeTime) / fadeTime) : 0.0f;
+  if (alpha <= 0.0f) ReturnToPool();
+}
+
+void FadingImpactMark::ReturnToPool() {
+  if (ObjectPool* pool = ObjectPool::instance())
+    pool->Return(gameObject());
+  else
+    gameObject().SetActive(false);
+}
+
+DREAD_REGISTER(FadingImpactMark) {
+  r.field("startFadeTime", &FadingImpactMark::startFadeTime)
+      .field("fadeTime", &FadingImpactMark::fadeTime)
+      .state("alpha", &FadingImpactMark::alpha)
+      .state("age", &FadingImpactMark::age);
+}
+
+}  // namespace dread

@@ -1,0 +1,74 @@
+#include "story/door_script.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "host/audio.hpp"
+#include "host/fps/camera_controller.hpp"
+#include "host/fps/player_controller.hpp"
+#include "host/gameobject.hpp"
+#include "host/registry.hpp"
+#include "host/services.hpp"
+
+namespace dread {
+
+namespace {
+float yawDegrees(glm::quat q) {
+  const glm::vec3 f = q * glm::vec3(0.0f, 0.0f, 1.0f);
+  return glm::degrees(std::atan2(f.x, f.z));
+}
+}  // namespace
+
+void DoorScript::start() {
+  yaw = yawDegrees(gameObject().localRotation());
+  player = &playerControllerFromMainCamera();
+}
+
+void DoorScript::update() {
+  const float target = open ? doorOpenAngle : doorCloseAngle;
+  // Only a turn about the up axis: a tilt in the scene is eased away.
+  const glm::quat targetTurn = glm::angleAxis(glm::radians(target), glm::vec3(0.0f, 1.0f, 0.0f));
+  // The same share of what is left at every frame, so the swing slows as it arrives.
+  const float fraction = std::clamp(smooth * Time::deltaTime(), 0.0f, 1.0f);
+  GameObject& door = gameObject();
+  door.setLocalRotation(glm::slerp(door.localRotation(), targetTurn, fraction));
+  yaw = yawDegrees(door.localRotation());
+}
+
+void DoorScript::ChangeDoorState() {
+  if (isLocked && !player->HasKey(doorName)) {
+    myFx->PlayOneShot(lockedDoorSound);
+    startSequence(TextActive());
+    return;
+  }
+  open = !open;
+  myFx->PlayOneShot(doorSound);
+  lockedText->SetActive(false);
+}
+
+Sequence DoorScript::TextActive() {
+  lockedText->SetActive(true);
+  co_await wait(textDisplayTime);
+  lockedText->SetActive(false);
+}
+
+DREAD_REGISTER(DoorScript) {
+  r.field("open", &DoorScript::open)
+      .field("doorOpenAngle", &DoorScript::doorOpenAngle)
+      .field("doorCloseAngle", &DoorScript::doorCloseAngle)
+      .field("smooth", &DoorScript::smooth)
+      .field("myFx", &DoorScript::myFx)
+      .field("doorSound", &DoorScript::doorSound)
+      .field("lockedDoorSound", &DoorScript::lockedDoorSound)
+      .field("isLocked", &DoorScript::isLocked)
+      .field("doorName", &DoorScript::doorName)
+      .field("lockedText", &DoorScript::lockedText)
+      .field("textDisplayTime", &DoorScript::textDisplayTime)
+      .state("player", &DoorScript::player)
+      .state("yaw", &DoorScript::yaw)
+      .op("ChangeDoorState", &DoorScript::ChangeDoorState);
+}
+
+}  // namespace dread

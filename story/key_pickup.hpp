@@ -1,0 +1,27 @@
+#pragma once
+// A key lying in the level. Used by the player (the use action calls
+// PickUpItem), it adds its name to the player's key ring and goes.
+#include <string>
+
+#include "host/assets.hpp"
+#include "host/behaviour.hpp"
+#include "host/handle.hpp"
+
+namespace dread {
+
+class GameObject;
+class PlayerController;
+
+class KeyPickup : public Behaviour {
+ public:
+  void start() override;
+  void PickUpItem(GameObject* user);
+  void FreePooledObjects();
+
+  Ref<GameObject> itemTransform{"itemTransform"};  // cached before the first frame
+  Ref<PlayerController> player{"player"};          // found before the first frame
+  const AudioClip* pickupSound = nullptr;
+  std::string itemName;  // the key name; equals the doorName of the door it opens
+};
+
+}  // namespace dread

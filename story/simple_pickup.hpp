@@ -1,0 +1,27 @@
+#pragma once
+// An item the player takes with the use action. What taking it means to the
+// level is wired in the scene to its two events.
+#include "host/assets.hpp"
+#include "host/behaviour.hpp"
+#include "host/event.hpp"
+#include "host/handle.hpp"
+
+namespace dread {
+
+class GameObject;
+class PlayerController;
+
+class SimplePickup : public Behaviour {
+ public:
+  void start() override;
+  void PickUpItem(GameObject* user);
+  void FreePooledObjects();
+
+  Ref<GameObject> itemTransform{"itemTransform"};  // cached before the first frame
+  Ref<PlayerController> player{"player"};          // found before the first frame
+  Event onDie_1;
+  Event onDie_2;
+  const AudioClip* pickupSound = nullptr;
+};
+
+}  // namespace dread
