@@ -1,0 +1,77 @@
+#pragma once
+// What every defend-area countdown does, told once. The area is the trigger
+// volume of the behaviour's object; the countdown (LoseTime) takes 1 from
+// timeLeft each second of game time. Each frame the label shows the prefix and
+// the count, also while its message object is hidden; at 0 the countdown is
+// stopped and the outcome object activated, again in every frame.
+#include <cstdint>
+#include <string>
+
+#include "host/runtime.hpp"
+#include "host/sequence.hpp"
+#include "host/ui.hpp"
+#include "missions/taking.hpp"
+
+namespace missions {
+
+// Where the player must be for the count to fall.
+enum class CountsWhile { PlayerOutside, PlayerInside };
+
+struct CountdownRow {
+  const char* prefix;
+  int32_t start;  // the default of timeLeft; the scene may give another
+  CountsWhile countsWhile;
+};
+
+template <class C>
+void countdownFrame(C& self, const CountdownRow& row) {
+  self.countdownText->setText(row.prefix + std::to_string(self.timeLeft));
+  if (self.timeLeft > 0) return;
+  self.stopAllSequences();
+  self.ObjTrigger->SetActive(true);
+}
+
+template <class C>
+void startCountdown(C& self) {
+  self.TextObj->SetActive(true);
+  self.startSequence(self.LoseTime());
+}
+
+template <class C>
+void playerEnters(C& self, const CountdownRow& row, dread::GameObject& other) {
+  if (!other.compareTag(playerTag())) return;
+  if (row.countsWhile == CountsWhile::PlayerInside) return startCountdown(self);
+  // Back in time: a fresh countdown for the next departure, always the literal 6
+  // (the scene's starting value holds only for the first one).
+  self.TextObj->SetActive(false);
+  self.stopAllSequences();
+  self.countdownText->setText("6");
+  self.timeLeft = 6;
+}
+
+template <class C>
+void playerLeaves(C& self, const CountdownRow& row, dread::GameObject& other) {
+  if (!other.compareTag(playerTag())) return;
+  if (row.countsWhile == CountsWhile::PlayerOutside) return startCountdown(self);
+  // Paused: timeLeft keeps its value, the second in progress is dropped.
+  self.TextObj->SetActive(false);
+  self.stopAllSequences();
+}
+
+template <class C>
+dread::Sequence loseTime(C& self) {
+  for (;;) {
+    co_await dread::wait(1.0);
+    self.timeLeft -= 1;
+  }
+}
+
+template <class C>
+void describeCountdown(dread::Reflect<C>& r) {
+  r.field("timeLeft", &C::timeLeft)
+      .field("countdownText", &C::countdownText)
+      .field("ObjTrigger", &C::ObjTrigger)
+      .field("TextObj", &C::TextObj);
+}
+
+}  // namespace missions

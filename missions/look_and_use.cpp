@@ -1,0 +1,22 @@
+#include "missions/look_and_use.hpp"
+
+#include "missions/looking.hpp"
+
+using dread::internTag;
+using missions::LookRow;
+
+namespace {
+// clang-format off
+const LookRow<FuseRaycast>     kFuseRaycast    {internTag("Fuse"),      "fuseSound", &FuseRaycast::fuseSound};
+const LookRow<MissionRaycast>  kMissionRaycast {internTag("Objective"), "objSound",  &MissionRaycast::objSound};
+const LookRow<ObjectiveScript> kObjectiveScript{internTag("Objective"), "objSound",  &ObjectiveScript::objSound};
+// clang-format on
+}  // namespace
+
+#define LOOK_AND_USE(Class)                                              \
+  void Class::update() { missions::lookFrame(*this, k##Class); }         \
+  DREAD_REGISTER(Class) { missions::describeLook(r, k##Class); }
+
+LOOK_AND_USE(FuseRaycast)
+LOOK_AND_USE(MissionRaycast)
+LOOK_AND_USE(ObjectiveScript)

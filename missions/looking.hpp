@@ -1,0 +1,51 @@
+#pragma once
+// What every look-and-use objective does, told once. The behaviour sits on the
+// player's view: each frame it casts a ray of at most 5 units along the view;
+// while the first body hit bears the class's tag, the hand icon is shown, and
+// holding the use button takes that object (sound at the view, object
+// destroyed, icon hidden, onDie raised).
+#include "host/audio.hpp"
+#include "host/physics.hpp"
+#include "host/registry.hpp"
+#include "host/runtime.hpp"
+
+namespace missions {
+
+inline constexpr float kUseReach = 5.0f;
+
+template <class C>
+struct LookRow {
+  dread::TagId tag;
+  const char* soundName;
+  const dread::AudioClip* C::*sound;
+};
+
+template <class C>
+void lookFrame(C& self, const LookRow<C>& row) {
+  dread::GameObject& view = self.gameObject();
+  dread::RaycastHit hit;
+  if (dread::Physics::Raycast(view.position(), view.forward(), hit, kUseReach) && hit.object &&
+      hit.object->compareTag(row.tag)) {
+    self.handIconObject->SetActive(true);
+    self.looking = true;
+    if (dread::rt().input.getButton("Use")) {
+      dread::PlayClipAtPoint(self.*row.sound, view.position(), 1.0f);
+      dread::rt().destroy(*hit.object);
+      self.handIconObject->SetActive(false);
+      self.onDie.raise();
+    }
+    return;  // looking stays true after a take, until a frame finds nothing tagged
+  }
+  self.handIconObject->SetActive(false);
+  self.looking = false;
+}
+
+template <class C>
+void describeLook(dread::Reflect<C>& r, const LookRow<C>& row) {
+  r.field("onDie", &C::onDie)
+      .field(row.soundName, row.sound)
+      .state("looking", &C::looking)
+      .field("handIconObject", &C::handIconObject);
+}
+
+}  // namespace missions

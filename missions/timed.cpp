@@ -1,0 +1,70 @@
+#include "missions/timed.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <locale>
+
+#include "host/registry.hpp"
+#include "host/services.hpp"
+
+void TimeBasedMission::awake() {
+  TextObj->SetActive(true);
+  startSequence(LoseTime());
+}
+
+dread::Sequence TimeBasedMission::LoseTime() {
+  for (;;) {
+    co_await dread::wait(1.0);
+    timeLeft -= 1;
+  }
+}
+
+void TimeBasedMission::update() {
+  countdownText->setText("Time Left = " + std::to_string(timeLeft));
+  if (timeLeft > 0) return;
+  stopAllSequences();
+  TextObj->SetActive(false);
+  ObjTrigger->SetActive(true);
+}
+
+void SurviveMission::awake() { TextObj->SetActive(true); }
+
+void SurviveMission::update() {
+  // Written before this frame's time is added: the time as it stood after the last frame.
+  countdownText->setText("Survived = " + missions::fixedOneDecimal(timePassed));
+  timePassed += dread::Time::deltaTime();
+}
+
+namespace missions {
+
+std::string fixedOneDecimal(float seconds) {
+  const double v = static_cast<double>(seconds);
+  if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
+  // Tenths from the exact value, rounding a tie away from zero; printf's own
+  // rounding would take exact ties (0.25) to even.
+  const double tenths = std::round(v * 10.0);
+  const bool negative = std::signbit(v) && tenths != 0.0;
+  const double whole = std::fabs(tenths);
+  char digits[400];
+  std::snprintf(digits, sizeof digits, "%.0f", whole);
+  std::string s(digits);
+  if (s.size() < 2) s.insert(0, 2 - s.size(), '0');
+  const char point = std::use_facet<std::numpunct<char>>(std::locale()).decimal_point();
+  return (negative ? "-" : "") + s.substr(0, s.size() - 1) + point + s.back();
+}
+
+}  // namespace missions
+
+DREAD_REGISTER(TimeBasedMission) {
+  r.field("timeLeft", &TimeBasedMission::timeLeft)
+      .field("countdownText", &TimeBasedMission::countdownText)
+      .field("ObjTrigger", &TimeBasedMission::ObjTrigger)
+      .field("TextObj", &TimeBasedMission::TextObj);
+}
+
+DREAD_REGISTER(SurviveMission) {
+  r.field("timePassed", &SurviveMission::timePassed)
+      .field("countdownText", &SurviveMission::countdownText)
+      .field("ObjTrigger", &SurviveMission::ObjTrigger)
+      .field("TextObj", &SurviveMission::TextObj);
+}
