@@ -70,23 +70,35 @@ int main(int argc, char** argv) {
       "dread: the game logic of a first-person horror game and the runtime it runs on.\n"
       "Plays automated playtests (scenarios) against the content and checks content files."};
   app.require_subcommand(1);
+  app.footer(
+      "Examples:\n"
+      "  dread run content/scenarios/demo.yaml            play the demo and print its timeline\n"
+      "  dread run SCENARIO --trace run.jsonl --quiet     failures only, every event to a file\n"
+      "  dread check content                              check every scene and scenario of the game\n"
+      "The scene file and scenario formats are described in host/README.md.");
 
   ScenarioOptions opt;
   fs::path scenario;
   auto* run = app.add_subcommand("run",
                                  "Play a scenario and print its timeline. Exit 0 when every expectation holds, "
                                  "1 when some fail, 2 for an invalid scenario or content.");
-  run->add_option("SCENARIO", scenario, "scenario file (YAML or JSON)")->required()->check(CLI::ExistingFile);
-  run->add_option("--trace", opt.tracePath, "also write every event to FILE as JSON Lines");
+  run->add_option("SCENARIO", scenario, "scenario file (YAML or JSON)")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("FILE");
+  run->add_option("--trace", opt.tracePath, "also write every event to FILE as JSON Lines")->type_name("FILE");
   run->add_option("--prefs", opt.prefsPath,
-                  "preference store file to use (default: a fresh in-memory store, so every run starts the same)");
+                  "preference store file to use; created if absent, and a damaged one is moved aside "
+                  "(default: a fresh in-memory store, so every run starts the same)")
+      ->type_name("PATH");
+  run->footer("The run simulates time: frames of the scenario's frameTime, as fast as the machine goes.");
   run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations and the closing line");
 
   fs::path target;
   auto* chk = app.add_subcommand("check",
                                  "Validate a scene file, or a content folder (build manifest, assets, every scene and "
                                  "scenario), without running it. Errors are FILE:LINE:COL: error: MESSAGE; exit 2 if any.");
-  chk->add_option("PATH", target, "scene file or content folder")->required();
+  chk->add_option("PATH", target, "scene file, or content folder holding build.yaml")->required()->type_name("PATH");
 
   CLI11_PARSE(app, argc, argv);
 
