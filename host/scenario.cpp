@@ -27,7 +27,8 @@ const std::map<std::string, std::vector<std::string>> kBuiltins = {
     {"walk", {"to", "speed"}}, {"call", {"op", "arg"}}, {"expect", {}},
 };
 const std::vector<std::string> kExpectKeys = {"scene", "active", "exists", "text",   "prefs",
-                                              "noPrefs", "timeScale", "volume", "field", "log"};
+                                              "noPrefs", "timeScale", "volume", "field", "log",
+                                              "sounds"};
 
 struct Step {
   double at = 0.0;
@@ -298,7 +299,8 @@ class Runner {
           std::string known;
           for (auto& e : kExpectKeys) known += (known.empty() ? "" : ", ") + e;
           error(kv.first, "unknown check '" + k + "' (checks: " + known + ")");
-        } else if ((k == "active" || k == "exists" || k == "text" || k == "prefs" || k == "field") && !kv.second.IsMap()) {
+        } else if ((k == "active" || k == "exists" || k == "text" || k == "prefs" || k == "field" || k == "sounds") &&
+                   !kv.second.IsMap()) {
           error(kv.second, k + " expects a map");
         } else if (k == "noPrefs" && !kv.second.IsSequence()) {
           error(kv.second, "noPrefs expects a list of keys");
@@ -358,6 +360,7 @@ class Runner {
       bool failure = e.kind == "expect" && e.detail.rfind("FAIL", 0) == 0;
       if (!opt_.quiet || failure) out_ << Timeline::formatLine(e) << "\n";
       if (trace.is_open()) trace << Timeline::formatJson(e) << "\n";
+      if (e.kind == "sound") sounds_.push_back(e.subject + " " + e.detail);
     });
     store.onWrite = [&rt](std::string_view key, const PrefValue& v, bool changed) {
       if (!changed || !rt.timeline.enabled()) return;
@@ -550,9 +553,21 @@ class Runner {
         for (auto& line : rt.timeline.logSince())
           if (line.find(want) != std::string::npos) found = true;
         check(found, "log \"" + want + "\"", "no such line since the previous check");
+      } else if (k == "sounds") {
+        // TEXT: N, the number of sounds since the previous check whose line holds TEXT.
+        for (auto p : e) {
+          const std::string want = p.first.Scalar();
+          const int count = p.second.as<int>(-1);
+          int got = 0;
+          for (auto& line : sounds_)
+            if (line.find(want) != std::string::npos) ++got;
+          check(got == count, "sounds \"" + want + "\" " + std::to_string(count),
+                std::to_string(got) + " since the previous check");
+        }
       }
     }
     rt.timeline.clearLog();
+    sounds_.clear();
   }
 
   void expectField(const std::string& spec, const nlohmann::json& want) {
@@ -628,6 +643,7 @@ class Runner {
   std::ostream& err_;
   Runtime* rt_ = nullptr;
   int passed_ = 0, failed_ = 0;
+  std::vector<std::string> sounds_;  // "subject detail" of sound events since the previous check
   std::vector<Walk> walks_;
 };
 
