@@ -1,0 +1,301 @@
+#include "host/fps/damage.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/fps/player_controller.hpp"
+#include "host/registry.hpp"
+#include "host/runtime.hpp"
+#include "host/scenario.hpp"
+#include "host/scene.hpp"
+#include "host/services.hpp"
+
+namespace dread {
+
+namespace {
+
+std::vector<Ref<Behaviour>> damageablesOf(const GameObject& o, bool skipZones) {
+  std::vector<Ref<Behaviour>> out;
+  for (auto& c : o.components()) {
+    if (!dynamic_cast<Damageable*>(c.get())) continue;
+    if (skipZones && dynamic_cast<HitZone*>(c.get())) continue;
+    out.emplace_back(c.get());
+  }
+  return out;
+}
+
+// Calls each behaviour as one guarded call: a missing reference inside a
+// character's handling is logged against that character and the rest go on.
+int callAll(const std::vector<Ref<Behaviour>>& targets, const DamageHit& h) {
+  int reached = 0;
+  for (auto& ref : targets) {
+    Behaviour* b = ref.get();
+    auto* d = dynamic_cast<Damageable*>(b);
+    if (!d) continue;  // gone meanwhile
+    ++reached;
+    auto call = [&] {
+      d->ApplyDamage(h.damage, h.attackDir, h.attackerPos, h.attacker, h.isPlayer, h.isExplosion, h.hitBody,
+                     h.bodyForce);
+    };
+    if (Runtime* r = Runtime::currentOrNull()) r->guarded(*b, "ApplyDamage", call);
+    else call();
+  }
+  return reached;
+}
+
+// From `o` up, the first object with a Damageable behaviour (hit zones counted or not).
+std::vector<Ref<Behaviour>> nearestDamageables(GameObject* o, bool skipZones) {
+  for (; o; o = o->parent()) {
+    auto found = damageablesOf(*o, skipZones);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+void collectInRange(const GameObject& o, glm::vec3 center, float radius, const GameObject* spare,
+                    std::vector<Ref<Behaviour>>& out) {
+  if (!o.activeInHierarchy() || o.destroyRequested()) return;
+  if (&o != spare && glm::length(o.position() - center) <= radius) {
+    auto found = damageablesOf(o, true);
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  for (auto& ch : o.children()) collectInRange(*ch, center, radius, spare, out);
+}
+
+}  // namespace
+
+glm::vec3 directionOf(glm::vec3 v) {
+  float len = glm::length(v);
+  return len < 1e-5f ? glm::vec3(0.0f) : v / len;
+}
+
+int deliverDamage(GameObject& target, const DamageHit& hit) {
+  return callAll(nearestDamageables(&target, false), hit);
+}
+
+// ---- the player's weapon ------------------------------------------------------
+
+void WeaponHandling::update() {
+  if (rt().input.getButtonDown("Fire")) Fire();
+}
+
+GameObject& WeaponHandling::playerObject() const {
+  if (auto* pc = gameObject().getInParents<PlayerController>()) return pc->gameObject();
+  return gameObject();
+}
+
+void WeaponHandling::Fire() {
+  ++shots;
+  GameObject& eye = view.isSet() ? *view : gameObject();
+  const glm::vec3 origin = eye.position();
+  const glm::vec3 dir = eye.forward();
+  RaycastHit hit;
+  if (!Physics::Raycast(origin, dir, hit, range, layerMask)) return;
+  strike(hit, origin, dir);
+}
+
+void WeaponHandling::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 direction) {
+  GameObject* struck = hit.colliderObject ? hit.colliderObject : hit.object;
+  if (!struck) return;
+  DamageHit h;
+  h.damage = damage;
+  h.attackDir = direction;
+  h.attackerPos = origin;
+  h.attacker = &playerObject();
+  h.isPlayer = true;
+  if (deliverDamage(*struck, h) > 0) ++hits;
+}
+
+DREAD_REGISTER(WeaponHandling) {
+  r.field("view", &WeaponHandling::view)
+      .field("range", &WeaponHandling::range)
+      .field("damage", &WeaponHandling::damage)
+      .field("layerMask", &WeaponHandling::layerMask)
+      .field("meleeSwingDelay", &WeaponHandling::meleeSwingDelay)
+      .field("meleeActive", &WeaponHandling::meleeActive)
+      .state("shots", &WeaponHandling::shots)
+      .state("hits", &WeaponHandling::hits)
+      .op("Fire", &WeaponHandling::Fire);
+}
+
+// ---- explosions ---------------------------------------------------------------
+
+void Explosion::start() {
+  if (explodeOnStart) Explode();
+}
+
+void Explosion::Explode() {
+  Scene* s = gameObject().scene();
+  reached = s ? damageWithin(*s, gameObject().position(), radius, damage, &gameObject()) : 0;
+}
+
+int Explosion::damageWithin(Scene& scene, glm::vec3 center, float radius, float damage, GameObject* attacker) {
+  // Collected before any call: a death makes copies of templates, which changes the scene's lists.
+  std::vector<Ref<Behaviour>> targets;
+  for (auto& root : scene.roots()) collectInRange(*root, center, radius, attacker, targets);
+  int reached = 0;
+  for (auto& ref : targets) {
+    Behaviour* b = ref.get();
+    if (!b) continue;
+    DamageHit h;
+    h.damage = damage;
+    h.attackDir = directionOf(b->gameObject().position() - center);
+    h.attackerPos = center;
+    h.attacker = attacker;
+    h.isExplosion = true;
+    reached += callAll({ref}, h);
+  }
+  return reached;
+}
+
+DREAD_REGISTER(Explosion) {
+  r.field("radius", &Explosion::radius)
+      .field("damage", &Explosion::damage)
+      .field("explodeOnStart", &Explosion::explodeOnStart)
+      .state("reached", &Explosion::reached)
+      .op("Explode", &Explosion::Explode);
+}
+
+// ---- hit zones ----------------------------------------------------------------
+
+void HitZone::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker,
+                          bool isPlayer, bool isExplosion, Rigidbody*, float) {
+  DamageHit h;
+  h.damage = damage * damageFactor;
+  h.attackDir = attackDir;
+  h.attackerPos = attackerPos;
+  h.attacker = attacker;
+  h.isPlayer = isPlayer;
+  h.isExplosion = isExplosion;
+  h.hitBody = gameObject().get<Rigidbody>();
+  h.bodyForce = force;
+  callAll(nearestDamageables(gameObject().parent(), true), h);
+}
+
+DREAD_REGISTER(HitZone) { r.field("damageFactor", &HitZone::damageFactor).field("force", &HitZone::force); }
+
+// ---- the probe ----------------------------------------------------------------
+
+void DamageProbe::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker,
+                              bool isPlayer, bool isExplosion, Rigidbody* hitBody, float bodyForce) {
+  ++hits;
+  totalDamage += damage;
+  lastDamage = damage;
+  lastAttackDir = attackDir;
+  lastAttackerPos = attackerPos;
+  lastAttacker = attacker;
+  lastIsPlayer = isPlayer;
+  lastIsExplosion = isExplosion;
+  lastHitBody = hitBody;
+  lastBodyForce = bodyForce;
+}
+
+DREAD_REGISTER(DamageProbe) {
+  r.state("hits", &DamageProbe::hits)
+      .state("totalDamage", &DamageProbe::totalDamage)
+      .state("lastDamage", &DamageProbe::lastDamage)
+      .state("lastAttackDir", &DamageProbe::lastAttackDir)
+      .state("lastAttackerPos", &DamageProbe::lastAttackerPos)
+      .state("lastAttacker", &DamageProbe::lastAttacker)
+      .state("lastIsPlayer", &DamageProbe::lastIsPlayer)
+      .state("lastIsExplosion", &DamageProbe::lastIsExplosion)
+      .state("lastHitBody", &DamageProbe::lastHitBody)
+      .state("lastBodyForce", &DamageProbe::lastBodyForce);
+}
+
+// ---- the scenario step ----------------------------------------------------------
+//   {at: 1, damage: PATH, amount: 40, fromPlayer: true, explosion: false, from: [x, y, z], attacker: PATH}
+
+namespace {
+
+const char* const kDamageKeys = "damage, amount, fromPlayer, explosion, from, attacker";
+
+void checkDamageStep(const YAML::Node& s, const std::function<void(const YAML::Node&, std::string)>& error) {
+  for (auto kv : s) {
+    const std::string k = kv.first.Scalar();
+    const YAML::Node& v = kv.second;
+    if (k == "at") continue;
+    if (k == "damage" || k == "attacker") {
+      if (!v.IsScalar() || v.Scalar().empty()) error(v, k + " expects an object path");
+    } else if (k == "amount") {
+      bool ok = v.IsScalar();
+      if (ok) try {
+          ok = std::isfinite(v.as<double>());
+        } catch (const YAML::Exception&) {
+          ok = false;
+        }
+      if (!ok) error(v, "amount expects a number");
+    } else if (k == "fromPlayer" || k == "explosion") {
+      bool ok = v.IsScalar();
+      if (ok) try {
+          (void)v.as<bool>();
+        } catch (const YAML::Exception&) {
+          ok = false;
+        }
+      if (!ok) error(v, k + " expects true or false");
+    } else if (k == "from") {
+      bool ok = v.IsSequence() && v.size() == 3;
+      if (ok)
+        for (auto x : v) try {
+            (void)x.as<double>();
+          } catch (const YAML::Exception&) {
+            ok = false;
+          }
+      if (!ok) error(v, "from expects [x, y, z]");
+    } else {
+      error(kv.first, "'" + k + "' does not belong to a damage step (keys: " + kDamageKeys + ")");
+    }
+  }
+  if (!s["amount"]) error(s, "a damage step needs 'amount', the damage to deal");
+}
+
+nlohmann::json vecJson(glm::vec3 v) { return {v.x, v.y, v.z}; }
+
+void runDamageStep(const YAML::Node& s, Runtime& rt) {
+  const std::string path = s["damage"].Scalar();
+  GameObject* target = findPath(rt, path);
+  if (!target) {
+    rt.warn("damage: no object at " + path);
+    return;
+  }
+  static const TagId playerTag = internTag("Player");
+  GameObject* player = rt.scene() ? rt.scene()->findFirstWithTag(playerTag) : nullptr;
+  DamageHit h;
+  h.damage = s["amount"].as<float>();
+  h.isPlayer = s["fromPlayer"] ? s["fromPlayer"].as<bool>() : false;
+  h.isExplosion = s["explosion"] ? s["explosion"].as<bool>() : false;
+  if (s["from"]) h.attackerPos = {s["from"][0].as<float>(), s["from"][1].as<float>(), s["from"][2].as<float>()};
+  else if (player) h.attackerPos = player->position();
+  h.attackDir = directionOf(target->position() - h.attackerPos);
+  if (s["attacker"]) {
+    h.attacker = findPath(rt, s["attacker"].Scalar());
+    if (!h.attacker) {
+      rt.warn("damage: no attacker at " + s["attacker"].Scalar());
+      return;
+    }
+  } else if (h.isPlayer) {
+    h.attacker = player;
+  }
+  if (rt.timeline.enabled()) {
+    std::string detail = formatFloat(h.damage) + (h.isPlayer ? " by the player" : "") +
+                         (h.isExplosion ? " explosion" : "") + " from [" + formatFloat(h.attackerPos.x) + ", " +
+                         formatFloat(h.attackerPos.y) + ", " + formatFloat(h.attackerPos.z) + "]";
+    if (h.attacker) detail += " attacker " + h.attacker->path();
+    rt.timeline.emit("damage", path, detail,
+                     {{"amount", h.damage},
+                      {"fromPlayer", h.isPlayer},
+                      {"explosion", h.isExplosion},
+                      {"from", vecJson(h.attackerPos)},
+                      {"attacker", h.attacker ? nlohmann::json(h.attacker->path()) : nlohmann::json()}});
+  }
+  if (deliverDamage(*target, h) == 0) rt.warn("damage: nothing at " + path + " takes damage");
+}
+
+[[maybe_unused]] const bool damageStepRegistered = [] {
+  registerScenarioAction("damage", {checkDamageStep, runDamageStep});
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace dread

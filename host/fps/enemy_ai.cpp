@@ -1,0 +1,178 @@
+#include "host/fps/enemy_ai.hpp"
+
+#include "host/animation.hpp"
+#include "host/audio.hpp"
+#include "host/fps/damage.hpp"
+#include "host/fps/npc_registry.hpp"
+#include "host/fps/player_controller.hpp"
+#include "host/registry.hpp"
+#include "host/runtime.hpp"
+#include "host/scene.hpp"
+#include "host/services.hpp"
+
+namespace dread {
+
+// ---- navigation agent -----------------------------------------------------------
+
+void NavMeshAgent::SetDestination(glm::vec3 d) {
+  destination = d;
+  hasPath = true;
+}
+
+void NavMeshAgent::update() {
+  if (isStopped || !hasPath) return;
+  GameObject& o = gameObject();
+  const glm::vec3 to = destination - o.position();
+  const float dist = glm::length(to);
+  const float step = speed * Time::deltaTime();
+  if (dist <= stoppingDistance) return;
+  if (dist - stoppingDistance <= step) o.setPosition(destination - to / dist * stoppingDistance);
+  else o.setPosition(o.position() + to / dist * step);
+}
+
+DREAD_REGISTER(NavMeshAgent) {
+  r.field("speed", &NavMeshAgent::speed)
+      .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+      .field("isStopped", &NavMeshAgent::isStopped)
+      .state("destination", &NavMeshAgent::destination)
+      .state("hasPath", &NavMeshAgent::hasPath)
+      .op("Stop", &NavMeshAgent::Stop)
+      .op("Resume", &NavMeshAgent::Resume);
+}
+
+// ---- attack -----------------------------------------------------------------------
+
+void NPCAttack::Shoot() {
+  ++shots;
+  AI* ai = gameObject().getInParents<AI>();
+  GameObject& shooter = ai ? ai->gameObject() : gameObject();
+  glm::vec3 origin = shooter.position();
+  glm::vec3 dir = shooter.forward();
+  if (ai) {
+    origin += glm::vec3(0.0f, ai->eyeHeight, 0.0f);
+    if (GameObject* t = ai->target.get()) {
+      glm::vec3 aim = directionOf(t->position() + glm::vec3(0.0f, ai->targetEyeHeight, 0.0f) - origin);
+      if (aim != glm::vec3(0.0f)) dir = aim;
+    }
+  }
+  RaycastHit hit;
+  if (Physics::Raycast(origin, dir, hit, range, layerMask)) strike(hit, origin, dir);
+}
+
+void NPCAttack::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 dir) {
+  GameObject* struck = hit.colliderObject ? hit.colliderObject : hit.object;
+  if (!struck) return;
+  AI* ai = gameObject().getInParents<AI>();
+  GameObject& shooter = ai ? ai->gameObject() : gameObject();
+  if (auto* pc = struck->getInParents<PlayerController>()) {
+    pc->ApplyDamage(damage);
+    return;
+  }
+  DamageHit h;
+  h.damage = damage;
+  h.attackDir = dir;
+  h.attackerPos = origin;
+  h.attacker = &shooter;
+  deliverDamage(*struck, h);
+}
+
+DREAD_REGISTER(NPCAttack) {
+  r.field("range", &NPCAttack::range)
+      .field("damage", &NPCAttack::damage)
+      .field("layerMask", &NPCAttack::layerMask)
+      .state("shots", &NPCAttack::shots)
+      .op("Shoot", &NPCAttack::Shoot);
+}
+
+// ---- controller ---------------------------------------------------------------------
+
+void AI::findPlayer() {
+  static const TagId playerTag = internTag("Player");
+  if (!playerObj) {
+    Scene* s = gameObject().scene();
+    if (GameObject* p = s ? s->findFirstWithTag(playerTag) : nullptr) playerObj = p;
+  }
+  GameObject* p = playerObj.get();
+  if (!p) return;
+  if (!playerController) playerController = p->getInParents<PlayerController>();
+  if (!playerBody) playerBody = playerController ? playerController->bodyCapsule() : p->get<CharacterController>();
+  if (!weaponHandling) weaponHandling = p->getInChildren<WeaponHandling>(true);
+}
+
+void AI::onEnable() {
+  GameObject& o = gameObject();
+  if (!voice) voice = o.get<AudioSource>();
+  if (!agent) agent = o.get<NavMeshAgent>();
+  if (!animator) animator = o.getInChildren<Animator>(true);
+  if (!attack) attack = o.getInChildren<NPCAttack>(true);
+  if (colliders.empty()) {
+    std::vector<Collider*> own;
+    o.getAllInChildren<Collider>(own, true);
+    for (Collider* c : own) colliders.emplace_back(c);
+  }
+  findPlayer();
+  if (NPCRegistry* reg = NPCRegistry::instance()) reg->Register(this);
+}
+
+void AI::start() {
+  findPlayer();
+  startSequence(Think());
+}
+
+void AI::update() {
+  GameObject* p = playerObj.get();
+  if (!p) {
+    playerIsBehind = false;
+    return;
+  }
+  glm::vec3 to = p->position() - gameObject().position();
+  glm::vec3 facing = gameObject().forward();
+  to.y = 0.0f;
+  facing.y = 0.0f;
+  playerIsBehind = glm::dot(to, facing) < 0.0f;
+}
+
+void AI::onDestroy() {
+  if (NPCRegistry* reg = NPCRegistry::instance(); reg && reg->isRegistered(this)) reg->Unregister(this);
+}
+
+GameObject* AI::chaseTarget() const {
+  if (GameObject* t = target.get()) return t;
+  return huntPlayer ? playerObj.get() : nullptr;
+}
+
+Sequence AI::Think() {
+  for (;;) {
+    GameObject* chase = chaseTarget();
+    if (NavMeshAgent* a = agent.get(); chase && a && a->enabled()) a->SetDestination(chase->position());
+    co_await wait(thinkInterval);
+  }
+}
+
+DREAD_REGISTER(AI) {
+  r.field("provoked", &AI::provoked)
+      .field("huntPlayer", &AI::huntPlayer)
+      .field("ignoreFriendlyFire", &AI::ignoreFriendlyFire)
+      .field("playerAttacked", &AI::playerAttacked)
+      .state("playerIsBehind", &AI::playerIsBehind)
+      .field("factionNum", &AI::factionNum)
+      .field("eyeHeight", &AI::eyeHeight)
+      .field("target", &AI::target)
+      .field("targetEyeHeight", &AI::targetEyeHeight)
+      .field("TargetAIComponent", &AI::TargetAIComponent)
+      .state("lastAttackTime", &AI::lastAttackTime)
+      .field("playerObj", &AI::playerObj)
+      .state("playerController", &AI::playerController)
+      .state("playerBody", &AI::playerBody)
+      .state("weaponHandling", &AI::weaponHandling)
+      .field("voice", &AI::voice)
+      .field("agent", &AI::agent)
+      .field("animator", &AI::animator)
+      .field("attack", &AI::attack)
+      .field("colliders", &AI::colliders)
+      .field("spawned", &AI::spawned)
+      .state("spawner", &AI::spawner)
+      .field("thinkInterval", &AI::thinkInterval);
+}
+
+}  // namespace dread

@@ -1,0 +1,88 @@
+#include "host/fps/npc_registry.hpp"
+
+#include <algorithm>
+
+#include "host/fps/enemy_ai.hpp"
+#include "host/runtime.hpp"
+#include "host/scene.hpp"
+
+namespace dread {
+
+namespace {
+// The last registry found; a handle, so a registry of an unloaded scene reads as gone.
+Ref<NPCRegistry>& cachedRegistry() {
+  static Ref<NPCRegistry> r;
+  return r;
+}
+}  // namespace
+
+NPCRegistry* NPCRegistry::instance() {
+  Runtime* run = Runtime::currentOrNull();
+  Scene* scene = run ? run->scene() : nullptr;
+  if (!scene) return nullptr;
+  NPCRegistry* c = cachedRegistry().get();
+  if (c && c->gameObject().scene() == scene && !c->gameObject().destroyRequested()) return c;
+  for (auto& root : scene->roots()) {
+    if (root->destroyRequested()) continue;
+    if (auto* found = root->getInChildren<NPCRegistry>(true)) {
+      cachedRegistry() = found;
+      return found;
+    }
+  }
+  // A scene without one gets one, so that every character has a registry to leave.
+  GameObject& o = scene->createObject("NPCRegistry");
+  NPCRegistry& made = o.add<NPCRegistry>();
+  cachedRegistry() = &made;
+  return &made;
+}
+
+void NPCRegistry::prune() {
+  std::erase_if(npcs, [](const Ref<AI>& r) { return !r; });
+  count = static_cast<int32_t>(npcs.size());
+}
+
+bool NPCRegistry::isRegistered(const AI* ai) const {
+  return ai && std::any_of(npcs.begin(), npcs.end(), [ai](const Ref<AI>& r) { return r.get() == ai; });
+}
+
+void NPCRegistry::Register(AI* ai) {
+  prune();
+  if (ai && !isRegistered(ai)) npcs.emplace_back(ai);
+  count = static_cast<int32_t>(npcs.size());
+}
+
+void NPCRegistry::Unregister(AI* ai) {
+  std::erase_if(npcs, [ai](const Ref<AI>& r) { return r.get() == ai; });
+  prune();
+}
+
+DREAD_REGISTER(NPCRegistry) { r.state("npcs", &NPCRegistry::npcs).state("count", &NPCRegistry::count); }
+
+void NPCSpawner::Spawn() {
+  GameObject& copy = rt().instantiate(*npcPrefab.root, gameObject().position(), gameObject().rotation());
+  std::vector<AI*> made;
+  copy.getAllInChildren<AI>(made, true);
+  std::erase_if(spawnedNpcs, [](const Ref<AI>& r) { return !r; });
+  for (AI* ai : made) {
+    ai->spawned = true;
+    ai->spawner = this;
+    spawnedNpcs.emplace_back(ai);
+  }
+  ++totalSpawned;
+  count = static_cast<int32_t>(spawnedNpcs.size());
+}
+
+void NPCSpawner::Unregister(AI* ai) {
+  std::erase_if(spawnedNpcs, [ai](const Ref<AI>& r) { return !r || r.get() == ai; });
+  count = static_cast<int32_t>(spawnedNpcs.size());
+}
+
+DREAD_REGISTER(NPCSpawner) {
+  r.field("npcPrefab", &NPCSpawner::npcPrefab)
+      .state("spawnedNpcs", &NPCSpawner::spawnedNpcs)
+      .state("count", &NPCSpawner::count)
+      .state("totalSpawned", &NPCSpawner::totalSpawned)
+      .op("Spawn", &NPCSpawner::Spawn);
+}
+
+}  // namespace dread
