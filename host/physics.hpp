@@ -24,6 +24,8 @@ inline constexpr int kAllLayers = ~0;
 
 class Collider : public Behaviour {
  public:
+  Collider() = default;
+  Collider(const Collider& o);  // a copy is a new volume, outside the world until enabled
   ~Collider() override;
   void onEnable() override;
   void onDisable() override;
@@ -35,6 +37,8 @@ class Collider : public Behaviour {
 
   // Internal: the world's handle of this volume.
   void* body = nullptr;
+  // Size, radius, center or trigger flag set by code take effect at the next
+  // step or query anyway; this applies them at once.
   virtual void onShapeChanged();
 };
 
@@ -59,6 +63,8 @@ enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
 
 class Rigidbody : public Behaviour {
  public:
+  Rigidbody() = default;
+  Rigidbody(const Rigidbody& o);
   ~Rigidbody() override;
   void onEnable() override;
   void onDisable() override;
@@ -75,15 +81,19 @@ class Rigidbody : public Behaviour {
   float angularDrag = 0.05f;
 
   void* body = nullptr;  // internal
+  glm::vec3 pendingVelocity{0.0f};  // impulses given before the body is in the world
 };
 
 // A capsule that moves with collisions, sliding along what it touches.
 class CharacterController : public Behaviour, public CharacterMotor {
  public:
+  CharacterController() = default;
+  CharacterController(const CharacterController& o);
   ~CharacterController() override;
   void onEnable() override;
   void onDisable() override;
-  // Moves by `delta` (world units), stopping at solid volumes.
+  // Moves by `delta` (world units), sliding along solid volumes; triggers never
+  // block. Does nothing while the mover is not in the world (disabled, inactive).
   void Move(glm::vec3 delta);
   void motorMove(glm::vec3 delta) override { Move(delta); }
   bool isGrounded() const { return grounded_; }

@@ -1,0 +1,345 @@
+// The physics world as behaviours see it: trigger enter / stay / leave reports,
+// ray and sphere casts, rigid bodies and the character mover.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/physics.hpp"
+#include "host/registry.hpp"
+#include "host/runtime.hpp"
+#include "host/scene.hpp"
+#include "host/store.hpp"
+
+using namespace dread;
+
+namespace {
+
+std::vector<std::string> reports;
+
+// Writes "frame object kind other" for every trigger report it receives.
+class TriggerLog : public Behaviour {
+ public:
+  void onTriggerEnter(GameObject& o) override { note("enter", o); }
+  void onTriggerStay(GameObject& o) override { note("stay", o); }
+  void onTriggerExit(GameObject& o) override { note("leave", o); }
+  void note(const char* kind, GameObject& o) {
+    reports.push_back(std::to_string(rt().time.frame) + " " + gameObject().name() + " " + kind + " " + o.name());
+    if (onReport) onReport(*this, kind);
+  }
+  std::function<void(TriggerLog&, const std::string&)> onReport;
+};
+
+RunSettings oneStepPerFrame() {
+  RunSettings s;
+  s.frameTime = 0.02;
+  s.fixedTime = 0.02f;
+  return s;
+}
+
+// A scene made in code; one physics step per frame.
+struct World {
+  Content content;
+  Store store{":memory:"};
+  Runtime rt{content, store, oneStepPerFrame()};
+  std::unique_ptr<Scene> pending = std::make_unique<Scene>("physics", 0);
+  Scene* scene = pending.get();
+
+  World() { reports.clear(); }
+  GameObject& object(const std::string& name, glm::vec3 at, GameObject* parent = nullptr) {
+    GameObject& o = scene->createObject(name, parent);
+    o.setLocalPosition(at);
+    return o;
+  }
+  GameObject& box(const std::string& name, glm::vec3 at, glm::vec3 size, bool trigger = false) {
+    GameObject& o = object(name, at);
+    auto& c = o.add<BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    return o;
+  }
+  void start() { rt.startScene(std::move(pending)); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) rt.frame();
+  }
+};
+
+Rigidbody& kinematicBody(GameObject& o) {
+  auto& rb = o.add<Rigidbody>();
+  rb.isKinematic = true;
+  return rb;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+// ---- trigger reports -----------------------------------------------------------
+
+TEST(PhysicsTriggers, EnterOnceStayEveryLaterStepLeaveOnce) {
+  World w;
+  GameObject& zone = w.box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+  zone.add<TriggerLog>();
+  GameObject& ball = w.object("Ball", {-5, 0, 0});
+  ball.add<SphereCollider>();
+  kinematicBody(ball);
+  ball.add<TriggerLog>();
+  w.start();
+  w.frames(1);  // frame 0: outside
+  ball.setPosition({0, 0, 0});
+  w.frames(3);  // frames 1..3 inside
+  ball.setPosition({5, 0, 0});
+  w.frames(2);  // frame 4 leaves, frame 5 nothing
+  EXPECT_EQ(reports, (Lines{"1 Zone enter Ball", "1 Ball enter Zone", "2 Zone stay Ball", "2 Ball stay Zone",
+                            "3 Zone stay Ball", "3 Ball stay Zone", "4 Zone leave Ball", "4 Ball leave Zone"}));
+}
+
+TEST(PhysicsTriggers, StayAtEveryStepOfAFrame) {
+  World w;
+  w.rt.settings.frameTime = 0.06;  // three steps per frame
+  GameObject& zone = w.box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+  zone.add<TriggerLog>();
+  GameObject& ball = w.object("Ball", {0, 0, 0});
+  ball.add<SphereCollider>();
+  kinematicBody(ball);
+  w.start();
+  w.frames(1);
+  EXPECT_EQ(reports, (Lines{"0 Zone enter Ball", "0 Zone stay Ball", "0 Zone stay Ball"}));
+}
+
+// Which pairs report: a rigid body or a character mover on at least one side.
+TEST(PhysicsTriggers, ReportNeedsABodyOrAMoverOnOneSide) {
+  struct Case {
+    const char* name;
+    bool otherTrigger;
+    bool otherBody;      // kinematic body on the other volume's object
+    bool otherMover;     // a character mover instead of a volume
+    bool triggerBody;    // kinematic body on the trigger's object
+    bool parentBody;     // the other volume's body sits on its parent
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"static solid", false, false, false, false, false, {}},
+      {"static trigger", true, false, false, false, false, {}},
+      {"solid with body", false, true, false, false, false, {"0 Zone enter Other", "0 Other enter Zone"}},
+      {"trigger with body", true, true, false, false, false, {"0 Zone enter Other", "0 Other enter Zone"}},
+      {"trigger's own body", false, false, false, true, false, {"0 Zone enter Other", "0 Other enter Zone"}},
+      {"mover", false, false, true, false, false, {"0 Zone enter Other", "0 Other enter Zone"}},
+      {"body on parent", false, false, false, false, true,
+       {"0 Zone enter Other", "0 Other enter Zone", "0 Holder enter Zone"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    GameObject& zone = w.box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone.add<TriggerLog>();
+    if (c.triggerBody) kinematicBody(zone);
+    GameObject* parent = nullptr;
+    if (c.parentBody) {
+      parent = &w.object("Holder", {0, 5, 0});
+      parent->add<TriggerLog>();
+      kinematicBody(*parent);
+    }
+    GameObject& other = w.object("Other", {0, 0, 0}, parent);
+    if (parent) other.setPosition({0, 0, 0});
+    other.add<TriggerLog>();
+    if (c.otherMover) {
+      other.add<CharacterController>();
+    } else {
+      auto& s = other.add<SphereCollider>();
+      s.isTrigger = c.otherTrigger;
+    }
+    if (c.otherBody) kinematicBody(other);
+    w.start();
+    w.rt.frame();
+    EXPECT_EQ(reports, c.expected);
+  }
+}
+
+// A volume that leaves the world while overlapping reports no leave, on either
+// side; when it comes back the overlap is new.
+TEST(PhysicsTriggers, LeavingTheWorldInsideEndsThePairSilently) {
+  enum How { DisableVolume, Deactivate, Destroy };
+  struct Case {
+    const char* name;
+    How how;
+    bool triggerSide;
+  };
+  const std::vector<Case> cases = {
+      {"disable the body's volume", DisableVolume, false}, {"disable the trigger", DisableVolume, true},
+      {"deactivate the body", Deactivate, false},          {"deactivate the trigger", Deactivate, true},
+      {"destroy the body", Destroy, false},                {"destroy the trigger", Destroy, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    GameObject& zone = w.box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone.add<TriggerLog>();
+    GameObject& ball = w.object("Ball", {0, 0, 0});
+    auto& sphere = ball.add<SphereCollider>();
+    kinematicBody(ball);
+    ball.add<TriggerLog>();
+    w.start();
+    w.frames(2);
+    ASSERT_EQ(reports.size(), 4u);
+    reports.clear();
+    GameObject& target = c.triggerSide ? zone : ball;
+    Collider& volume = c.triggerSide ? static_cast<Collider&>(*zone.get<BoxCollider>()) : sphere;
+    if (c.how == DisableVolume) volume.setEnabled(false);
+    if (c.how == Deactivate) target.SetActive(false);
+    if (c.how == Destroy) w.rt.destroy(target);
+    w.frames(3);
+    if (c.how == Destroy) {
+      // Destruction takes effect at the end of the frame: the steps before it still see the volume.
+      EXPECT_EQ(reports, (Lines{"2 Zone stay Ball", "2 Ball stay Zone"}));
+      continue;
+    }
+    // The remaining side hears nothing.
+    EXPECT_EQ(reports, Lines{});
+    if (c.how == DisableVolume) volume.setEnabled(true);
+    if (c.how == Deactivate) target.SetActive(true);
+    w.rt.frame();
+    EXPECT_EQ(reports, (Lines{"5 Zone enter Ball", "5 Ball enter Zone"}));
+  }
+}
+
+TEST(PhysicsTriggers, DisabledBehavioursHearReportsInactiveObjectsDoNot) {
+  World w;
+  GameObject& zone = w.box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+  auto& log = zone.add<TriggerLog>();
+  log.setEnabled(false);
+  GameObject& ball = w.object("Ball", {0, 0, 0});
+  ball.add<SphereCollider>();
+  kinematicBody(ball);
+  ball.add<TriggerLog>();
+  // The zone's first report switches the ball's object off: the ball hears nothing.
+  log.onReport = [&ball](TriggerLog&, const std::string&) { ball.SetActive(false); };
+  w.start();
+  w.frames(3);
+  EXPECT_EQ(reports, (Lines{"0 Zone enter Ball"}));
+}
+
+TEST(PhysicsTriggers, ExcludedPairsNeitherReportNorCollide) {
+  World w;
+  GameObject& zone = w.box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+  zone.add<TriggerLog>();
+  GameObject& ball = w.object("Ball", {0, 0, 0.6f});
+  auto& sphere = ball.add<SphereCollider>();
+  kinematicBody(ball);
+  GameObject& player = w.object("Player", {0, 0, -0.6f});
+  auto& mover = player.add<CharacterController>();
+  w.start();
+  Physics::IgnoreCollision(*zone.get<BoxCollider>(), sphere);
+  Physics::IgnoreCollision(*zone.get<BoxCollider>(), mover);
+  w.frames(2);
+  EXPECT_EQ(reports, Lines{});
+  // Lifted again, the pair is new.
+  Physics::IgnoreCollision(*zone.get<BoxCollider>(), sphere, false);
+  w.frames(1);
+  EXPECT_EQ(reports, Lines{"2 Zone enter Ball"});
+
+  // A wall excluded from the mover does not stop it.
+  GameObject& wall = w.box("Wall", {2, 0, 0}, {1, 4, 4});
+  w.rt.frame();
+  mover.Move({3, 0, 0});
+  EXPECT_NEAR(player.position().x, 1.0f, 0.02f);
+  player.setPosition({0, 0, -0.6f});
+  Physics::IgnoreCollision(*wall.get<BoxCollider>(), mover);
+  mover.Move({3, 0, 0});
+  EXPECT_NEAR(player.position().x, 3.0f, 1e-4f);
+}
+
+// ---- queries ---------------------------------------------------------------------
+
+TEST(PhysicsQueries, RayLengthLayersAndTriggers) {
+  struct Case {
+    const char* name;
+    float maxDistance;
+    int layer;      // of the wall
+    int mask;       // 0: the default mask
+    bool trigger;
+    bool queriesHitTriggers;
+    bool hits;
+  };
+  const std::vector<Case> cases = {
+      {"short of the surface", 2.9f, 0, 0, false, true, false},
+      {"past the surface", 3.1f, 0, 0, false, true, true},
+      {"unlimited", INFINITY, 0, 0, false, true, true},
+      {"layer outside the mask", 10, 5, ~(1 << 5), false, true, false},
+      {"layer in the mask", 10, 5, 1 << 5, false, true, true},
+      {"default mask skips layer 2", 10, kIgnoreRaycastLayer, 0, false, true, false},
+      {"all layers hit layer 2", 10, kIgnoreRaycastLayer, kAllLayers, false, true, true},
+      {"trigger, setting on", 10, 0, 0, true, true, true},
+      {"trigger, setting off", 10, 0, 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.content.queriesHitTriggers = c.queriesHitTriggers;
+    GameObject& wall = w.box("Wall", {0, 0, 3.5f}, {4, 4, 1}, c.trigger);  // near face at z = 3
+    wall.setLayer(c.layer);
+    w.start();
+    RaycastHit hit;
+    bool got = c.mask ? Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, c.maxDistance, c.mask)
+                      : Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, c.maxDistance);
+    EXPECT_EQ(got, c.hits);
+    if (got) {
+      EXPECT_NEAR(hit.distance, 3.0f, 2e-3f);
+      EXPECT_NEAR(hit.point.z, 3.0f, 2e-3f);
+      EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+      EXPECT_EQ(hit.colliderObject, &wall);
+    }
+  }
+}
+
+TEST(PhysicsQueries, HitObjectIsTheBodysFirstHitHidesTheRest) {
+  World w;
+  GameObject& crate = w.object("Crate", {0, 0, 5});
+  auto& rb = kinematicBody(crate);
+  GameObject& lid = w.object("Lid", {0, 0, -1}, &crate);  // world z = 4
+  auto& lidBox = lid.add<BoxCollider>();
+  GameObject& behind = w.box("Behind", {0, 0, 8}, {1, 1, 1});
+  w.start();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 2}, hit));
+  EXPECT_NEAR(hit.distance, 3.5f, 2e-3f);
+  EXPECT_EQ(hit.collider, &lidBox);
+  EXPECT_EQ(hit.colliderObject, &lid);
+  EXPECT_EQ(hit.object, &crate);
+  EXPECT_EQ(hit.rigidbody, &rb);
+  // From inside the lid, the lid is not seen; what lies behind is.
+  ASSERT_TRUE(Physics::Raycast({0, 0, 4}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.colliderObject, &behind);
+  EXPECT_EQ(hit.object, &behind);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_NEAR(hit.distance, 3.5f, 2e-3f);
+}
+
+TEST(PhysicsQueries, RaysHitMoversButNotFromInside) {
+  World w;
+  GameObject& player = w.object("Player", {0, 1, 5});
+  player.add<CharacterController>();
+  w.start();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 10));
+  EXPECT_EQ(hit.object, &player);
+  EXPECT_EQ(hit.colliderObject, &player);
+  EXPECT_EQ(hit.collider, nullptr);
+  EXPECT_NEAR(hit.distance, 4.5f, 2e-3f);
+  EXPECT_FALSE(Physics::Raycast({0, 1.5f, 5}, {0, 0, 1}, hit, 10));
+}
+
+TEST(PhysicsQueries, SphereCastSweepsAWidth) {
+  World w;
+  GameObject& post = w.box("Post", {0.8f, 0, 5}, {1, 4, 1});  // faces at x = 0.3 and z = 4.5
+  w.start();
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10));
+  ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 10));
+  EXPECT_EQ(hit.object, &post);
+  EXPECT_GT(hit.distance, 4.0f);
+  EXPECT_LT(hit.distance, 4.5f);
+  EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 3.5f));
+  EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.2f, {0, 0, 1}, hit, 10));
+}
