@@ -1,0 +1,182 @@
+// Outcome screens, next-level buttons and fades, run on scenes made in code:
+// the per-frame volume of the level-complete screens, the order of a
+// next-level button's load request and store write, and fades of no length.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "flow/fade.hpp"
+#include "flow/outcome.hpp"
+#include "flow/progress.hpp"
+#include "host/runtime.hpp"
+#include "host/scene.hpp"
+#include "host/services.hpp"
+#include "host/store.hpp"
+#include "host/ui.hpp"
+
+using namespace dread;
+
+namespace {
+
+// A run whose manifest names a few scenes, with one journal of scene requests
+// and store writes in the order they happen.
+struct Harness {
+  std::filesystem::path root;
+  Content content;
+  Store store{":memory:"};
+  std::unique_ptr<Runtime> rt;
+  std::vector<std::string> journal;
+  Harness() {
+    root = std::filesystem::path(testing::TempDir()) /
+           ("flow_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(root / "scenes");
+    std::ofstream(root / "build.yaml") << "scenes: [menu, level0, level1, level2]\n";
+    for (const char* name : {"menu", "level0", "level1", "level2"})
+      std::ofstream(root / "scenes" / (std::string(name) + ".yaml")) << "objects: []\n";
+    Diagnostics d;
+    EXPECT_TRUE(content.load(root, d)) << (d.empty() ? "" : d[0].format());
+    rt = std::make_unique<Runtime>(content, store);
+    rt->timeline.addSink([this](const TimelineEvent& e) {
+      if (e.kind == "load") journal.push_back("load " + e.subject);
+    });
+    store.onWrite = [this](std::string_view key, const PrefValue& v, bool) {
+      journal.push_back("write " + std::string(key) + " " + std::to_string(std::get<int32_t>(v)));
+    };
+  }
+  ~Harness() {
+    rt.reset();
+    std::filesystem::remove_all(root);
+  }
+};
+
+TEST(NextLevelButton, RequestsTheSceneBeforeItWrites) {
+  Harness h;
+  auto s = std::make_unique<Scene>("menu", 0);
+  auto& b = s->createObject("Next").add<ButtonSettings2>();
+  b.releasedLevel2 = 22;
+  b.nextLevel2 = "level2";
+  h.rt->startScene(std::move(s));
+  b.ButtonNextLevel2();
+  EXPECT_EQ(h.journal, (std::vector<std::string>{"load level2", "write LevelNew2 22"}));
+  EXPECT_TRUE(h.rt->hasPendingScene()) << "the scene changes after the frame, not inside the call";
+}
+
+// One frame of each level-complete screen, with the listener volume lowered
+// beforehand: only chapter 1's screen raises it again, in every frame.
+struct ScreenCase {
+  const char* screen;
+  float volumeAfter;
+  const char* key;
+  int32_t released;
+};
+
+class LevelCompleteScreen : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(LevelCompleteScreen, PausesSilencesItsSoundAndRecordsEveryFrame) {
+  const ScreenCase& c = GetParam();
+  Harness h;
+  auto s = std::make_unique<Scene>("level1", 2);
+  GameObject& sound = s->createObject("LevelSound");
+  GameObject& screen = s->createObject("Screen");
+  const std::string which = c.screen;
+  if (which == "LevelEndNextMM") {
+    auto& m = screen.add<LevelEndNextMM>();
+    m.LevelSound = &sound;
+    m.releasedLevel = c.released;
+  } else if (which == "LevelEndNextMM1") {
+    auto& m = screen.add<LevelEndNextMM1>();
+    m.LevelSound = &sound;
+    m.releasedLevel1 = c.released;
+  } else {
+    auto& m = screen.add<LevelEndNextMM2>();
+    m.LevelSound = &sound;
+    m.releasedLevel2 = c.released;
+  }
+  h.rt->startScene(std::move(s));
+  for (int frame = 0; frame < 3; ++frame) {
+    AudioListener::setVolume(0.25f);
+    Time::setTimeScale(1.0f);
+    sound.SetActive(true);
+    h.journal.clear();
+    h.rt->frame();
+    EXPECT_FLOAT_EQ(AudioListener::volume(), c.volumeAfter) << c.screen << ", frame " << frame;
+    EXPECT_EQ(Time::timeScale(), 0.0f) << c.screen;
+    EXPECT_FALSE(sound.activeSelf()) << c.screen;
+    EXPECT_EQ(h.journal, (std::vector<std::string>{"write " + std::string(c.key) + " " + std::to_string(c.released)}))
+        << c.screen << ", frame " << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LevelCompleteScreen,
+                         testing::Values(ScreenCase{"LevelEndNextMM", 1.0f, "Level", 3},
+                                         ScreenCase{"LevelEndNextMM1", 0.25f, "LevelNew", 12},
+                                         ScreenCase{"LevelEndNextMM2", 0.25f, "LevelNew2", 22}),
+                         [](const auto& p) { return std::string(p.param.screen); });
+
+// A fade screen with its restart menu, as the player controller sets it up.
+struct FadeRig {
+  Harness h;
+  GameObject* screen = nullptr;
+  GameObject* menu = nullptr;
+  Image* image = nullptr;
+  LevelLoadFade* fade = nullptr;
+  FadeRig() {
+    auto s = std::make_unique<Scene>("level1", 2);
+    menu = &s->createObject("RestartMenu");
+    menu->SetActive(false);
+    screen = &s->createObject("FadeScreen");
+    image = &screen->add<Image>();
+    fade = &screen->add<LevelLoadFade>();
+    fade->restartMenu = menu;
+    h.rt->startScene(std::move(s));
+    fade->attachScreen(*screen, image);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) h.rt->frame();
+  }
+};
+
+TEST(LevelLoadFade, FadeInOfNoLengthEndsInItsFirstStep) {
+  for (float length : {0.0f, -1.0f}) {
+    FadeRig r;
+    r.screen->SetActive(false);
+    r.fade->FadeAndLoadLevel({0.2f, 0.3f, 0.4f, 1.0f}, length, true);
+    EXPECT_FALSE(r.screen->activeSelf()) << length;
+    EXPECT_EQ(r.screen->layer(), LevelLoadFade::kFadeLayer);
+    EXPECT_EQ(r.image->color, glm::vec4(0.2f, 0.3f, 0.4f, 1.0f)) << "the colour is set, the fade never runs";
+  }
+}
+
+TEST(LevelLoadFade, FadeOutOfNoLengthGoesStraightToItsWait) {
+  FadeRig r;
+  r.fade->FadeAndLoadLevel({0, 0, 0, 1}, 0.0f, false);
+  EXPECT_TRUE(r.menu->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  EXPECT_EQ(r.image->color.a, 0.0f);
+  Time::setTimeScale(1.0f);  // the wait runs in game time
+  r.frames(59);
+  EXPECT_TRUE(r.screen->activeSelf());
+  r.frames(2);
+  EXPECT_FALSE(r.screen->activeSelf()) << "switched off after the 1-second wait";
+  EXPECT_EQ(r.image->color.a, 0.0f);
+}
+
+TEST(LevelLoadFade, FadeOutRisesWithGameTimeOnceTheGameRunsAgain) {
+  FadeRig r;
+  r.fade->FadeAndLoadLevel({1, 0, 0, 1}, 1.2f, false);
+  const float first = r.image->color.a;
+  r.frames(10);
+  EXPECT_EQ(r.image->color.a, first) << "paused: no progress";
+  Time::setTimeScale(1.0f);
+  r.frames(36);  // 0.6 s more
+  EXPECT_NEAR(r.image->color.a, first + 0.5f, 1e-4f);
+  EXPECT_EQ(r.image->color.r, 1.0f) << "red, green and blue stay";
+  r.frames(40);
+  EXPECT_EQ(r.image->color.a, 1.0f);
+  EXPECT_TRUE(r.screen->activeSelf()) << "the 1-second wait is still on";
+}
+
+}  // namespace
