@@ -133,7 +133,7 @@ void AI::update() {
 }
 
 void AI::onDestroy() {
-  if (NPCRegistry* reg = NPCRegistry::instance(); reg && reg->isRegistered(this)) reg->Unregister(this);
+  if (NPCRegistry* reg = NPCRegistry::find(); reg && reg->isRegistered(this)) reg->Unregister(this);
 }
 
 GameObject* AI::chaseTarget() const {

@@ -16,7 +16,7 @@ Ref<NPCRegistry>& cachedRegistry() {
 }
 }  // namespace
 
-NPCRegistry* NPCRegistry::instance() {
+NPCRegistry* NPCRegistry::find() {
   Runtime* run = Runtime::currentOrNull();
   Scene* scene = run ? run->scene() : nullptr;
   if (!scene) return nullptr;
@@ -29,6 +29,14 @@ NPCRegistry* NPCRegistry::instance() {
       return found;
     }
   }
+  return nullptr;
+}
+
+NPCRegistry* NPCRegistry::instance() {
+  if (NPCRegistry* r = find()) return r;
+  Runtime* run = Runtime::currentOrNull();
+  Scene* scene = run ? run->scene() : nullptr;
+  if (!scene || !scene->live()) return nullptr;
   // A scene without one gets one, so that every character has a registry to leave.
   GameObject& o = scene->createObject("NPCRegistry");
   NPCRegistry& made = o.add<NPCRegistry>();

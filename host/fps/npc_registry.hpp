@@ -14,8 +14,11 @@ class AI;
 
 class NPCRegistry : public Behaviour {
  public:
-  // The registry of the current scene (the first one found), or null.
+  // The registry of the current scene (the first one found). A live scene
+  // without one gets one, made at its root; null without a scene.
   static NPCRegistry* instance();
+  // The same, never making one (for leaving: a scene being unloaded must not grow).
+  static NPCRegistry* find();
   void Register(AI* ai);  // once per controller
   void Unregister(AI* ai);
   bool isRegistered(const AI* ai) const;

@@ -36,17 +36,21 @@ class RecordingTarget : public Behaviour, public Damageable {
   std::vector<DamageHit> calls;
 };
 
-// Records when the body remover asks it to reset its dissolve.
+// Records when the body remover asks it to reset its dissolve, into a record
+// that outlives the body.
+struct ResetLog {
+  int resets = 0;
+  int64_t frame = -1;
+  bool destroyRequestedAtCall = false;
+};
 class DissolveRecorder : public Behaviour {
  public:
   void resetDissolveMaterial() {
-    ++resets;
-    frame = rt().time.frame;
-    destroyRequestedAtCall = gameObject().destroyRequested();
+    ++log->resets;
+    log->frame = rt().time.frame;
+    log->destroyRequestedAtCall = gameObject().destroyRequested();
   }
-  int32_t resets = 0;
-  int64_t frame = -1;
-  bool destroyRequestedAtCall = false;
+  ResetLog* log = nullptr;
 };
 
 }  // namespace
@@ -313,6 +317,21 @@ TEST(NPCRegistryTest, ASceneWithoutOneGetsOne) {
   EXPECT_EQ(w.run.scene()->find("NPCRegistry"), &reg->gameObject());
 }
 
+TEST(NPCRegistryTest, LeavingAtUnloadNeverMakesARegistry) {
+  World w;
+  AI& ai = w.object("Enemy").add<AI>();
+  w.start();
+  NPCRegistry* reg = NPCRegistry::instance();
+  ASSERT_TRUE(reg && reg->isRegistered(&ai));
+  w.run.destroy(reg->gameObject());
+  w.run.frame();
+  // The characters leave while the scene goes; a registry made now would grow the
+  // list of roots being torn down.
+  w.run.startScene(std::make_unique<Scene>("empty", 1));
+  EXPECT_TRUE(w.run.scene()->roots().empty());
+  EXPECT_EQ(NPCRegistry::find(), nullptr);
+}
+
 TEST(NPCRegistryTest, SpawnedCharactersKnowTheirSpawner) {
   World w;
   NPCRegistry& reg = w.object("Registry").add<NPCRegistry>();
@@ -413,7 +432,8 @@ TEST(EnemyAI, ChasesItsTargetUntilItsSequencesStop) {
 TEST(BodyRemover, ResetsTheDissolveJustBeforeTheBodyGoesAfterItsStayTime) {
   World w;
   GameObject& corpse = w.object("Corpse");
-  DissolveRecorder& rec = corpse.add<DissolveRecorder>();
+  ResetLog rec;
+  corpse.add<DissolveRecorder>().log = &rec;
   RemoveBody& remover = corpse.add<RemoveBody>();
   remover.setEnabled(false);
   w.start();
