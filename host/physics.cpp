@@ -371,6 +371,7 @@ void PhysicsImpl::reAdd(Part& p) {
   } else if (p.body && p.body->inWorld) {
     world.removeRigidBody(p.body->rigid.get());
     world.addRigidBody(p.body->rigid.get(), p.body->group, maskOf(p.body->group));
+    p.body->rigid->forceActivationState(DISABLE_DEACTIVATION);
   }
 }
 
@@ -492,6 +493,7 @@ void PhysicsImpl::removeBody(Body& b) {
 
 void PhysicsImpl::rebuildCompound(Body& b) {
   if (b.inWorld) world.removeRigidBody(b.rigid.get());
+  b.inWorld = false;
   while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
   for (size_t i = 0; i < b.solids.size(); ++i) {
     Part& p = *b.solids[i];
@@ -502,31 +504,27 @@ void PhysicsImpl::rebuildCompound(Body& b) {
   b.mass = -1.0f;  // inertia follows the shape
   applyBodyFields(b, b.dragStep > 0 ? b.dragStep : 0.02f);
   world.addRigidBody(b.rigid.get(), b.group, maskOf(b.group));
+  b.rigid->forceActivationState(DISABLE_DEACTIVATION);
   b.inWorld = true;
 }
 
 void PhysicsImpl::applyBodyFields(Body& b, float step) {
   Rigidbody& rb = *b.rb;
   btRigidBody& r = *b.rigid;
-  if (rb.isKinematic != b.kinematic) {
+  const bool switched = rb.isKinematic != b.kinematic;
+  if (switched || rb.mass != b.mass) {
     b.kinematic = rb.isKinematic;
     b.group = b.kinematic ? kGroupKinematic : kGroupDynamic;
-    b.mass = -1.0f;
-    if (b.inWorld) {
-      world.removeRigidBody(&r);
-      world.addRigidBody(&r, b.group, maskOf(b.group));
-    }
-  }
-  if (rb.mass != b.mass) {
     b.mass = rb.mass;
-    int flags = r.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    // Bullet marks a body of mass 0 static; a kinematic one must stay in the
+    // list of moving bodies so that its velocity follows its moves.
+    int flags = r.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) {
-      r.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
       r.setMassProps(0.0f, btVector3(0, 0, 0));
+      r.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
       r.setLinearVelocity(btVector3(0, 0, 0));
       r.setAngularVelocity(btVector3(0, 0, 0));
     } else {
-      r.setCollisionFlags(flags);
       const float m = std::max(rb.mass, 1e-6f);
       btVector3 inertia(0, 0, 0);
       if (b.solids.empty()) {
@@ -535,10 +533,16 @@ void PhysicsImpl::applyBodyFields(Body& b, float step) {
         b.compound.calculateLocalInertia(m, inertia);
       }
       r.setMassProps(m, inertia);
+      r.setCollisionFlags(flags);
     }
     r.updateInertiaTensor();
     b.freeze = !rb.freezeRotation_;  // applied again below
     b.gravity = !rb.useGravity;
+    if (switched && b.inWorld) {
+      world.removeRigidBody(&r);
+      world.addRigidBody(&r, b.group, maskOf(b.group));
+      r.forceActivationState(DISABLE_DEACTIVATION);
+    }
   }
   if (rb.useGravity != b.gravity) {
     b.gravity = rb.useGravity;
@@ -978,9 +982,9 @@ void PhysicsImpl::move(Part& p, CharacterController& cc, glm::vec3 delta) {
     }
     glm::vec3 n = glm::normalize(toGlm(s.normal));
     const float travel = s.m_closestHitFraction * len;
-    // Stop short of the surface by a small gap, measured along its normal.
-    const float along = -glm::dot(dir, n);
-    pos += dir * std::max(0.0f, travel - kMoverGap / std::max(along, 0.05f));
+    // To the surface, then a small gap off it along its normal, so that the
+    // slide that follows does not start touching it.
+    pos += dir * travel + n * kMoverGap;
     if (n.y >= cosSlope) cc.grounded_ = true;
     glm::vec3 rest = dir * (len - travel);
     // A slope too steep to walk is a wall: it does not lift the mover.

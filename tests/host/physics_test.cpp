@@ -343,3 +343,191 @@ TEST(PhysicsQueries, SphereCastSweepsAWidth) {
   EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 3.5f));
   EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.2f, {0, 0, 1}, hit, 10));
 }
+
+// ---- rigid bodies ----------------------------------------------------------------
+
+TEST(PhysicsBodies, FallsWithGravityAndComesToRestOnTheFloor) {
+  World w;
+  w.box("Floor", {0, -0.5f, 0}, {20, 1, 20});  // top at y = 0
+  GameObject& crate = w.box("Crate", {0, 10, 0}, {1, 1, 1});
+  crate.add<Rigidbody>();
+  GameObject& feather = w.box("Feather", {5, 10, 0}, {1, 1, 1});
+  feather.add<Rigidbody>().useGravity = false;
+  w.start();
+  w.frames(50);  // 1 s: 10 - g t^2 / 2 in fixed steps
+  EXPECT_NEAR(crate.position().y, 10.0f - 0.5f * 9.81f, 0.1f);
+  EXPECT_NEAR(crate.get<Rigidbody>()->velocity().y, -9.81f, 0.05f);
+  EXPECT_FLOAT_EQ(feather.position().y, 10.0f);
+  w.frames(150);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(crate.get<Rigidbody>()->velocity().y, 0.0f, 0.05f);
+}
+
+TEST(PhysicsBodies, ImpulsesAndVelocityChanges) {
+  struct Case {
+    ForceMode mode;
+    glm::vec3 push;
+    float velocity;  // along x, mass 2
+  };
+  const std::vector<Case> cases = {
+      {ForceMode::Impulse, {4, 0, 0}, 2.0f},
+      {ForceMode::VelocityChange, {4, 0, 0}, 4.0f},
+      {ForceMode::Force, {100, 0, 0}, 1.0f},         // for one step of 0.02 s
+      {ForceMode::Acceleration, {50, 0, 0}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    World w;
+    GameObject& puck = w.box("Puck", {0, 0, 0}, {1, 1, 1});
+    auto& rb = puck.add<Rigidbody>();
+    rb.mass = 2;
+    rb.useGravity = false;
+    w.start();
+    rb.AddForce(c.push, c.mode);
+    w.frames(1);
+    EXPECT_NEAR(rb.velocity().x, c.velocity, 1e-3f);
+    w.frames(50);
+    EXPECT_NEAR(puck.position().x, c.velocity * 1.02f, 0.01f);
+  }
+}
+
+TEST(PhysicsBodies, KinematicBodiesStayUntilReleased) {
+  World w;
+  GameObject& board = w.box("Board", {0, 5, 0}, {2, 0.1f, 0.5f});
+  auto& rb = board.add<Rigidbody>();
+  rb.setKinematic(true);
+  w.start();
+  rb.AddForce({0, 100, 0}, ForceMode::Impulse);  // no effect on a kinematic body
+  w.frames(20);
+  EXPECT_FLOAT_EQ(board.position().y, 5.0f);
+  // Moved by its object, it stays where it was put.
+  board.setPosition({1, 6, 0});
+  w.frames(5);
+  EXPECT_FLOAT_EQ(board.position().y, 6.0f);
+  rb.setKinematic(false);
+  w.frames(25);
+  EXPECT_LT(board.position().y, 6.0f - 1.0f);
+  EXPECT_FLOAT_EQ(board.position().x, 1.0f);
+}
+
+TEST(PhysicsBodies, ABodyAddedAtRunTimeTakesItsVolumesAlong) {
+  World w;
+  GameObject& door = w.object("Door", {0, 3, 0});
+  GameObject& plank = w.object("Plank", {0, 0.5f, 0}, &door);
+  plank.add<BoxCollider>().size = {2, 0.2f, 0.2f};
+  w.start();
+  w.frames(5);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.object, &plank);  // static: no body yet
+  auto& rb = door.add<Rigidbody>();
+  rb.freezeRotation(true);
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.object, &door);
+  EXPECT_EQ(hit.rigidbody, &rb);
+  EXPECT_EQ(plank.get<BoxCollider>()->attachedRigidbody(), &rb);
+  w.frames(50);
+  EXPECT_NEAR(door.position().y, 3.0f - 0.5f * 9.81f, 0.1f);
+  EXPECT_NEAR(plank.position().y, door.position().y + 0.5f, 1e-4f);
+  EXPECT_NEAR(glm::dot(door.rotation(), glm::quat(1, 0, 0, 0)), 1.0f, 1e-6f);
+  // Without the body the volume is static again, where the body left it.
+  const float y = plank.position().y;
+  rb.setEnabled(false);
+  w.frames(10);
+  EXPECT_FLOAT_EQ(plank.position().y, y);
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.object, &plank);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+}
+
+// ---- the character mover -----------------------------------------------------
+
+TEST(PhysicsMover, StopsAtWallsAndSlidesAlongThem) {
+  struct Case {
+    const char* name;
+    glm::vec3 delta;
+    glm::vec3 expected;
+  };
+  // The wall's face is at x = 1.5; the mover's radius is 0.5.
+  const std::vector<Case> cases = {
+      {"straight into the wall", {3, 0, 0}, {1.0f, 0, 0}},
+      {"slanting: slides along", {3, 0, 3}, {1.0f, 0, 3}},
+      {"along the wall", {0, 0, -2}, {0, 0, -2}},
+      {"away from the wall", {-2, 0, 0}, {-2, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.box("Wall", {2, 0, 0}, {1, 6, 20});
+    GameObject& player = w.object("Player", {0, 0, 0});
+    auto& mover = player.add<CharacterController>();
+    w.start();
+    mover.Move(c.delta);
+    EXPECT_NEAR(player.position().x, c.expected.x, 0.02f);
+    EXPECT_NEAR(player.position().y, c.expected.y, 1e-4f);
+    EXPECT_NEAR(player.position().z, c.expected.z, 0.02f);
+    EXPECT_FALSE(mover.isGrounded());
+    // Stopped at the wall, it does not creep into it.
+    mover.Move(c.delta);
+    EXPECT_LT(player.position().x, 1.0f + 1e-4f);
+  }
+}
+
+TEST(PhysicsMover, LandsOnTheFloorAndIsGrounded) {
+  World w;
+  w.box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject& player = w.object("Player", {0, 3, 0});
+  auto& mover = player.add<CharacterController>();  // height 2: feet 1 below the object
+  w.start();
+  mover.Move({0, -1, 0});
+  EXPECT_FALSE(mover.isGrounded());
+  EXPECT_NEAR(player.position().y, 2.0f, 1e-4f);
+  mover.Move({0.5f, -5, 0});
+  EXPECT_TRUE(mover.isGrounded());
+  EXPECT_NEAR(player.position().y, 1.0f, 0.02f);
+  EXPECT_NEAR(player.position().x, 0.5f, 1e-3f);
+  // A walk on the floor, pressed down as a player controller does.
+  mover.Move({1, -0.01f, 0});
+  EXPECT_TRUE(mover.isGrounded());
+  EXPECT_NEAR(player.position().x, 1.5f, 1e-3f);
+  EXPECT_NEAR(player.position().y, 1.0f, 0.02f);
+}
+
+TEST(PhysicsMover, WalksThroughTriggersAndIsReportedAsABody) {
+  World w;
+  GameObject& zone = w.box("Zone", {3, 0, 0}, {1, 4, 4}, true);
+  zone.add<TriggerLog>();
+  GameObject& player = w.object("Player", {0, 0, 0});
+  player.setTag("Player");
+  auto& mover = player.add<CharacterController>();
+  player.add<TriggerLog>();
+  w.start();
+  for (int i = 0; i < 6; ++i) {
+    mover.Move({1, 0, 0});  // through the zone: x = 1 .. 6
+    w.rt.frame();
+  }
+  EXPECT_NEAR(player.position().x, 6.0f, 1e-4f);
+  EXPECT_EQ(reports, (Lines{"1 Zone enter Player", "1 Player enter Zone", "2 Zone stay Player", "2 Player stay Zone",
+                            "3 Zone stay Player", "3 Player stay Zone", "4 Zone leave Player",
+                            "4 Player leave Zone"}));
+  // Teleported in and out, the overlaps follow.
+  reports.clear();
+  player.setPosition({3, 0, 0});
+  w.rt.frame();
+  player.setPosition({-3, 0, 0});
+  w.rt.frame();
+  EXPECT_EQ(reports, (Lines{"6 Zone enter Player", "6 Player enter Zone", "7 Zone leave Player", "7 Player leave Zone"}));
+}
+
+TEST(PhysicsMover, BodiesCollideWithTheMover) {
+  World w;
+  GameObject& player = w.object("Player", {0, 0, 0});
+  player.add<CharacterController>();
+  GameObject& ball = w.object("Ball", {0, 4, 0});
+  ball.add<SphereCollider>();
+  ball.add<Rigidbody>();
+  w.start();
+  w.frames(150);
+  // Rests on the top of the capsule (y = 1) at radius 0.5.
+  EXPECT_NEAR(ball.position().y, 1.5f, 0.05f);
+}
