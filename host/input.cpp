@@ -62,7 +62,16 @@ bool Input::getButtonUp(std::string_view name) const {
 }
 float Input::getAxis(std::string_view name) const {
   auto it = axes_.find(name);
-  return it == axes_.end() ? 0.0f : it->second;
+  if (it != axes_.end()) return it->second;
+  auto keyAxis = [this](KeyCode plus1, KeyCode plus2, KeyCode minus1, KeyCode minus2) {
+    float v = 0.0f;
+    if (getKey(plus1) || getKey(plus2)) v += 1.0f;
+    if (getKey(minus1) || getKey(minus2)) v -= 1.0f;
+    return v;
+  };
+  if (name == "Horizontal") return keyAxis(KeyCode::D, KeyCode::RightArrow, KeyCode::A, KeyCode::LeftArrow);
+  if (name == "Vertical") return keyAxis(KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow);
+  return 0.0f;
 }
 bool Input::getKey(KeyCode k) const {
   auto it = keys_.find(k);
@@ -72,8 +81,25 @@ bool Input::getKeyDown(KeyCode k) const {
   auto it = keys_.find(k);
   return it != keys_.end() && it->second.down;
 }
+bool Input::getKeyUp(KeyCode k) const {
+  auto it = keys_.find(k);
+  return it != keys_.end() && it->second.up;
+}
 bool Input::getMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouse_[b].down; }
 bool Input::getMouseButton(int b) const { return b >= 0 && b < 3 && mouse_[b].held; }
+bool Input::getMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouse_[b].up; }
+void Input::holdPointer(int b) {
+  if (b < 0 || b >= 3) return;
+  if (!mouse_[b].held) mouse_[b].down = true;
+  mouse_[b].held = true;
+  mousePressOnly_[b] = false;
+}
+void Input::releasePointer(int b) {
+  if (b < 0 || b >= 3) return;
+  if (mouse_[b].held) mouse_[b].up = true;
+  mouse_[b].held = false;
+  mousePressOnly_[b] = false;
+}
 
 void Input::hold(std::string_view button) {
   auto& s = buttons_[std::string(button)];
@@ -85,6 +111,7 @@ void Input::release(std::string_view button) {
   auto& s = buttons_[std::string(button)];
   if (s.held) s.up = true;
   s.held = false;
+  pressOnly_.erase(std::string(button));  // released already: the end of the frame releases nothing more
 }
 void Input::press(std::string_view button) {
   auto& s = buttons_[std::string(button)];
@@ -112,6 +139,7 @@ void Input::releaseKey(KeyCode k) {
   auto& s = keys_[k];
   if (s.held) s.up = true;
   s.held = false;
+  keyPressOnly_.erase(k);
 }
 void Input::setAxis(std::string_view name, float v) { axes_[std::string(name)] = v; }
 void Input::click(glm::vec2 p) {

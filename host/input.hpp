@@ -34,11 +34,17 @@ class Input {
   bool getButton(std::string_view name) const;      // held
   bool getButtonDown(std::string_view name) const;  // pressed this frame
   bool getButtonUp(std::string_view name) const;
+  // An axis set by the driver; "Horizontal" and "Vertical" that were never set
+  // follow the held keys (D or the right arrow +1, A or the left arrow -1; W, S,
+  // up and down likewise).
   float getAxis(std::string_view name) const;
+  float getAxisRaw(std::string_view name) const { return getAxis(name); }
   bool getKey(KeyCode k) const;
   bool getKeyDown(KeyCode k) const;
-  bool getMouseButtonDown(int button) const;
+  bool getKeyUp(KeyCode k) const;
+  bool getMouseButtonDown(int button) const;  // 0 primary, 1 secondary, 2 middle
   bool getMouseButton(int button) const;
+  bool getMouseButtonUp(int button) const;
   glm::vec2 mousePosition() const { return pointer_; }
   bool cursorLocked() const { return cursorLocked_; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -57,6 +63,8 @@ class Input {
   void setAxis(std::string_view name, float v);
   void setPointer(glm::vec2 p) { pointer_ = p; }
   void click(glm::vec2 p);  // primary button down and up around this frame
+  void holdPointer(int button = 0);
+  void releasePointer(int button = 0);
 
   void endFrame();  // clears this frame's downs and ups, ends one-frame presses
 

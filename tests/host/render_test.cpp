@@ -1,0 +1,317 @@
+// Rendering stand-ins: material properties, per-renderer material copies,
+// textures with pending writes, PNG files written and read back, sprites cut
+// from textures, and the texture, shader and material sections of assets.yaml.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/content.hpp"
+#include "host/registry.hpp"
+#include "host/render.hpp"
+#include "host/runtime.hpp"
+#include "host/scene.hpp"
+#include "host/store.hpp"
+#include "host/texture.hpp"
+#include "host/ui.hpp"
+
+using namespace dread;
+
+namespace {
+
+struct Harness {
+  Content content;
+  Store store{":memory:"};
+  Runtime rt{content, store};
+  std::unique_ptr<Scene> pending = std::make_unique<Scene>("render", 0);
+  Scene* scene = pending.get();
+  std::vector<std::string> warnings;
+  Harness() {
+    rt.timeline.addSink([this](const TimelineEvent& e) {
+      if (e.kind == "warning") warnings.push_back(e.detail);
+    });
+  }
+  void start() { rt.startScene(std::move(pending)); }
+};
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    path = std::filesystem::temp_directory_path() / ("dread_render_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                     "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  void write(const std::string& rel, const std::string& text) const {
+    std::filesystem::create_directories((path / rel).parent_path());
+    std::ofstream(path / rel) << text;
+  }
+};
+
+Shader dissolveShader() {
+  Shader s;
+  s.name = "Dissolve";
+  s.properties = {"_MainTex", "_Color", "_DissolveAmount", "_DissolveWidth", "_DissolveColor", "_NormalMap", "_DissolveMap"};
+  return s;
+}
+
+TEST(Material, KeepsNamedFloatColourAndTextureProperties) {
+  Harness h;
+  h.start();
+  const Shader shader = dissolveShader();
+  Texture2D noise(4, 4), skin(2, 2);
+  Material* m = Material::Create(&shader);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->shader(), &shader);
+  EXPECT_TRUE(m->HasProperty("_DissolveAmount"));
+  EXPECT_FALSE(m->HasProperty("_Glossiness"));
+  EXPECT_FLOAT_EQ(m->GetFloat("_DissolveAmount"), 0.0f) << "unset floats read 0";
+  EXPECT_EQ(m->GetTexture("_DissolveMap"), nullptr);
+  m->SetFloat("_DissolveAmount", 0.25f);
+  m->SetFloat("_DissolveAmount", m->GetFloat("_DissolveAmount") + 0.1f);
+  m->SetFloat("_DissolveWidth", 0.03f);
+  m->SetColor("_DissolveColor", {1, 0.5f, 0, 1});
+  m->SetTexture("_DissolveMap", &noise);
+  m->setMainTexture(&skin);
+  m->setColor({1, 1, 1, 1});
+  EXPECT_FLOAT_EQ(m->GetFloat("_DissolveAmount"), 0.35f);
+  EXPECT_FLOAT_EQ(m->GetFloat("_DissolveWidth"), 0.03f);
+  EXPECT_EQ(m->GetColor("_DissolveColor"), glm::vec4(1, 0.5f, 0, 1));
+  EXPECT_EQ(m->GetTexture("_DissolveMap"), &noise);
+  EXPECT_EQ(m->mainTexture(), &skin);
+  EXPECT_EQ(m->GetTexture("_MainTex"), &skin) << "the main picture is the _MainTex property";
+  EXPECT_EQ(m->GetColor("_Color"), glm::vec4(1, 1, 1, 1));
+  EXPECT_EQ(Material::Create(nullptr)->shader()->name, "Standard");
+}
+
+TEST(Renderer, OwnMaterialIsACopySharedOneIsSharedAndSetReplacesTheCopy) {
+  Harness h;
+  Material red(Shader::standard());
+  red.name = "light_red";
+  red.setColor({1, 0, 0, 1});
+  Material green(Shader::standard());
+  green.name = "light_green";
+  auto& a = h.scene->createObject("Sphere1").add<MeshRenderer>();
+  auto& b = h.scene->createObject("Sphere2").add<MeshRenderer>();
+  a.materials = {&red};
+  b.materials = {&red};
+  h.start();
+
+  EXPECT_EQ(a.sharedMaterial(), &red);
+  Material* own = a.material();
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, &red) << "the first read makes this renderer's own copy";
+  EXPECT_EQ(own->name, "light_red (Instance)");
+  EXPECT_EQ(own->color(), glm::vec4(1, 0, 0, 1)) << "with the original's properties";
+  EXPECT_EQ(a.material(), own) << "later reads give the same copy";
+  EXPECT_EQ(a.sharedMaterial(), own);
+  own->setColor({0, 0, 1, 1});
+  EXPECT_EQ(red.color(), glm::vec4(1, 0, 0, 1)) << "the copy changes this renderer alone";
+  EXPECT_EQ(b.sharedMaterial(), &red);
+
+  a.setMaterial(&green);
+  EXPECT_EQ(a.sharedMaterial(), &green);
+  EXPECT_EQ(a.material(), &green) << "a set material is the renderer's own: no further copy";
+  b.setSharedMaterial(&green);
+  EXPECT_NE(b.material(), &green) << "a shared material is copied on the first read";
+
+  MeshRenderer empty;
+  EXPECT_EQ(empty.material(), nullptr);
+  EXPECT_EQ(empty.sharedMaterial(), nullptr);
+
+  SkinnedMeshRenderer& skinned = h.scene->createObject("Body").add<SkinnedMeshRenderer>();
+  skinned.setSharedMaterial(&red);
+  GameObject& copy = h.rt.instantiate(*h.scene->find("Sphere1"), {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  MeshRenderer* c = copy.get<MeshRenderer>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->sharedMaterial(), &green);
+  EXPECT_NE(c->material(), &green) << "a copied renderer makes its own copy anew";
+}
+
+TEST(Texture, WritesReachTheDisplayOnlyWhenApplied) {
+  Texture2D t(3, 2);
+  EXPECT_EQ(t.GetPixel(0, 0), glm::vec4(0.0f));
+  t.SetPixel(2, 1, {1, 0.5f, 0, 1});
+  EXPECT_TRUE(t.hasPendingWrites());
+  const glm::vec4 read = t.GetPixel(2, 1);
+  EXPECT_FLOAT_EQ(read.g, 128.0f / 255.0f) << "stored as bytes";
+  EXPECT_EQ(t.shownPixel(2, 1), glm::vec4(0.0f)) << "not shown before it is applied";
+  t.Apply();
+  EXPECT_FALSE(t.hasPendingWrites());
+  EXPECT_EQ(t.shownPixel(2, 1), read);
+  EXPECT_EQ(t.applyCount(), 1);
+  // Outside the texture: reads clamp to the edge, writes are dropped.
+  EXPECT_EQ(t.GetPixel(9, 9), read);
+  EXPECT_EQ(t.GetPixel(-1, 1), t.GetPixel(0, 1));
+  t.SetPixel(-1, 0, {1, 1, 1, 1});
+  t.SetPixel(3, 0, {1, 1, 1, 1});
+  EXPECT_FALSE(t.hasPendingWrites());
+  std::vector<glm::vec4> all = t.GetPixels();
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[5], read) << "row by row from the bottom";
+  t.SetPixels(std::vector<glm::vec4>(5, glm::vec4(1)));
+  EXPECT_FALSE(t.hasPendingWrites()) << "the wrong count of colours is ignored";
+}
+
+TEST(Texture, PngRoundTripIsPixelExactWithTheBottomRowFirst) {
+  TempDir dir;
+  Texture2D t(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      t.SetPixel(x, y, {static_cast<float>(x) / 4.0f, static_cast<float>(y) / 2.0f, (x * 3 + y) % 2 ? 1.0f : 0.2f,
+                        static_cast<float>(x + y) / 6.0f});
+  const auto file = dir.path / "round.png";
+  ASSERT_TRUE(t.writePng(file));
+  Texture2D back;
+  std::string error;
+  ASSERT_TRUE(back.loadPng(file, error)) << error;
+  EXPECT_EQ(back.width(), 5);
+  EXPECT_EQ(back.height(), 3);
+  EXPECT_EQ(back.bytes(), t.bytes()) << "every byte, row 0 still the bottom one";
+  EXPECT_EQ(back.shownPixel(4, 2), t.GetPixel(4, 2)) << "a loaded picture is shown as read";
+
+  // The top-left pixel of the file is the top row's first pixel.
+  Texture2D marked(2, 2);
+  marked.SetPixel(0, 1, {1, 0, 0, 1});
+  std::vector<uint8_t> png = marked.EncodeToPNG();
+  ASSERT_FALSE(png.empty());
+  Texture2D decoded;
+  ASSERT_TRUE(decoded.loadPngBytes(png, error));
+  EXPECT_EQ(decoded.GetPixel(0, 1), glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(decoded.GetPixel(0, 0), glm::vec4(0, 0, 0, 0));
+
+  Texture2D bad;
+  EXPECT_FALSE(bad.loadPngBytes({1, 2, 3, 4}, error));
+  EXPECT_FALSE(bad.loadPng(dir.path / "missing.png", error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST(Sprite, IsARegionOfItsTextureWithAPivot) {
+  Harness h;
+  h.start();
+  Texture2D* t = newTexture(64, 32);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width(), 64);
+  struct Case {
+    Rect rect;
+    bool made;
+  };
+  const Case cases[] = {
+      {{0, 0, 64, 32}, true},   {{16, 8, 32, 16}, true}, {{0, 0, 65, 32}, false},
+      {{-1, 0, 10, 10}, false}, {{60, 0, 8, 8}, false},  {{0, 0, 0, 10}, false},
+  };
+  for (const Case& c : cases) {
+    Sprite* s = Sprite::Create(t, c.rect, {0.5f, 0.5f});
+    EXPECT_EQ(s != nullptr, c.made) << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height;
+    if (s) {
+      EXPECT_EQ(s->texture, t);
+      EXPECT_EQ(s->rect, c.rect);
+      EXPECT_EQ(s->pivot, glm::vec2(0.5f, 0.5f));
+    }
+  }
+  EXPECT_EQ(h.warnings.size(), 4u) << "each refusal says why";
+  EXPECT_EQ(Sprite::Create(nullptr, {0, 0, 1, 1}, {0, 0}), nullptr);
+  Image& img = h.scene->createObject("Map").add<Image>();
+  Sprite* whole = Sprite::Create(t, {0, 0, 64, 32}, {0.5f, 0.5f});
+  img.setSprite(whole);
+  EXPECT_EQ(img.picture, whole);
+}
+
+TEST(ContentPath, StaysInsideTheContentFolder) {
+  const std::filesystem::path root = "/content";
+  struct Case {
+    const char* rel;
+    bool ok;
+  };
+  const Case cases[] = {{"pictures/map.png", true}, {"map.png", true},          {"/etc/passwd", false},
+                        {"../secret.png", false},   {"pictures/../../x", false}, {"", false}};
+  for (const Case& c : cases) {
+    std::filesystem::path out;
+    std::string error;
+    EXPECT_EQ(contentPath(root, c.rel, out, error), c.ok) << c.rel;
+    if (c.ok) EXPECT_EQ(out, root / c.rel);
+    else EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
+  TempDir dir;
+  Texture2D pic(4, 2);
+  pic.SetPixel(3, 1, {0, 1, 0, 1});
+  std::filesystem::create_directories(dir.path / "pictures");
+  ASSERT_TRUE(pic.writePng(dir.path / "pictures/map.png"));
+  dir.write("build.yaml", "scenes: []\n");
+  dir.write("assets.yaml",
+            "textures:\n"
+            "  map: pictures/map.png\n"
+            "shaders:\n"
+            "  Dissolve: [_DissolveAmount, _DissolveMap]\n"
+            "materials:\n"
+            "  green: {color: [0, 1, 0], floats: {_Glossiness: 0.5}}\n"
+            "  burn: {shader: Dissolve, mainTexture: map, textures: {_DissolveMap: map}, colors: {_DissolveColor: [1, 0, 0, 1]}}\n"
+            "sprites:\n"
+            "  whole: map\n"
+            "  corner: {texture: map, rect: [2, 0, 2, 2], pivot: [0, 0]}\n");
+  Content c;
+  Diagnostics d;
+  ASSERT_TRUE(c.load(dir.path, d)) << (d.empty() ? "" : d.front().format());
+  const Texture2D* map = c.assets().find<Texture2D>("map");
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->GetPixel(3, 1), glm::vec4(0, 1, 0, 1));
+  const Material* green = c.assets().find<Material>("green");
+  ASSERT_NE(green, nullptr);
+  EXPECT_EQ(green->color(), glm::vec4(0, 1, 0, 1));
+  EXPECT_FLOAT_EQ(green->GetFloat("_Glossiness"), 0.5f);
+  EXPECT_EQ(green->shader()->name, "Standard");
+  const Material* burn = c.assets().find<Material>("burn");
+  ASSERT_NE(burn, nullptr);
+  EXPECT_EQ(burn->shader()->name, "Dissolve");
+  EXPECT_EQ(burn->mainTexture(), map);
+  EXPECT_EQ(burn->GetTexture("_DissolveMap"), map);
+  EXPECT_EQ(burn->GetColor("_DissolveColor"), glm::vec4(1, 0, 0, 1));
+  const Sprite* whole = c.assets().find<Sprite>("whole");
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->rect, (Rect{0, 0, 4, 2}));
+  const Sprite* corner = c.assets().find<Sprite>("corner");
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->rect, (Rect{2, 0, 2, 2}));
+  EXPECT_EQ(corner->pivot, glm::vec2(0, 0));
+}
+
+TEST(RenderAssets, BadEntriesAreReportedWithFileLineAndColumn) {
+  TempDir dir;
+  dir.write("build.yaml", "scenes: []\n");
+  dir.write("assets.yaml",
+            "textures:\n"
+            "  up: ../outside.png\n"              // line 2
+            "  abs: /etc/hostname\n"              // line 3
+            "  gone: pictures/none.png\n"         // line 4
+            "materials:\n"
+            "  odd: {shader: Nope}\n"             // line 6
+            "  typo: {colour: [1, 0, 0]}\n"       // line 7
+            "sprites:\n"
+            "  big: {texture: up, rect: [0, 0, 9, 9]}\n");  // line 9
+  Content c;
+  Diagnostics d;
+  EXPECT_FALSE(c.load(dir.path, d));
+  std::vector<std::string> lines;
+  for (auto& x : d) lines.push_back(x.format());
+  auto has = [&](int line, const std::string& part) {
+    const std::string prefix = (dir.path / "assets.yaml").string() + ":" + std::to_string(line) + ":";
+    for (auto& l : lines)
+      if (l.rfind(prefix, 0) == 0 && l.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(2, "leaves the content folder"));
+  EXPECT_TRUE(has(3, "is absolute"));
+  EXPECT_TRUE(has(4, "cannot read"));
+  EXPECT_TRUE(has(6, "no shader named 'Nope'"));
+  EXPECT_TRUE(has(7, "unknown key 'colour'"));
+  EXPECT_TRUE(has(9, "no texture named 'up'"));
+  EXPECT_EQ(lines.size(), 6u);
+}
+
+}  // namespace
