@@ -400,14 +400,16 @@ DREAD_REGISTER(Text) {
       .field("resizeTextMinSize", &Text::resizeTextMinSize)
       .field("resizeTextMaxSize", &Text::resizeTextMaxSize)
       .field("raycastTarget", &Text::raycastTarget)
-      .op("SetText", &Text::setText);
+      .op("SetText", &Text::setText)
+      .op("SetEnabled", &Text::setEnabled);
 }
 
 DREAD_REGISTER(Image) {
   r.field("color", &Image::color)
       .field("sprite", &Image::sprite)
       .field("picture", &Image::picture)
-      .field("raycastTarget", &Image::raycastTarget);
+      .field("raycastTarget", &Image::raycastTarget)
+      .op("SetEnabled", &Image::setEnabled);
 }
 
 DREAD_REGISTER(RectMask2D) {}
