@@ -42,8 +42,17 @@ DREAD_REGISTER(NavMeshAgent) {
 
 // ---- attack -----------------------------------------------------------------------
 
+Sequence NPCAttack::HideFlash() {
+  co_await wait(flashTime);
+  if (Renderer* r = muzzleFlash.get()) r->setEnabled(false);
+}
+
 void NPCAttack::Shoot() {
   ++shots;
+  if (Renderer* r = muzzleFlash.get()) {
+    r->setEnabled(true);
+    startSequence(HideFlash());
+  }
   AI* ai = gameObject().getInParents<AI>();
   GameObject& shooter = ai ? ai->gameObject() : gameObject();
   glm::vec3 origin = shooter.position();
@@ -80,6 +89,8 @@ DREAD_REGISTER(NPCAttack) {
   r.field("range", &NPCAttack::range)
       .field("damage", &NPCAttack::damage)
       .field("layerMask", &NPCAttack::layerMask)
+      .field("muzzleFlash", &NPCAttack::muzzleFlash)
+      .field("flashTime", &NPCAttack::flashTime)
       .state("shots", &NPCAttack::shots)
       .op("Shoot", &NPCAttack::Shoot);
 }

@@ -11,6 +11,7 @@
 #include "host/behaviour.hpp"
 #include "host/gameobject.hpp"
 #include "host/physics.hpp"
+#include "host/render.hpp"
 #include "host/sequence.hpp"
 
 namespace dread {
@@ -42,12 +43,16 @@ class NavMeshAgent : public Behaviour {
 // The enemy's attack: one shot from its controller's eyes along the line to
 // the target's eyes (its forward without a target), dealing `damage`: to the
 // player controller when it strikes the player, else to the character struck,
-// credited to the shooter.
+// credited to the shooter. The muzzle flash shows for `flashTime` seconds.
 class NPCAttack : public Behaviour {
  public:
   void Shoot();
   // What a shot that struck `hit` does (split from Shoot for the ray's sake).
   void strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 dir);
+  Sequence HideFlash();
+
+  Ref<Renderer> muzzleFlash;
+  float flashTime = 0.05f;
 
   float range = 50.0f;
   float damage = 10.0f;

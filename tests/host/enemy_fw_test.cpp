@@ -16,6 +16,7 @@
 #include "host/fps/weapon_pickup.hpp"
 #include "host/physics.hpp"
 #include "host/registry.hpp"
+#include "host/render.hpp"
 #include "host/runtime.hpp"
 #include "host/scenario.hpp"
 #include "host/services.hpp"
@@ -191,6 +192,84 @@ TEST(DamageSources, AHitOnAnObjectWithoutDamageableReachesItsNearestParentWithOn
   b.weapon.strike(b.hitOn(b.barrel), {0, 0, -5}, {0, 0, 1});
   EXPECT_EQ(b.target.calls.size(), 1u);
   EXPECT_EQ(b.weapon.hits, 1);
+}
+
+TEST(DamageSources, TheWeaponFiresAlongTheViewWithinItsRange) {
+  struct Row {
+    const char* name;
+    glm::vec3 target;
+    float yaw;  // of the view, degrees
+    float range;
+    bool hit;
+  };
+  const std::vector<Row> rows = {
+      {"ahead, in range", {0, 1, 10}, 0, 20, true},
+      {"ahead, out of range", {0, 1, 10}, 0, 5, false},
+      {"aside", {10, 1, 0}, 0, 20, false},
+      {"aside, turned to it", {10, 1, 0}, 90, 20, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    World w;
+    GameObject& player = w.object("Player", {0, 0, 0});
+    GameObject& eye = w.object("Eye", {0, 1, 0}, &player);
+    eye.setLocalRotation(glm::quat(glm::radians(glm::vec3(0, row.yaw, 0))));
+    WeaponHandling& weapon = player.add<WeaponHandling>();
+    weapon.view = &eye;
+    weapon.range = row.range;
+    GameObject& enemy = w.object("Enemy", row.target);
+    enemy.add<BoxCollider>();
+    RecordingTarget& target = enemy.add<RecordingTarget>();
+    w.start();
+    w.run.input.press("Fire");
+    w.run.frame();
+    EXPECT_EQ(weapon.shots, 1);
+    ASSERT_EQ(target.calls.size(), row.hit ? 1u : 0u);
+    if (!row.hit) continue;
+    EXPECT_EQ(target.calls[0].attacker, &player);
+    EXPECT_TRUE(near(target.calls[0].attackerPos, {0, 1, 0}));
+    EXPECT_TRUE(near(target.calls[0].attackDir, eye.forward()));
+  }
+}
+
+TEST(DamageSources, EnemyGunfireAimsAtItsTargetsEyesAndFlashes) {
+  World w;
+  GameObject& shooter = w.object("Shooter");
+  shooter.add<BoxCollider>().center = {0, 1.5f, 0};  // its own body round its eyes
+  AI& ai = shooter.add<AI>();
+  ai.eyeHeight = 1.5f;
+  ai.targetEyeHeight = 0.5f;
+  NPCAttack& attack = shooter.add<NPCAttack>();
+  attack.damage = 10.0f;
+  GameObject& flash = w.object("Flash", {0, 1.5f, 0.5f}, &shooter);
+  MeshRenderer& flashRenderer = flash.add<MeshRenderer>();
+  flashRenderer.setEnabled(false);
+  attack.muzzleFlash = &flashRenderer;
+  GameObject& player = w.object("Player", {3, 1, 10});
+  CharacterController& body = player.add<CharacterController>();
+  body.height = 1.8f;
+  RecordingTarget& bystander = w.object("Bystander", {0, 1, 10}).add<RecordingTarget>();
+  bystander.gameObject().add<BoxCollider>();
+  ai.target = &player;
+  w.start();
+  w.run.frame();
+  // Without a player controller on it, the struck object takes the hit as a character does.
+  RecordingTarget& playerHits = player.add<RecordingTarget>();
+  attack.Shoot();
+  ASSERT_EQ(playerHits.calls.size(), 1u);
+  EXPECT_TRUE(bystander.calls.empty());  // not in the line from the eyes to the target's eyes
+  EXPECT_EQ(playerHits.calls[0].attacker, &shooter);
+  EXPECT_TRUE(near(playerHits.calls[0].attackerPos, {0, 1.5f, 0}));
+  EXPECT_TRUE(near(playerHits.calls[0].attackDir, glm::normalize(glm::vec3(3, 0, 10))));
+  EXPECT_TRUE(flashRenderer.enabled());
+  w.runUntil(w.run.time.unscaledTime + 0.1);
+  EXPECT_FALSE(flashRenderer.enabled());
+
+  // Without a target it shoots along its forward.
+  ai.target.reset();
+  attack.Shoot();
+  ASSERT_EQ(bystander.calls.size(), 1u);
+  EXPECT_FALSE(bystander.calls[0].isPlayer);
 }
 
 // ---- hit zones ---------------------------------------------------------------------
