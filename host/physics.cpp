@@ -93,16 +93,47 @@ ShapeDims capsuleDims(int axis, float radius, float height, glm::vec3 s) {
   return d;
 }
 
-ShapeDims colliderDims(const Collider& c, glm::vec3 s) {
+// World pose of a point given in `o`'s local space, with `o`'s world rotation
+// and lossy scale: one walk up the parents.
+struct Pose {
+  glm::vec3 pos{0.0f};
+  glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+};
+Pose worldPose(const GameObject& o, glm::vec3 local) {
+  Pose w;
+  w.pos = local;
+  for (const GameObject* g = &o; g; g = g->parent()) {
+    w.pos = g->localPosition() + g->localRotation() * (g->localScale() * w.pos);
+    w.rot = g->localRotation() * w.rot;
+    w.scale = g->localScale() * w.scale;
+  }
+  return w;
+}
+
+// What a part's shape is made from; fixed when it joins.
+enum class Source : uint8_t { Box, Sphere, Capsule, Other, Mover };
+
+Source sourceOf(const Collider& c) {
+  if (dynamic_cast<const BoxCollider*>(&c)) return Source::Box;
+  if (dynamic_cast<const SphereCollider*>(&c)) return Source::Sphere;
+  if (dynamic_cast<const CapsuleCollider*>(&c)) return Source::Capsule;
+  return Source::Other;
+}
+
+ShapeDims colliderDims(const Collider& c, Source src, glm::vec3 s) {
   ShapeDims d;
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+  if (src == Source::Box) {
+    auto& b = static_cast<const BoxCollider&>(c);
     d.kind = ShapeKind::Box;
-    d.dims = glm::max(glm::abs(b->size * s) * 0.5f, glm::vec3(1e-4f));
-  } else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) {
+    d.dims = glm::max(glm::abs(b.size * s) * 0.5f, glm::vec3(1e-4f));
+  } else if (src == Source::Sphere) {
+    auto& sp = static_cast<const SphereCollider&>(c);
     d.kind = ShapeKind::Sphere;
-    d.dims = {std::max(sp->radius * std::max(absMax(s.x, s.y), std::fabs(s.z)), 1e-4f), 0.0f, 0.0f};
-  } else if (auto* cp = dynamic_cast<const CapsuleCollider*>(&c)) {
-    d = capsuleDims(cp->direction, cp->radius, cp->height, s);
+    d.dims = {std::max(sp.radius * std::max(absMax(s.x, s.y), std::fabs(s.z)), 1e-4f), 0.0f, 0.0f};
+  } else if (src == Source::Capsule) {
+    auto& cp = static_cast<const CapsuleCollider&>(c);
+    d = capsuleDims(cp.direction, cp.radius, cp.height, s);
   } else {
     d.kind = ShapeKind::Box;
     d.dims = glm::max(glm::abs(s) * 0.5f, glm::vec3(1e-4f));
@@ -155,6 +186,7 @@ struct Part {
   Body* body = nullptr;  // the rigid body it belongs to (solid child or trigger of it)
   int child = -1;        // index in the body's compound (solid children only)
   bool trigger = false;
+  Source source = Source::Other;
   ShapeDims dims;
   std::unique_ptr<btConvexShape> shape;
   std::unique_ptr<btCollisionObject> obj;  // own collision object (all but solid children)
@@ -275,6 +307,7 @@ struct PhysicsImpl {
 
 PhysicsImpl::PhysicsImpl() {
   world.setGravity(toBt(Physics::gravity()));
+  world.setForceUpdateAllAabbs(false);
   filter.impl = this;
   world.getPairCache()->setOverlapFilterCallback(&filter);
   pairs.reserve(64);
@@ -308,13 +341,12 @@ Body* PhysicsImpl::nearestBody(const GameObject& o) const {
 void PhysicsImpl::place(Part& p) {
   p.body = p.mover ? nullptr : nearestBody(*p.object);
   if (p.body) {
-    const glm::vec3 bpos = p.body->object->position();
-    const glm::quat brot = p.body->object->rotation();
-    const glm::quat inv = glm::inverse(brot);
-    glm::vec3 wpos = glm::vec3(p.object->localToWorld() * glm::vec4(p.mover ? glm::vec3(0) : p.collider->center, 1.0f));
+    const Pose bp = worldPose(*p.body->object, glm::vec3(0.0f));
+    const glm::quat inv = glm::inverse(bp.rot);
+    const Pose wp = worldPose(*p.object, p.collider->center);
     if (!p.trigger) {
-      p.pos = inv * (wpos - bpos);
-      p.rot = inv * p.object->rotation();
+      p.pos = inv * (wp.pos - bp.pos);
+      p.rot = inv * wp.rot;
       p.obj.reset();
       p.body->solids.push_back(&p);
       rebuildCompound(*p.body);
@@ -333,14 +365,12 @@ void PhysicsImpl::place(Part& p) {
   if (p.mover || p.body) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   else flags |= btCollisionObject::CF_STATIC_OBJECT;
   p.obj->setCollisionFlags(flags);
-  p.obj->setActivationState(DISABLE_DEACTIVATION);
-  if (p.mover) {
-    p.pos = glm::vec3(p.object->localToWorld() * glm::vec4(p.mover->center, 1.0f));
-    p.rot = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);  // the mover stands upright whatever its object's rotation
-  } else {
-    p.pos = glm::vec3(p.object->localToWorld() * glm::vec4(p.collider->center, 1.0f));
-    p.rot = p.object->rotation();
-  }
+  // Never simulated: their bounds are brought up to date when they move, not at every step.
+  p.obj->setActivationState(ISLAND_SLEEPING);
+  const Pose wp = worldPose(*p.object, p.mover ? p.mover->center : p.collider->center);
+  p.pos = wp.pos;
+  // The mover stands upright whatever its object's rotation.
+  p.rot = p.mover ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : wp.rot;
   p.obj->setWorldTransform(toBt(p.pos, p.rot));
   p.group = p.trigger ? kGroupTrigger : p.mover ? kGroupMover : kGroupStatic;
   addObject(*p.obj, p.group);
@@ -384,7 +414,8 @@ void PhysicsImpl::addCollider(Collider& c) {
   p.object = &c.gameObject();
   p.owner = c.handle();
   p.trigger = c.isTrigger;
-  p.dims = colliderDims(c, p.object->lossyScale());
+  p.source = sourceOf(c);
+  p.dims = colliderDims(c, p.source, worldPose(*p.object, glm::vec3(0.0f)).scale);
   p.shape = makeShape(p.dims);
   p.slot = parts.size();
   parts.push_back(std::move(owned));
@@ -400,7 +431,8 @@ void PhysicsImpl::addMover(CharacterController& m) {
   p.mover = &m;
   p.object = &m.gameObject();
   p.owner = m.handle();
-  p.dims = capsuleDims(1, m.radius, m.height, p.object->lossyScale());
+  p.source = Source::Mover;
+  p.dims = capsuleDims(1, m.radius, m.height, worldPose(*p.object, glm::vec3(0.0f)).scale);
   p.shape = makeShape(p.dims);
   p.slot = parts.size();
   parts.push_back(std::move(owned));
@@ -432,8 +464,9 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
   b.world = this;
   b.rb = &rb;
   b.object = &rb.gameObject();
-  b.pos = b.object->position();
-  b.rot = b.object->rotation();
+  const Pose bp = worldPose(*b.object, glm::vec3(0.0f));
+  b.pos = bp.pos;
+  b.rot = bp.rot;
   btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &b.empty);
   b.rigid = std::make_unique<btRigidBody>(info);
   b.rigid->setUserPointer(&b);
@@ -569,8 +602,9 @@ void PhysicsImpl::applyBodyFields(Body& b, float step) {
 // ---- transforms ----------------------------------------------------------------
 
 void PhysicsImpl::syncPart(Part& p) {
-  const glm::vec3 scale = p.object->lossyScale();
-  ShapeDims d = p.mover ? capsuleDims(1, p.mover->radius, p.mover->height, scale) : colliderDims(*p.collider, scale);
+  const Pose wp = worldPose(*p.object, p.mover ? p.mover->center : p.collider->center);
+  ShapeDims d = p.mover ? capsuleDims(1, p.mover->radius, p.mover->height, wp.scale)
+                        : colliderDims(*p.collider, p.source, wp.scale);
   if (p.collider && p.collider->isTrigger != p.trigger) {
     // A volume that turns solid or trigger is a new volume.
     dropPairs(p);
@@ -596,10 +630,9 @@ void PhysicsImpl::syncPart(Part& p) {
       rebuildCompound(*body);
     }
   }
-  const glm::vec3 c = p.mover ? p.mover->center : p.collider->center;
-  const glm::vec3 wpos = glm::vec3(p.object->localToWorld() * glm::vec4(c, 1.0f));
+  const glm::vec3 wpos = wp.pos;
   if (p.obj) {
-    const glm::quat wrot = p.mover ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : p.object->rotation();
+    const glm::quat wrot = p.mover ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : wp.rot;
     if (wpos != p.pos || wrot != p.rot) {
       p.pos = wpos;
       p.rot = wrot;
@@ -608,9 +641,10 @@ void PhysicsImpl::syncPart(Part& p) {
     }
   } else if (p.body) {
     // A child that moved within its body (an animated part) moves in the compound.
-    const glm::quat inv = glm::inverse(p.body->object->rotation());
-    const glm::vec3 lpos = inv * (wpos - p.body->object->position());
-    const glm::quat lrot = inv * p.object->rotation();
+    const Pose bp = worldPose(*p.body->object, glm::vec3(0.0f));
+    const glm::quat inv = glm::inverse(bp.rot);
+    const glm::vec3 lpos = inv * (wpos - bp.pos);
+    const glm::quat lrot = inv * wp.rot;
     if (glm::any(glm::greaterThan(glm::abs(lpos - p.pos), glm::vec3(1e-5f))) ||
         std::fabs(glm::dot(lrot, p.rot)) < 1.0f - 1e-6f) {
       p.pos = lpos;
@@ -622,8 +656,9 @@ void PhysicsImpl::syncPart(Part& p) {
 }
 
 void PhysicsImpl::syncBody(Body& b) {
-  const glm::vec3 pos = b.object->position();
-  const glm::quat rot = b.object->rotation();
+  const Pose bp = worldPose(*b.object, glm::vec3(0.0f));
+  const glm::vec3 pos = bp.pos;
+  const glm::quat rot = bp.rot;
   if (pos == b.pos && rot == b.rot) return;
   // Moved by the game (or teleported): the body goes there, keeping its velocity.
   b.pos = pos;
@@ -652,8 +687,9 @@ void PhysicsImpl::step(Runtime& rt, float dt) {
     const btTransform& t = b.rigid->getWorldTransform();
     b.object->setPosition(toGlm(t.getOrigin()));
     b.object->setRotation(toGlm(t.getRotation()));
-    b.pos = b.object->position();
-    b.rot = b.object->rotation();
+    const Pose bp = worldPose(*b.object, glm::vec3(0.0f));
+    b.pos = bp.pos;
+    b.rot = bp.rot;
   }
   // Triggers of bodies follow their objects, which just moved with the body.
   for (size_t i = 0; i < bodyTriggers.size(); ++i) syncPart(*bodyTriggers[i]);
@@ -944,7 +980,9 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 void PhysicsImpl::move(Part& p, CharacterController& cc, glm::vec3 delta) {
-  sync();
+  // The mover starts where its object stands (it may have been put there);
+  // the rest of the world is where the last step left it.
+  syncPart(p);
   btCollisionObject& me = *p.obj;
   glm::vec3 pos = p.pos;
   const glm::vec3 start = pos;
@@ -1198,7 +1236,6 @@ bool prepareQuery(glm::vec3& direction, float& maxDistance, PhysicsImpl*& w) {
   if (!(l > 1e-12f) || !(maxDistance > 0.0f)) return false;
   direction /= l;
   if (!(maxDistance < kMaxQueryLength)) maxDistance = kMaxQueryLength;
-  w->sync();
   return true;
 }
 }  // namespace
