@@ -9,7 +9,9 @@ trap 'kill -9 "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 for round in 1 2 3; do
   rm -f "$work"/prefs.db*
-  stdbuf -oL "$bin/dread" run "$here/long_run.yaml" --prefs "$work/prefs.db" >"$work/out.txt" 2>&1 &
+  # Line-buffered output, so the write is seen as it happens (stdbuf preloads a library,
+  # which the sanitizer build must be told to accept).
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" stdbuf -oL "$bin/dread" run "$here/long_run.yaml" --prefs "$work/prefs.db" >"$work/out.txt" 2>&1 &
   pid=$!
   # The write of "Level" is committed at the end of its frame, microseconds after it is reported.
   for _ in $(seq 1 400); do
