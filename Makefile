@@ -18,8 +18,10 @@ build-asan: bootstrap
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDREAD_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The menus and a level end, then the road of the last fuse of a level.
 demo: build
 	$(BUILD)/dread run content/scenarios/demo.yaml
+	$(BUILD)/dread run content/scenarios/missions/fuse_road.yaml
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
