@@ -81,6 +81,11 @@ bool Text::validAlignment(const std::string& a) {
   return std::find(names.begin(), names.end(), a) != names.end();
 }
 
+void Text::awake() {
+  if (!validAlignment(alignment))
+    rt().warn("Text on '" + gameObject().path() + "' has an unknown alignment '" + alignment + "' (UpperLeft ... LowerRight)");
+}
+
 void Image::awake() {
   if (picture || sprite.empty()) return;
   Runtime& r = rt();

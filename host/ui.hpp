@@ -74,6 +74,7 @@ class Graphic : public Behaviour {
 class Text : public Graphic {
  public:
   Text() { color = {0.196f, 0.196f, 0.196f, 1.0f}; }
+  void awake() override;  // warns of an alignment it does not know
   const std::string& text() const { return text_; }
   void setText(std::string t);  // reported to the timeline when it changes
   void setFont(const Font* f) { font = f ? f->name : "Arial.ttf"; }

@@ -3,11 +3,13 @@
 // from textures, and the texture, shader and material sections of assets.yaml.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/camera.hpp"
 #include "host/content.hpp"
 #include "host/registry.hpp"
 #include "host/render.hpp"
@@ -312,6 +314,39 @@ TEST(RenderAssets, BadEntriesAreReportedWithFileLineAndColumn) {
   EXPECT_TRUE(has(7, "unknown key 'colour'"));
   EXPECT_TRUE(has(9, "no texture named 'up'"));
   EXPECT_EQ(lines.size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Camera, ScreenPointsAndRaysMeetAgain) {
+  Harness h;
+  GameObject& eye = h.scene->createObject("Eye");
+  eye.setPosition({1, 2, 3});
+  Camera& cam = eye.add<Camera>();
+  cam.screenSize = {800, 400};
+  cam.fieldOfView = 90.0f;
+  h.start();
+  Ray centre = cam.ScreenPointToRay({400, 200});
+  EXPECT_NEAR(glm::length(centre.direction - glm::vec3(0, 0, 1)), 0.0f, 1e-5) << "the middle looks straight ahead";
+  Ray top = cam.ScreenPointToRay({400, 400});
+  EXPECT_NEAR(glm::degrees(std::atan2(top.direction.y, top.direction.z)), 45.0f, 1e-3) << "the top edge is half the field of view up";
+  Ray right = cam.ScreenPointToRay({800, 200});
+  EXPECT_NEAR(right.direction.x / right.direction.z, 2.0f, 1e-4) << "the sides spread by the aspect";
+  for (glm::vec2 p : {glm::vec2(0, 0), glm::vec2(123, 321), glm::vec2(799, 5)}) {
+    const glm::vec3 s = cam.WorldToScreenPoint(cam.ScreenPointToRay(p).point(10.0f));
+    EXPECT_NEAR(s.x, p.x, 1e-2);
+    EXPECT_NEAR(s.y, p.y, 1e-2);
+    EXPECT_GT(s.z, 0.0f) << "in front";
+  }
+  eye.setRotation(glm::quat(glm::radians(glm::vec3(90, 0, 0))));  // looking down
+  EXPECT_NEAR(glm::length(cam.ScreenPointToRay({400, 200}).direction - glm::vec3(0, -1, 0)), 0.0f, 1e-5);
+  EXPECT_LT(cam.WorldToScreenPoint({1, 10, 3}).z, 0.0f) << "above a camera that looks down is behind it";
+  cam.orthographic = true;
+  const Ray o = cam.ScreenPointToRay({800, 200});
+  EXPECT_NEAR(glm::length(o.direction - glm::vec3(0, -1, 0)), 0.0f, 1e-5) << "orthographic rays are parallel";
+  EXPECT_NEAR(o.origin.x - 1.0f, cam.orthographicSize * 2.0f, 1e-4);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // buttons; sliders and scrollbars that keep their values in range; scroll views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -317,6 +318,43 @@ TEST(UiScroll, InertiaCarriesAFlingOnAndTheWheelObeysSensitivity) {
   v.scroll->setScrollSensitivity(0.0f);
   v.h.rt.frame();
   EXPECT_FLOAT_EQ(v.content->get<RectTransform>()->anchoredPosition.y, y1) << "sensitivity 0: the wheel does nothing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiLabelsAndImages, SceneNamesAreCheckedWhenTheyWake) {
+  Harness h;
+  h.rt.timeline.addSink([&h](const TimelineEvent& e) {
+    if (e.kind == "warning") h.events.push_back("warning " + e.detail);
+  });
+  Texture2D tex(8, 8);
+  tex.name = "icons";
+  auto lock = std::make_unique<Sprite>();
+  lock->name = "lock";
+  lock->texture = &tex;
+  lock->rect = {0, 0, 8, 8};
+  const Sprite* lockPtr = &h.content.assets().add(std::move(lock));
+  Image& named = *h.ui("Lock", nullptr, {0, 0}, {10, 10}).get<Image>();
+  named.sprite = "lock";
+  Image& unknown = *h.ui("Other", nullptr, {0, 0}, {10, 10}).get<Image>();
+  unknown.sprite = "nothing";
+  Text& odd = h.scene->createObject("Odd", h.canvas).add<Text>();
+  odd.alignment = "Centre";
+  h.start();
+  EXPECT_EQ(named.picture, lockPtr) << "a picture name is found among the assets";
+  EXPECT_EQ(unknown.picture, nullptr);
+  auto warned = [&](const std::string& part) {
+    return std::any_of(h.events.begin(), h.events.end(), [&](const std::string& e) { return e.rfind("warning", 0) == 0 && e.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(warned("no picture named 'nothing'"));
+  EXPECT_TRUE(warned("unknown alignment 'Centre'"));
+  EXPECT_TRUE(Text::validAlignment("MiddleCenter"));
+  named.setSprite(nullptr);
+  EXPECT_EQ(named.sprite, "");
+  odd.setFont(nullptr);
+  EXPECT_EQ(odd.font, "Arial.ttf") << "no font means the built-in one";
 }
 
 }  // namespace
