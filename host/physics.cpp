@@ -329,6 +329,8 @@ PhysicsImpl::~PhysicsImpl() {
 
 void PhysicsImpl::addObject(btCollisionObject& o, int group) {
   world.addCollisionObject(&o, group, maskOf(group));
+  // Bounds with the contact margin, as Bullet gives objects that it updates itself.
+  world.updateSingleAabb(&o);
 }
 
 Body* PhysicsImpl::nearestBody(const GameObject& o) const {
