@@ -70,6 +70,7 @@ glm::vec3 directionOf(glm::vec3 v) {
 }
 
 int deliverDamage(GameObject& target, const DamageHit& hit) {
+  if (!target.activeInHierarchy()) return 0;  // an inactive object's behaviours do nothing
   return callAll(nearestDamageables(&target, false), hit);
 }
 

@@ -5,7 +5,8 @@
 // Hits are delivered to the nearest object, from the hit object up through its
 // parents, that holds at least one Damageable behaviour: every Damageable
 // behaviour of that object receives the hit, enabled or not, each call guarded
-// like a hook so a content fault in one stops only that call.
+// like a hook so a content fault in one stops only that call. A hit object that
+// is inactive in the hierarchy takes nothing.
 //
 // Sources:
 //   WeaponHandling  the player's weapon: "Fire" casts a ray from the view

@@ -192,6 +192,10 @@ TEST(DamageSources, AHitOnAnObjectWithoutDamageableReachesItsNearestParentWithOn
   b.weapon.strike(b.hitOn(b.barrel), {0, 0, -5}, {0, 0, 1});
   EXPECT_EQ(b.target.calls.size(), 1u);
   EXPECT_EQ(b.weapon.hits, 1);
+  // Nor does a hit on an inactive character.
+  b.enemy.SetActive(false);
+  b.weapon.strike(b.hitOn(helmet), {0, 0, -5}, {0, 0, 1});
+  EXPECT_EQ(b.target.calls.size(), 1u);
 }
 
 TEST(DamageSources, TheWeaponFiresAlongTheViewWithinItsRange) {
