@@ -32,6 +32,7 @@ void DoorScript::update() {
   const glm::quat targetTurn = glm::angleAxis(glm::radians(target), glm::vec3(0.0f, 1.0f, 0.0f));
   // The same share of what is left at every frame, so the swing slows as it arrives.
   const float fraction = std::clamp(smooth * Time::deltaTime(), 0.0f, 1.0f);
+  if (fraction <= 0.0f) return;  // paused: not even a rounding step
   GameObject& door = gameObject();
   door.setLocalRotation(glm::slerp(door.localRotation(), targetTurn, fraction));
   yaw = yawDegrees(door.localRotation());

@@ -22,6 +22,32 @@ using namespace dread;
 
 namespace {
 
+std::vector<std::string> uses;
+
+// Answers the use action with the scene object it is handed.
+class UseTarget : public Behaviour {
+ public:
+  void PickUpItem(GameObject* user) { uses.push_back(gameObject().name() + ".PickUpItem(" + (user ? user->name() : "-") + ")"); }
+  void ActivateObject(GameObject* user) { uses.push_back(gameObject().name() + ".ActivateObject(" + (user ? user->name() : "-") + ")"); }
+};
+// Answers it without an argument, as doors do.
+class UseParent : public Behaviour {
+ public:
+  void PickUpItem() { uses.push_back(gameObject().name() + ".PickUpItem()"); }
+  void ActivateObject() { uses.push_back(gameObject().name() + ".ActivateObject()"); }
+};
+
+}  // namespace
+
+DREAD_REGISTER_AS(UseTarget, "TestUseTarget") {
+  r.op("PickUpItem", &UseTarget::PickUpItem).op("ActivateObject", &UseTarget::ActivateObject);
+}
+DREAD_REGISTER_AS(UseParent, "TestUseParent") {
+  r.op("PickUpItem", &UseParent::PickUpItem).op("ActivateObject", &UseParent::ActivateObject);
+}
+
+namespace {
+
 struct Harness {
   Content content;
   Store store{":memory:"};
@@ -125,6 +151,51 @@ TEST(ArrowObject, ReleasingEveryArrowBelowAnObjectDropsThemAsUsableBodies) {
     EXPECT_TRUE(a->get<ArrowObject>()->falling);
   }
   EXPECT_TRUE(target.children().size() == 1u) << "only the hidden holder is left";
+}
+
+// The use ray: from the view along its forward, useDistance long, only on a
+// volume whose object is tagged "Usable"; PickUpItem on the object and its
+// parents, then ActivateObject the same way.
+TEST(PlayerController, UseCallsPickUpThenActivateUpTheUsedObjectsParents) {
+  struct Row {
+    const char* name;
+    bool tagged;
+    float distance;  // from the eye to the near face of the used volume
+    bool reached;
+  };
+  const Row rows[] = {
+      {"usable within reach", true, 2.0f, true},
+      {"usable out of reach", true, 2.6f, false},
+      {"not tagged Usable", false, 2.0f, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    uses.clear();
+    Harness h;
+    auto s = std::make_unique<Scene>("use", 0);
+    GameObject& player = s->createObject("Player");
+    player.setLayer(kIgnoreRaycastLayer);
+    auto& pc = player.add<PlayerController>();
+    pc.setEnabled(false);
+    GameObject& eye = s->createObject("Eye", &player);
+    eye.setLocalPosition({0, 1.7f, 0});
+    pc.view = &eye;
+    GameObject& cabinet = s->createObject("Cabinet");
+    cabinet.setLocalPosition({0, 1.7f, row.distance + 0.5f});
+    cabinet.add<UseParent>();
+    GameObject& drawer = s->createObject("Drawer", &cabinet);
+    if (row.tagged) drawer.setTag("Usable");
+    drawer.add<BoxCollider>();  // a unit cube: near face 0.5 before its centre
+    drawer.add<UseTarget>();
+    h.rt.startScene(std::move(s));
+    h.rt.frame();
+    pc.UseAction();
+    if (row.reached)
+      EXPECT_EQ(uses, (std::vector<std::string>{"Drawer.PickUpItem(Player)", "Cabinet.PickUpItem()",
+                                                 "Drawer.ActivateObject(Player)", "Cabinet.ActivateObject()"}));
+    else
+      EXPECT_TRUE(uses.empty());
+  }
 }
 
 // Each row removes one link of main camera -> CameraController -> player object

@@ -1,0 +1,69 @@
+// The door's easing, seen on its transform: a tilt from the scene is eased
+// away with the turn, and a paused game leaves the door where it is.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "host/runtime.hpp"
+#include "host/scene.hpp"
+#include "host/store.hpp"
+#include "story/door_script.hpp"
+
+using namespace dread;
+
+namespace {
+
+struct DoorLevel {
+  Content content;
+  Store store{":memory:"};
+  Runtime rt{content, store};
+  GameObject* door = nullptr;
+  DoorScript* script = nullptr;
+  explicit DoorLevel(glm::quat startRotation) {
+    auto s = std::make_unique<Scene>("door", 0);
+    GameObject& hinge = s->createObject("Hinge");
+    hinge.setLocalRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));  // the parent's own turn
+    door = &s->createObject("Door", &hinge);
+    door->setLocalRotation(startRotation);
+    script = &door->add<DoorScript>();
+    rt.startScene(std::move(s));
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) rt.frame();
+  }
+};
+
+// About half the angle between two rotations, in radians, for small angles;
+// without the loss of acos near 1.
+float apart(glm::quat a, glm::quat b) {
+  const glm::vec4 d(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+  const glm::vec4 e(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
+  return std::min(glm::length(d), glm::length(e));
+}
+
+TEST(DoorScript, ATiltFromTheSceneIsEasedAwayWithTheTurn) {
+  // Tilted 20 degrees about x, relative to the parent.
+  DoorLevel l(glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0)));
+  l.script->open = true;
+  l.frames(600);  // 10 s: the easing has all but arrived
+  const glm::quat open = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  EXPECT_LT(apart(l.door->localRotation(), open), 1e-5f) << "relative to the parent, about the up axis only";
+  EXPECT_NEAR(l.script->yaw, 90.0f, 1e-3f);
+}
+
+TEST(DoorScript, StandsStillWhileTheGameIsPaused) {
+  DoorLevel l(glm::quat(1, 0, 0, 0));
+  l.script->open = true;
+  l.frames(10);
+  const glm::quat before = l.door->localRotation();
+  l.rt.setTimeScale(0.0f);
+  l.frames(30);
+  EXPECT_EQ(apart(l.door->localRotation(), before), 0.0f);
+  l.rt.setTimeScale(1.0f);
+  l.frames(1);
+  EXPECT_GT(apart(l.door->localRotation(), before), 0.005f);
+}
+
+}  // namespace
