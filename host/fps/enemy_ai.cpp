@@ -97,11 +97,27 @@ DREAD_REGISTER(NPCAttack) {
 
 // ---- controller ---------------------------------------------------------------------
 
+namespace {
+// While a scene loads, objects later in the file are not active yet; one whose
+// own flags and parents' flags are all on is as good as active.
+GameObject* switchedOnWithTag(GameObject& o, TagId tag) {
+  if (!o.activeSelf()) return nullptr;
+  if (o.compareTag(tag)) return &o;
+  for (auto& ch : o.children())
+    if (GameObject* f = switchedOnWithTag(*ch, tag)) return f;
+  return nullptr;
+}
+}  // namespace
+
 void AI::findPlayer() {
   static const TagId playerTag = internTag("Player");
   if (!playerObj) {
     Scene* s = gameObject().scene();
-    if (GameObject* p = s ? s->findFirstWithTag(playerTag) : nullptr) playerObj = p;
+    GameObject* p = s ? s->findFirstWithTag(playerTag) : nullptr;
+    if (s && !p)
+      for (auto& root : s->roots())
+        if ((p = switchedOnWithTag(*root, playerTag))) break;
+    if (p) playerObj = p;
   }
   GameObject* p = playerObj.get();
   if (!p) return;

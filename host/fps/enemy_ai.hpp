@@ -68,7 +68,8 @@ class AI : public Behaviour {
   void onDestroy() override;
 
   // Fills the empty player references: the object tagged "Player", its
-  // controller, its body capsule and its weapon handling.
+  // controller, its body capsule and its weapon handling. Runs when enabled
+  // and at the start; a player later in the scene file is found when enabled too.
   void findPlayer();
   // Chasing: the agent goes to the target, or to the player when hunting.
   Sequence Think();

@@ -453,8 +453,7 @@ TEST(EnemyAI, FindsThePlayerAndItsParts) {
   AudioSource& voice = ai.gameObject().add<AudioSource>();
   NavMeshAgent& agent = ai.gameObject().add<NavMeshAgent>();
   BoxCollider& box = w.object("Torso", {}, &ai.gameObject()).add<BoxCollider>();
-  w.start();
-  w.run.frame();
+  w.start();  // enabled before the player is switched on: found all the same
   EXPECT_EQ(ai.playerObj.get(), &player);
   EXPECT_EQ(ai.playerController.get(), &pc);
   EXPECT_EQ(ai.playerBody.get(), &body);
