@@ -146,7 +146,9 @@ class Runner {
         return false;
       }
     };
-    sc.content = findContentRoot(file.parent_path());
+    // A bare file name has an empty parent: resolve it against the working folder first.
+    const std::filesystem::path dir = std::filesystem::absolute(file).parent_path();
+    sc.content = findContentRoot(dir);
     for (auto kv : doc) {
       const std::string key = kv.first.Scalar();
       const YAML::Node& v = kv.second;
@@ -156,7 +158,7 @@ class Runner {
         else sc.start = v.Scalar();
       } else if (key == "content") {
         if (!v.IsScalar()) error(v, "content expects a folder, relative to this file");
-        else sc.content = file.parent_path() / v.Scalar();
+        else sc.content = dir / v.Scalar();
       } else if (key == "frameTime") {
         if (num(v, "frameTime", d)) {
           if (d <= 0 || d > 1) error(v, "frameTime expects seconds per frame, above 0 and at most 1");
