@@ -981,41 +981,27 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
 };
 }  // namespace
 
-void PhysicsImpl::move(Part& p, CharacterController& cc, glm::vec3 delta) {
-  // The mover starts where its object stands (it may have been put there);
-  // the rest of the world is where the last step left it.
-  syncPart(p);
-  btCollisionObject& me = *p.obj;
-  glm::vec3 pos = p.pos;
-  const glm::vec3 start = pos;
-  auto placeAt = [&](glm::vec3 at) {
-    me.setWorldTransform(toBt(at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)));
-  };
-  // Out of anything the mover stands in (a door closed on it, a teleport into a wall).
-  for (int i = 0; i < 4; ++i) {
-    MoverContacts c;
-    c.impl = this;
-    c.self = &p;
-    world.contactTest(&me, c);
-    const glm::vec3 push = toGlm(c.push);
-    if (c.deepest <= 0.0f || !(glm::dot(push, push) > 0.0f)) break;
-    pos += push + glm::normalize(push) * kMoverGap;
-    placeAt(pos);
-  }
-  const float cosSlope = std::cos(glm::radians(cc.slopeLimit));
-  cc.grounded_ = false;
+namespace {
+struct Slide {
+  glm::vec3 pos{0.0f};
+  bool grounded = false;  // touched a surface flat enough to stand on
+  bool blocked = false;   // touched one too steep to walk up
+};
+
+// Sweeps the mover's capsule from `pos` along `delta`, sliding along what it meets.
+Slide slideMover(PhysicsImpl& w, Part& p, glm::vec3 pos, glm::vec3 delta, float cosSlope) {
+  Slide out;
   glm::vec3 remaining = delta;
-  const btConvexShape* shape = p.shape.get();
   for (int i = 0; i < 5; ++i) {
     const float len = glm::length(remaining);
     if (len < 1e-6f) break;
     const glm::vec3 dir = remaining / len;
     MoverSweep s;
-    s.impl = this;
+    s.impl = &w;
     s.self = &p;
     s.dir = toBt(dir);
-    btTransform from = toBt(pos, glm::quat(1, 0, 0, 0)), to = toBt(pos + remaining, glm::quat(1, 0, 0, 0));
-    world.convexSweepTest(shape, from, to, s);
+    const btTransform from = toBt(pos, glm::quat(1, 0, 0, 0)), to = toBt(pos + remaining, glm::quat(1, 0, 0, 0));
+    w.world.convexSweepTest(p.shape.get(), from, to, s);
     if (!s.hit) {
       pos += remaining;
       break;
@@ -1025,16 +1011,61 @@ void PhysicsImpl::move(Part& p, CharacterController& cc, glm::vec3 delta) {
     // To the surface, then a small gap off it along its normal, so that the
     // slide that follows does not start touching it.
     pos += dir * travel + n * kMoverGap;
-    if (n.y >= cosSlope) cc.grounded_ = true;
+    if (n.y >= cosSlope) out.grounded = true;
+    else out.blocked = true;
     glm::vec3 rest = dir * (len - travel);
     // A slope too steep to walk is a wall: it does not lift the mover.
     if (n.y > 0.0f && n.y < cosSlope && rest.y >= 0.0f) {
       n.y = 0.0f;
-      float l = glm::length(n);
+      const float l = glm::length(n);
       if (l > 1e-4f) n /= l;
     }
     remaining = rest - n * glm::dot(rest, n);
   }
+  out.pos = pos;
+  return out;
+}
+
+float horizontal(glm::vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+}  // namespace
+
+void PhysicsImpl::move(Part& p, CharacterController& cc, glm::vec3 delta) {
+  // The mover starts where its object stands (it may have been put there);
+  // the rest of the world is where the last step left it.
+  syncPart(p);
+  btCollisionObject& me = *p.obj;
+  glm::vec3 pos = p.pos;
+  const glm::vec3 start = pos;
+  // Out of anything the mover stands in (a door closed on it, a teleport into a wall).
+  for (int i = 0; i < 4; ++i) {
+    MoverContacts c;
+    c.impl = this;
+    c.self = &p;
+    world.contactTest(&me, c);
+    const glm::vec3 push = toGlm(c.push);
+    if (c.deepest <= 0.0f || !(glm::dot(push, push) > 0.0f)) break;
+    pos += push + glm::normalize(push) * kMoverGap;
+    me.setWorldTransform(toBt(pos, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)));
+  }
+  const float cosSlope = std::cos(glm::radians(cc.slopeLimit));
+  const bool wasGrounded = cc.grounded_;
+  Slide result = slideMover(*this, p, pos, delta, cosSlope);
+  const glm::vec3 across(delta.x, 0.0f, delta.z);
+  if (result.blocked && wasGrounded && cc.stepOffset > 0.0f && horizontal(across) > 1e-5f) {
+    // Up a step no higher than the step offset: rise, go across, come down onto it.
+    const Slide up = slideMover(*this, p, pos, {0.0f, cc.stepOffset, 0.0f}, cosSlope);
+    const float rise = up.pos.y - pos.y;
+    if (rise > 1e-4f) {
+      const Slide over = slideMover(*this, p, up.pos, across, cosSlope);
+      const Slide down = slideMover(*this, p, over.pos, {0.0f, -(rise + std::max(0.0f, -delta.y)), 0.0f}, cosSlope);
+      if (down.grounded && horizontal(down.pos - pos) > horizontal(result.pos - pos) + 1e-4f) {
+        result = down;
+        result.blocked = false;
+      }
+    }
+  }
+  cc.grounded_ = result.grounded;
+  pos = result.pos;
   GameObject& o = *p.object;
   o.setPosition(o.position() + (pos - start));
   syncPart(p);

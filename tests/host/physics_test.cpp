@@ -531,3 +531,32 @@ TEST(PhysicsMover, BodiesCollideWithTheMover) {
   // Rests on the top of the capsule (y = 1) at radius 0.5.
   EXPECT_NEAR(ball.position().y, 1.5f, 0.05f);
 }
+
+TEST(PhysicsMover, ClimbsStepsUpToTheStepOffset) {
+  struct Case {
+    float stepHeight;
+    bool climbs;
+  };
+  for (const Case& c : std::vector<Case>{{0.2f, true}, {0.29f, true}, {0.5f, false}}) {
+    SCOPED_TRACE(c.stepHeight);
+    World w;
+    w.box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    w.box("Step", {3, c.stepHeight / 2, 0}, {2, c.stepHeight, 4});  // from x = 2
+    GameObject& player = w.object("Player", {0, 1.01f, 0});
+    auto& mover = player.add<CharacterController>();  // step offset 0.3
+    w.start();
+    mover.Move({0, -0.1f, 0});
+    ASSERT_TRUE(mover.isGrounded());
+    for (int i = 0; i < 20; ++i) mover.Move({0.15f, -0.05f, 0});  // 3 m towards the step
+    if (c.climbs) {
+      // Up the edge it loses a little of the way, as the slide bends the move.
+      EXPECT_GT(player.position().x, 2.5f);
+      EXPECT_LE(player.position().x, 3.0f + 1e-4f);
+      EXPECT_NEAR(player.position().y, 1.0f + c.stepHeight, 0.02f);
+    } else {
+      EXPECT_NEAR(player.position().x, 1.5f, 0.02f);
+      EXPECT_NEAR(player.position().y, 1.0f, 0.02f);
+    }
+    EXPECT_TRUE(mover.isGrounded());
+  }
+}
