@@ -82,7 +82,7 @@ void AudioSource::Stop() {
 bool AudioSource::isPlaying() const {
   if (!isActiveAndEnabled()) return false;
   if (mainPlaying_ && loop) return true;
-  return now() < playingUntil;
+  return now() < playingUntil - 1e-6;  // the tolerance of waits: a clip of N frames ends on the Nth
 }
 
 float AudioSource::time() const {

@@ -1,7 +1,9 @@
 #include "host/content.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
+#include <vector>
 
 namespace dread {
 
@@ -27,6 +29,10 @@ std::map<std::string, AssetSectionReader>& sections() {
   static std::map<std::string, AssetSectionReader> s;
   return s;
 }
+std::map<std::string, int>& sectionOrder() {
+  static std::map<std::string, int> s;
+  return s;
+}
 
 void readClips(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
   if (!n.IsMap()) {
@@ -49,7 +55,10 @@ void readClips(Content& c, const YAML::Node& n, const std::string& file, Diagnos
 const bool kClipsRegistered = (registerAssetSection("clips", readClips), true);
 }  // namespace
 
-void registerAssetSection(std::string name, AssetSectionReader reader) { sections()[std::move(name)] = std::move(reader); }
+void registerAssetSection(std::string name, AssetSectionReader reader, int order) {
+  sectionOrder()[name] = order;
+  sections()[std::move(name)] = std::move(reader);
+}
 
 std::optional<int> Content::indexOf(std::string_view sceneName) const {
   for (size_t i = 0; i < scenes_.size(); ++i)
@@ -116,7 +125,17 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
     try {
       YAML::Node a = YAML::LoadFile(file);
       if (a.IsMap()) {
+        // Nodes are handles whose assignment writes through, so the order is kept apart from them.
+        std::vector<std::pair<int, size_t>> order;
+        std::vector<std::pair<YAML::Node, YAML::Node>> entries;
         for (auto kv : a) {
+          auto o = sectionOrder().find(kv.first.Scalar());
+          order.emplace_back(o == sectionOrder().end() ? 0 : o->second, entries.size());
+          entries.emplace_back(kv.first, kv.second);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (auto [rank, index] : order) {
+          const auto& kv = entries[index];
           auto it = sections().find(kv.first.Scalar());
           if (it == sections().end()) {
             std::string known;

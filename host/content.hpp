@@ -52,7 +52,9 @@ namespace dread {
 
 // Readers of the sections of assets.yaml, one per asset kind ("clips", "textures"...).
 using AssetSectionReader = std::function<void(Content&, const YAML::Node& section, const std::string& file, Diagnostics&)>;
-void registerAssetSection(std::string name, AssetSectionReader reader);
+// Sections are read in ascending `order` (then file order), so that a section
+// may name assets of a section with a lower order wherever it stands in the file.
+void registerAssetSection(std::string name, AssetSectionReader reader, int order = 0);
 
 // Diagnostic at a YAML node of `file`.
 Diagnostic diagAt(const std::string& file, const YAML::Mark& mark, std::string message);

@@ -148,8 +148,7 @@ void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Dia
     if (YAML::Node s = v["shader"]) {
       shader = s.IsScalar() ? c.assets().find<Shader>(s.Scalar()) : nullptr;
       if (!shader) {
-        diags.push_back(diagAt(file, s.Mark(), "material '" + name + "': no shader named '" + (s.IsScalar() ? s.Scalar() : "") +
-                                                   "' (shaders must be listed before materials)"));
+        diags.push_back(diagAt(file, s.Mark(), "material '" + name + "': no shader named '" + (s.IsScalar() ? s.Scalar() : "") + "'"));
         continue;
       }
     }
@@ -159,8 +158,7 @@ void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Dia
     auto texture = [&](const YAML::Node& t) -> const Texture2D* {
       const Texture2D* tex = t.IsScalar() ? c.assets().find<Texture2D>(t.Scalar()) : nullptr;
       if (!tex) {
-        diags.push_back(diagAt(file, t.Mark(), "material '" + name + "': no texture named '" + (t.IsScalar() ? t.Scalar() : "") +
-                                                   "' (textures must be listed before materials)"));
+        diags.push_back(diagAt(file, t.Mark(), "material '" + name + "': no texture named '" + (t.IsScalar() ? t.Scalar() : "") + "'"));
         ok = false;
       }
       return tex;
@@ -203,7 +201,7 @@ void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Dia
 }
 
 [[maybe_unused]] const bool kRenderSections =
-    (registerAssetSection("shaders", readShaders), registerAssetSection("materials", readMaterials), true);
+    (registerAssetSection("shaders", readShaders, 1), registerAssetSection("materials", readMaterials, 2), true);
 
 }  // namespace
 

@@ -239,13 +239,12 @@ void readSprites(Content& c, const YAML::Node& n, const std::string& file, Diagn
     const YAML::Node& v = kv.second;
     YAML::Node texNode = v.IsMap() ? v["texture"] : v;
     if (!texNode || !texNode.IsScalar()) {
-      diags.push_back(diagAt(file, v.Mark(), "picture '" + name + "' needs 'texture', the name of a texture listed before it"));
+      diags.push_back(diagAt(file, v.Mark(), "picture '" + name + "' needs 'texture', the name of a texture"));
       continue;
     }
     const Texture2D* tex = c.assets().find<Texture2D>(texNode.Scalar());
     if (!tex) {
-      diags.push_back(diagAt(file, texNode.Mark(), "picture '" + name + "': no texture named '" + texNode.Scalar() +
-                                                       "' (textures must be listed before sprites)"));
+      diags.push_back(diagAt(file, texNode.Mark(), "picture '" + name + "': no texture named '" + texNode.Scalar() + "'"));
       continue;
     }
     auto s = std::make_unique<Sprite>();
@@ -280,7 +279,7 @@ void readSprites(Content& c, const YAML::Node& n, const std::string& file, Diagn
 }
 
 [[maybe_unused]] const bool kTextureSections =
-    (registerAssetSection("textures", readTextures), registerAssetSection("sprites", readSprites), true);
+    (registerAssetSection("textures", readTextures, 1), registerAssetSection("sprites", readSprites, 2), true);
 
 }  // namespace
 

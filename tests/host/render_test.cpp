@@ -247,16 +247,17 @@ TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
   ASSERT_TRUE(pic.writePng(dir.path / "pictures/map.png"));
   dir.write("build.yaml", "scenes: []\n");
   dir.write("assets.yaml",
-            "textures:\n"
-            "  map: pictures/map.png\n"
-            "shaders:\n"
-            "  Dissolve: [_DissolveAmount, _DissolveMap]\n"
+            // Sections name each other in any order.
             "materials:\n"
             "  green: {color: [0, 1, 0], floats: {_Glossiness: 0.5}}\n"
             "  burn: {shader: Dissolve, mainTexture: map, textures: {_DissolveMap: map}, colors: {_DissolveColor: [1, 0, 0, 1]}}\n"
             "sprites:\n"
             "  whole: map\n"
-            "  corner: {texture: map, rect: [2, 0, 2, 2], pivot: [0, 0]}\n");
+            "  corner: {texture: map, rect: [2, 0, 2, 2], pivot: [0, 0]}\n"
+            "textures:\n"
+            "  map: pictures/map.png\n"
+            "shaders:\n"
+            "  Dissolve: [_DissolveAmount, _DissolveMap]\n");
   Content c;
   Diagnostics d;
   ASSERT_TRUE(c.load(dir.path, d)) << (d.empty() ? "" : d.front().format());
