@@ -1,8 +1,48 @@
 #pragma once
 // Physics: collision volumes, rigid bodies, the character mover, trigger
-// reports and scene queries, on Bullet. Volumes and bodies follow the
-// transforms of their objects; a volume joins the world while its behaviour is
-// enabled on an active object.
+// reports and scene queries, on Bullet. Each scene owns one world.
+//
+// Membership: a volume (collider or mover) is in the world while its behaviour
+// is enabled on an active object; disabling, deactivating or destroying takes
+// it out. A collider belongs to the enabled Rigidbody on its own object or the
+// nearest parent (the body's compound shape), else it is static. Shapes use
+// the object's lossy scale and `center`; the mover's capsule stands upright.
+//
+// A step (PhysicsWorld::step, once per fixed step, one Bullet step of dt):
+// field changes of bodies are applied; volumes whose object moved and bodies
+// whose object was moved by the game go to where their objects are (a moved
+// dynamic body keeps its velocity); the world steps; dynamic bodies write their
+// poses back to their objects; then trigger reports.
+//
+// Trigger reports: a pair is a trigger volume and another volume or mover that
+// overlap, not on the same object or body, where at least one side has a rigid
+// body (kinematic ones count) or is a mover, and not excluded by
+// IgnoreCollision. Enter at the first step of overlap, stay at every later
+// step, leave at the first step without it. Each report goes to every
+// behaviour, enabled or not, of the trigger's object (with the other volume's
+// object), of the other volume's object (with the trigger's object) and of the
+// body object of either side when it is not the volume's own, each while that
+// object is active. A volume that leaves the world ends its pairs with no
+// report, and coming back is a new overlap. Order: pairs in the order they
+// began; pairs that begin in the same step by the join order of their volumes.
+//
+// Queries (Raycast, SphereCast) see the world as the last step, or a volume's
+// joining, left it; a mover is where its last Move or step put it. They test
+// volumes whose object's layer is in `layerMask` (default: all but layer 2),
+// trigger volumes only when `Content::queriesHitTriggers` is on, and movers.
+// A volume that contains the ray's origin (or that the sphere overlaps at its
+// start) is not hit. The hit's `object` is the body's object if the volume
+// belongs to a body, else the volume's own; `colliderObject` is always the
+// volume's own; `collider` is null for a mover.
+//
+// The mover (CharacterController::Move) sweeps its capsule along the move and
+// slides along solid volumes and bodies (triggers never block), steps up
+// ledges no higher than `stepOffset` when it stood on the ground, treats
+// slopes steeper than `slopeLimit` as walls, and is grounded when its last
+// move touched a surface it can stand on. Bodies collide with it; it pushes
+// none. Collision exclusion between a body's volume and something else
+// excludes the whole body from that thing's simulated contacts (queries,
+// reports and the mover honour it volume by volume).
 #include <memory>
 #include <vector>
 
