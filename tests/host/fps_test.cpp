@@ -9,6 +9,7 @@
 #include "host/camera.hpp"
 #include "host/fps/arrow_object.hpp"
 #include "host/fps/camera_controller.hpp"
+#include "host/fps/fading_impact_mark.hpp"
 #include "host/fps/object_pool.hpp"
 #include "host/fps/one_shot_sound.hpp"
 #include "host/fps/player_controller.hpp"
@@ -104,6 +105,30 @@ TEST(ObjectPool, OneInstancePerSceneAndNoneAfterItsSceneEnds) {
   EXPECT_NE(h.warnings()[0].find("second ObjectPool"), std::string::npos);
   h.rt.startScene(std::make_unique<Scene>("empty", 1));
   EXPECT_EQ(ObjectPool::instance(), nullptr);
+}
+
+TEST(FadingImpactMark, FadesAfterItsTimeThenGoesBackToThePoolAndStartsAfreshWhenReused) {
+  Harness h;
+  auto s = std::make_unique<Scene>("marks", 0);
+  GameObject& mark = s->createTemplate("Mark");
+  auto& proto = mark.add<FadingImpactMark>();
+  proto.startFadeTime = 0.5f;
+  proto.fadeTime = 0.5f;
+  GameObject& poolObj = s->createObject("Pool");
+  ObjectPool& pool = poolObj.add<ObjectPool>();
+  h.rt.startScene(std::move(s));
+  GameObject& made = pool.Spawn(mark, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  auto* m = made.get<FadingImpactMark>();
+  for (int i = 0; i < 45; ++i) h.rt.frame();  // 0.75 s
+  EXPECT_TRUE(made.activeSelf());
+  EXPECT_NEAR(m->alpha, 0.5f, 0.02f);
+  for (int i = 0; i < 20; ++i) h.rt.frame();  // past 1 s
+  EXPECT_FALSE(made.activeSelf());
+  EXPECT_EQ(made.parent(), &poolObj);
+  GameObject& again = pool.Spawn(mark, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  ASSERT_EQ(&again, &made);
+  EXPECT_EQ(m->alpha, 1.0f);
+  EXPECT_EQ(m->age, 0.0f);
 }
 
 TEST(OneShotSound, ReportsTheClipPositionAndEverySetting) {
