@@ -15,6 +15,7 @@
 
 #include "host/assets.hpp"
 #include "host/behaviour.hpp"
+#include "host/gameobject.hpp"
 #include "host/event.hpp"
 #include "host/texture.hpp"
 
@@ -67,6 +68,8 @@ class RectTransform : public Behaviour {
 // What the UI ray cast can hit: labels and images.
 class Graphic : public Behaviour {
  public:
+  // The rectangle on the same object; reading through a missing one throws MissingReference.
+  Ref<RectTransform> rectTransform() const { return gameObject().get<RectTransform>(); }
   glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
   bool raycastTarget = true;
 };

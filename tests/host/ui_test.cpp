@@ -128,6 +128,9 @@ TEST(UiRect, ChildrenArePlacedInTheirParentsRectangleAndScaled) {
   ASSERT_TRUE(inPlain.get<RectTransform>()->canvasRect(r));
   expectRect(r, {195, 95, 10, 10}, "an object without a rectangle passes its parent's on");
   EXPECT_FALSE(outside.get<RectTransform>()->canvasRect(r)) << "outside any canvas there is no rectangle";
+  Image& onIcon = icon.add<Image>();
+  EXPECT_EQ(onIcon.rectTransform().get(), icon.get<RectTransform>());
+  EXPECT_THROW((void)h.canvas->add<Image>().rectTransform()->rect(), MissingReference) << "a canvas has no rectangle of its own";
   Canvas* c = h.canvas->get<Canvas>();
   c->scaleFactor = 2.0f;
   ASSERT_TRUE(panel.get<RectTransform>()->canvasRect(r));
