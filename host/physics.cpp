@@ -233,7 +233,9 @@ struct PhysicsImpl {
   void addMover(CharacterController& m);
   void removePart(Part& p);
   void addBody(Rigidbody& rb);
-  void removeBody(Body& b);
+  // `dying`: the body's object is being torn down, so its volumes become
+  // static without a look at the components around them.
+  void removeBody(Body& b, bool dying = false);
 
   // Transforms and fields to Bullet.
   void sync();
@@ -254,7 +256,7 @@ struct PhysicsImpl {
 
   // Part placement
   Body* nearestBody(const GameObject& o) const;
-  void place(Part& p);
+  void place(Part& p, bool findBody = true);
   void unplace(Part& p);
   void rebuildCompound(Body& b);
   void addObject(btCollisionObject& o, int group);
@@ -340,8 +342,8 @@ Body* PhysicsImpl::nearestBody(const GameObject& o) const {
   return nullptr;
 }
 
-void PhysicsImpl::place(Part& p) {
-  p.body = p.mover ? nullptr : nearestBody(*p.object);
+void PhysicsImpl::place(Part& p, bool findBody) {
+  p.body = p.mover || !findBody ? nullptr : nearestBody(*p.object);
   if (p.body) {
     const Pose bp = worldPose(*p.body->object, glm::vec3(0.0f));
     const glm::quat inv = glm::inverse(bp.rot);
@@ -499,7 +501,7 @@ void PhysicsImpl::addBody(Rigidbody& rb) {
   }
 }
 
-void PhysicsImpl::removeBody(Body& b) {
+void PhysicsImpl::removeBody(Body& b, bool dying) {
   b.rb->body = nullptr;  // so that its volumes find another body, or none
   if (b.inWorld) world.removeRigidBody(b.rigid.get());
   b.inWorld = false;
@@ -517,7 +519,7 @@ void PhysicsImpl::removeBody(Body& b) {
     p->child = -1;
   }
   b.solids.clear();
-  for (Part* p : moved) place(*p);
+  for (Part* p : moved) place(*p, !dying);
   const size_t slot = b.slot;
   if (slot + 1 != bodies.size()) {
     bodies[slot] = std::move(bodies.back());
@@ -1120,7 +1122,7 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       drag(o.drag),
       angularDrag(o.angularDrag) {}
 Rigidbody::~Rigidbody() {
-  if (body) static_cast<Body*>(body)->world->removeBody(*static_cast<Body*>(body));
+  if (body) static_cast<Body*>(body)->world->removeBody(*static_cast<Body*>(body), true);
 }
 void Rigidbody::onEnable() {
   if (body) return;

@@ -560,3 +560,55 @@ TEST(PhysicsMover, ClimbsStepsUpToTheStepOffset) {
     EXPECT_TRUE(mover.isGrounded());
   }
 }
+
+TEST(PhysicsTriggers, ATriggerOnAFallingBodyFollowsItAndReportsToTheBody) {
+  World w;
+  GameObject& floor = w.box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  floor.add<TriggerLog>();
+  GameObject& crate = w.box("Crate", {0, 3, 0}, {1, 1, 1});
+  crate.add<Rigidbody>();
+  crate.add<TriggerLog>();
+  GameObject& sensor = w.object("Sensor", {0, -0.6f, 0}, &crate);  // pokes 0.4 below the crate
+  auto& s = sensor.add<SphereCollider>();
+  s.radius = 0.3f;
+  s.isTrigger = true;
+  sensor.add<TriggerLog>();
+  w.start();
+  // The sensor's bottom reaches the floor after falling 2.1 m: about 0.65 s.
+  w.frames(30);
+  EXPECT_EQ(reports, Lines{});
+  w.frames(10);
+  ASSERT_GE(reports.size(), 3u);
+  const std::string frame = reports[0].substr(0, reports[0].find(' '));
+  EXPECT_GE(std::stoi(frame), 31);
+  EXPECT_LE(std::stoi(frame), 34);
+  EXPECT_EQ(Lines(reports.begin(), reports.begin() + 3),
+            (Lines{frame + " Sensor enter Floor", frame + " Floor enter Sensor", frame + " Crate enter Floor"}));
+}
+
+TEST(PhysicsTriggers, TearingDownBodiesAndScenesMidOverlap) {
+  World w;
+  GameObject& zone = w.box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+  zone.add<TriggerLog>();
+  GameObject& cart = w.object("Cart", {0, 0, 0});
+  kinematicBody(cart);
+  for (int i = 0; i < 3; ++i) w.object("Wheel", {static_cast<float>(i) - 1.0f, 0, 0}, &cart).add<SphereCollider>().radius = 0.3f;
+  GameObject& player = w.object("Player", {0, 0, 1.5f});
+  player.add<CharacterController>();
+  w.start();
+  w.frames(2);
+  EXPECT_EQ(reports.size(), 8u);  // three wheels and the player, enter then stay
+  reports.clear();
+  w.rt.destroy(cart);
+  w.rt.frame();  // the cart still stays during this frame's step
+  reports.clear();
+  w.frames(2);
+  EXPECT_EQ(reports, (Lines{"3 Zone stay Player", "4 Zone stay Player"}));
+  // A new scene: every volume of the old one leaves without a report.
+  reports.clear();
+  auto scene = std::make_unique<Scene>("next", 0);
+  scene->createObject("Empty");
+  w.rt.startScene(std::move(scene));
+  w.frames(2);
+  EXPECT_EQ(reports, Lines{});
+}
