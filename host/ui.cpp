@@ -27,9 +27,8 @@ bool hasCanvasAbove(const GameObject* o) {
   return false;
 }
 
-// The rectangle of `o` given its parent's rectangle `p`.
-Rect placeIn(const GameObject& o, const Rect& p) {
-  const RectTransform* t = o.get<RectTransform>();
+// The rectangle of `o`, placed by `t`, given its parent's rectangle `p`.
+Rect placeIn(const RectTransform* t, const GameObject& o, const Rect& p) {
   if (!t) return p;
   const glm::vec2 aMin = p.min() + t->anchorMin * p.size();
   const glm::vec2 aMax = p.min() + t->anchorMax * p.size();
@@ -47,7 +46,7 @@ bool rectOf(const GameObject& o, Rect& out) {
   }
   Rect p;
   if (!o.parent() || !rectOf(*o.parent(), p)) return false;
-  out = placeIn(o, p);
+  out = placeIn(o.get<RectTransform>(), o, p);
   return true;
 }
 }  // namespace
@@ -286,19 +285,29 @@ struct Drawn {
 void walk(GameObject& o, const Rect& parentRect, const Rect& clip, bool clipped, glm::vec2 p, int32_t order,
           size_t canvasIndex, int32_t& depth, std::vector<Drawn>& hits, bool isCanvasRoot) {
   if (!o.activeInHierarchy()) return;
-  const Rect r = isCanvasRoot ? parentRect : placeIn(o, parentRect);
-  const int32_t myDepth = depth++;
-  bool hit = false;
-  if (!clipped || clip.contains(p))
-    for (auto& c : o.components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->enabled() && r.contains(p)) {
-        hit = true;
-        break;
+  // One look at the components: the rectangle, whether something can be hit, a mask.
+  const RectTransform* t = nullptr;
+  bool target = false;
+  bool masks = false;
+  for (auto& c : o.components()) {
+    Behaviour* b = c.get();
+    if (!t)
+      if (auto* rt = dynamic_cast<const RectTransform*>(b)) {
+        t = rt;
+        continue;
       }
-  if (hit) hits.push_back({&o, order, myDepth, canvasIndex});
+    if (auto* g = dynamic_cast<const Graphic*>(b)) {
+      target = target || (g->raycastTarget && g->enabled());
+      continue;
+    }
+    if (auto* m = dynamic_cast<const RectMask2D*>(b)) masks = masks || m->enabled();
+  }
+  const Rect r = isCanvasRoot || !t ? parentRect : placeIn(t, o, parentRect);
+  const int32_t myDepth = depth++;
+  if (target && r.contains(p) && (!clipped || clip.contains(p))) hits.push_back({&o, order, myDepth, canvasIndex});
   Rect childClip = clip;
   bool childClipped = clipped;
-  if (RectMask2D* m = o.get<RectMask2D>(); m && m->enabled()) {
+  if (masks) {
     if (clipped) {
       const glm::vec2 lo = glm::max(clip.min(), r.min()), hi = glm::min(clip.max(), r.max());
       childClip = {lo.x, lo.y, std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)};
