@@ -572,12 +572,12 @@ class Runner {
     sounds_.clear();
   }
 
-  void expectField(const std::string& check, const nlohmann::json& want) {
+  void expectField(const std::string& target, const nlohmann::json& want) {
     Runtime& rt = *rt_;
-    std::string what = "field " + check + " = " + show(want);
-    size_t slash = check.rfind('/');
+    std::string what = "field " + target + " = " + show(want);
+    size_t slash = target.rfind('/');
     if (slash == std::string::npos) return check(false, what, "write PATH/Type.field");
-    std::string path = check.substr(0, slash), rest = check.substr(slash + 1);
+    std::string path = target.substr(0, slash), rest = target.substr(slash + 1);
     size_t dot = rest.find('.');
     if (dot == std::string::npos) return check(false, what, "write PATH/Type.field");
     GameObject* o = findPath(rt, path);
