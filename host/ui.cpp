@@ -230,6 +230,7 @@ void ScrollRect::updateScrollbars() {
   Scrollbar* bars[2] = {horizontalScrollbar.get(), verticalScrollbar.get()};
   for (int axis = 0; axis < 2; ++axis)
     if (Scrollbar* b = bars[axis]) {
+      b->scrollRect_ = this;  // also for scrollbars given after the view was enabled
       if (ok && cr.size()[axis] > 0.0f) b->size = std::clamp(vr.size()[axis] / cr.size()[axis], 0.0f, 1.0f);
       b->setValue(normalizedPosition(axis));
     }

@@ -292,6 +292,11 @@ TEST(UiScroll, ScrollbarValuesStayWithinZeroAndOne) {
   }
   v.scroll->setVerticalNormalizedPosition(0.5f);
   EXPECT_FLOAT_EQ(v.vbar->value, 0.5f) << "moving the view moves its scrollbar";
+  Scrollbar& late = v.h.ui("LateBar", nullptr, {0, 0}, {10, 10}).add<Scrollbar>();
+  v.scroll->verticalScrollbar = &late;
+  v.h.rt.frame();
+  late.setValue(1.0f);
+  EXPECT_NEAR(v.scroll->verticalNormalizedPosition(), 1.0f, 1e-5) << "a scrollbar given later scrolls the view too";
   EXPECT_NEAR(v.vbar->size, 0.2f, 1e-5) << "a fifth of the content is visible";
 }
 
