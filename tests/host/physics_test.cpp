@@ -612,3 +612,34 @@ TEST(PhysicsTriggers, TearingDownBodiesAndScenesMidOverlap) {
   w.frames(2);
   EXPECT_EQ(reports, Lines{});
 }
+
+TEST(PhysicsBodies, FrozenRotationKeepsATiltedBoxTilted) {
+  for (bool freeze : {true, false}) {
+    SCOPED_TRACE(freeze);
+    World w;
+    w.box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& box = w.box("Box", {0, 2, 0}, {1, 1, 1});
+    const glm::quat tilt = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1));
+    box.setRotation(tilt);
+    box.add<Rigidbody>().freezeRotation(freeze);
+    w.start();
+    w.frames(150);
+    const float turned = 1.0f - std::fabs(glm::dot(box.rotation(), tilt));
+    if (freeze) EXPECT_LT(turned, 1e-6f);
+    else EXPECT_GT(turned, 1e-3f);  // it tipped over onto a face
+  }
+}
+
+TEST(PhysicsBodies, ExcludedVolumesDoNotCollide) {
+  World w;
+  GameObject& floor = w.box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject& ghost = w.box("Ghost", {0, 2, 0}, {1, 1, 1});
+  ghost.add<Rigidbody>();
+  GameObject& crate = w.box("Crate", {3, 2, 0}, {1, 1, 1});
+  crate.add<Rigidbody>();
+  w.start();
+  Physics::IgnoreCollision(*floor.get<BoxCollider>(), *ghost.get<BoxCollider>());
+  w.frames(60);
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);
+  EXPECT_LT(ghost.position().y, -2.0f);
+}
