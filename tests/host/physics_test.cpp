@@ -338,8 +338,11 @@ TEST(PhysicsQueries, SphereCastSweepsAWidth) {
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10));
   ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 10));
   EXPECT_EQ(hit.object, &post);
-  EXPECT_GT(hit.distance, 4.0f);
-  EXPECT_LT(hit.distance, 4.5f);
+  // The sphere's side meets the post's near edge (x = 0.3, z = 4.5) with its
+  // center at z = 4.5 - sqrt(0.5^2 - 0.3^2) = 4.1.
+  EXPECT_NEAR(hit.distance, 4.1f, 0.03f);
+  EXPECT_NEAR(hit.point.x, 0.3f, 0.03f);
+  EXPECT_NEAR(hit.point.z, 4.5f, 0.03f);
   EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 3.5f));
   EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.2f, {0, 0, 1}, hit, 10));
 }
