@@ -182,6 +182,7 @@ struct Part {
   Collider* collider = nullptr;         // one of these two
   CharacterController* mover = nullptr;
   GameObject* object = nullptr;
+  const GameObject* parent = nullptr;  // the object's parent when it was placed
   Handle owner;  // the collider's or mover's handle (collision exclusion)
   Body* body = nullptr;  // the rigid body it belongs to (solid child or trigger of it)
   int child = -1;        // index in the body's compound (solid children only)
@@ -343,6 +344,7 @@ Body* PhysicsImpl::nearestBody(const GameObject& o) const {
 }
 
 void PhysicsImpl::place(Part& p, bool findBody) {
+  p.parent = p.object->parent();
   p.body = p.mover || !findBody ? nullptr : nearestBody(*p.object);
   if (p.body) {
     const Pose bp = worldPose(*p.body->object, glm::vec3(0.0f));
@@ -606,6 +608,11 @@ void PhysicsImpl::applyBodyFields(Body& b, float step) {
 // ---- transforms ----------------------------------------------------------------
 
 void PhysicsImpl::syncPart(Part& p) {
+  if (p.collider && p.object->parent() != p.parent) {
+    // Moved to another parent: it may belong to another body now.
+    unplace(p);
+    place(p);
+  }
   const Pose wp = worldPose(*p.object, p.mover ? p.mover->center : p.collider->center);
   ShapeDims d = p.mover ? capsuleDims(1, p.mover->radius, p.mover->height, wp.scale)
                         : colliderDims(*p.collider, p.source, wp.scale);

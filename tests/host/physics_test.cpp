@@ -646,3 +646,26 @@ TEST(PhysicsBodies, ExcludedVolumesDoNotCollide) {
   EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);
   EXPECT_LT(ghost.position().y, -2.0f);
 }
+
+TEST(PhysicsBodies, AVolumeMovedUnderABodyJoinsIt) {
+  World w;
+  GameObject& cart = w.object("Cart", {0, 0, 5});
+  auto& rb = kinematicBody(cart);
+  GameObject& crate = w.box("Crate", {0, 0, 5}, {1, 1, 1});
+  w.start();
+  w.rt.frame();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.object, &crate);
+  crate.setParent(&cart);
+  w.rt.frame();
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.object, &cart);
+  EXPECT_EQ(hit.rigidbody, &rb);
+  EXPECT_EQ(hit.colliderObject, &crate);
+  crate.setParent(nullptr);
+  w.rt.frame();
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.object, &crate);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+}
