@@ -94,7 +94,7 @@ std::vector<const TypeInfo*> Registry::all() const {
 
 void Registry::stampFields(Behaviour& b) {
   for (auto& f : b.type().fields.fields)
-    if (f.stamp) f.stamp(&b, f.name.c_str());
+    if (f.stamp) f.stamp(b.type().self(b), f.name.c_str());
 }
 
 // ---- codecs -------------------------------------------------------------------

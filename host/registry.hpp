@@ -53,6 +53,9 @@ struct TypeInfo {
   std::type_index cpp = typeid(void);
   std::function<std::unique_ptr<Behaviour>()> create;
   std::function<std::unique_ptr<Behaviour>(const Behaviour&)> clone;
+  // The registered class's own address for a component of it: fields are reached
+  // through it, so a class need not list Behaviour as its first base.
+  void* (*self)(Behaviour&) = [](Behaviour& b) -> void* { return &b; };
   FieldSet fields;
   std::vector<OpInfo> ops;
   bool has(Hook h) const { return (hooks & h) != 0; }
@@ -181,6 +184,7 @@ TypeInfo& registerType(std::string name, void (*describe)(Reflect<T>&)) {
   t.hooks = hookMask<T>();
   t.cpp = typeid(T);
   t.create = [] { return std::unique_ptr<Behaviour>(new T()); };
+  t.self = [](Behaviour& b) -> void* { return static_cast<T*>(&b); };
   if constexpr (std::is_copy_constructible_v<T>)
     t.clone = [](const Behaviour& b) { return std::unique_ptr<Behaviour>(new T(static_cast<const T&>(b))); };
   TypeInfo& added = Registry::get().add(std::move(t));

@@ -93,7 +93,7 @@ void Runtime::activateScene() {
 
 void Runtime::unloadScene() {
   if (!scene_) return;
-  for (auto& root : scene_->roots_) disableSubtree(*root, true);
+  for (size_t i = 0; i < scene_->roots_.size(); ++i) disableSubtree(*scene_->roots_[i], true);
   for (int l = 0; l < 3; ++l) lists_[l].clear();
   pendingStarts_.clear();
   scene_->live_ = false;
@@ -127,7 +127,9 @@ void Runtime::frame() {
   runStarts();  // objects switched on by trigger reports start before their first frame
   runList(kFrame, kHookUpdate, "frame");
   runSequences();
-  for (size_t i = 0; i < participants_.size(); ++i) participants_[i]->afterSequences();
+  for (size_t i = 0; i < participants_.size(); ++i)
+    if (participants_[i]) participants_[i]->afterSequences();
+  std::erase(participants_, nullptr);
   runList(kLate, kHookLateUpdate, "after frame");
   endOfFrame();
 }
@@ -303,7 +305,7 @@ GameObject& Runtime::instantiate(const GameObject& original, glm::vec3 position,
   };
   for (Behaviour* b : made)
     for (auto& f : b->type().fields.fields)
-      if (f.remap) f.remap(b, remap);
+      if (f.remap) f.remap(b->type().self(*b), remap);
   GameObject& ref = *copy;
   ref.attach(scene_.get(), false);
   ref.parent_ = parent;
@@ -450,7 +452,8 @@ void Runtime::unschedule(SequencePromise& p) {
 size_t Runtime::waitingSequences() const { return waiting_.size() - waitingHoles_; }
 
 void Runtime::removeParticipant(FrameParticipant* p) {
-  participants_.erase(std::remove(participants_.begin(), participants_.end(), p), participants_.end());
+  // A hole, not an erase: the frame may be walking the list right now.
+  std::replace(participants_.begin(), participants_.end(), p, static_cast<FrameParticipant*>(nullptr));
 }
 
 // ---- services -----------------------------------------------------------------

@@ -590,7 +590,7 @@ class Runner {
     const FieldInfo* f = t->fields.find(fieldPath.substr(0, sub));
     if (f == nullptr && fieldPath == "enabled") return check(b->enabled() == want, what, std::string("it is ") + (b->enabled() ? "true" : "false"));
     if (!f) return check(false, what, t->name + " has no field '" + fieldPath.substr(0, sub) + "'");
-    nlohmann::json got = f->json(b);
+    nlohmann::json got = f->json(t->self(*b));
     // Deeper parts index into lists and records: mapElements.0.active
     while (sub != std::string::npos) {
       size_t next = fieldPath.find('.', sub + 1);

@@ -175,7 +175,7 @@ class Reader {
           error(en, t.name + ".enabled expects true or false");
         }
       }
-      parseFields(p.component, t.fields, p.fields, ctx, t.name, "enabled");
+      parseFields(t.self(*p.component), t.fields, p.fields, ctx, t.name, "enabled");
     }
   }
 
