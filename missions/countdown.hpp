@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "host/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/sequence.hpp"
 #include "host/ui.hpp"
-#include "missions/taking.hpp"
+#include "missions/player.hpp"
 
 namespace missions {
 

@@ -11,13 +11,9 @@
 #include "host/physics.hpp"
 #include "host/registry.hpp"
 #include "host/runtime.hpp"
+#include "missions/player.hpp"
 
 namespace missions {
-
-inline dread::TagId playerTag() {
-  static const dread::TagId t = dread::internTag("Player");
-  return t;
-}
 
 template <class C>
 struct ItemRow {
