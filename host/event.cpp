@@ -5,7 +5,7 @@
 
 namespace dread {
 
-void Event::raise() const {
+void Event::raiseWith(const float* value) const {
   Runtime& r = rt();
   // A listener may change the list (a copy that wires itself); index, don't iterate.
   for (size_t i = 0; i < listeners.size(); ++i) {
@@ -15,7 +15,13 @@ void Event::raise() const {
       r.warn("Missing reference: the listener " + l.text + " is gone; skipped");
       continue;
     }
-    r.invoke(*t, *l.op, l.arg);
+    if (l.dynamic && value) {
+      OpArg a = l.arg;
+      a.f = *value;
+      r.invoke(*t, *l.op, a);
+    } else {
+      r.invoke(*t, *l.op, l.arg);
+    }
   }
 }
 

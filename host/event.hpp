@@ -23,7 +23,9 @@ class Event {
  public:
   // Calls every listener in order. A listener whose target is gone is skipped with
   // a log line; a fault inside one listener does not keep the next from running.
-  void raise() const;
+  void raise() const { raiseWith(nullptr); }
+  // `value`, when given, goes to the listeners that take the raiser's value.
+  void raiseWith(const float* value) const;
   std::vector<Listener> listeners;
   bool empty() const { return listeners.empty(); }
 };

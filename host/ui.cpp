@@ -115,20 +115,7 @@ void Button::setInteractable(bool v) {
   if (r && r->timeline.enabled()) r->timeline.emit("button", gameObject().path(), v ? "interactable" : "not interactable", v);
 }
 
-void ValueEvent::raise(float value) const {
-  Runtime& r = rt();
-  for (size_t i = 0; i < listeners.size(); ++i) {
-    const Listener& l = listeners[i];
-    Behaviour* t = l.target.get();
-    if (!t || !l.op) {
-      r.warn("Missing reference: the listener " + l.text + " is gone; skipped");
-      continue;
-    }
-    OpArg a = l.arg;
-    if (l.dynamic) a.f = value;
-    r.invoke(*t, *l.op, a);
-  }
-}
+void ValueEvent::raise(float value) const { raiseWith(&value); }
 
 float Slider::clampValue(float v) const {
   const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
