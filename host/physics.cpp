@@ -897,17 +897,16 @@ void PhysicsImpl::report(Runtime& rt) {
   for (size_t i = 0; i < n; ++i) {
     Pair& q = pairs[i];
     if (!q.alive) continue;
-    Hook kind;
+    bool entering = false;
+    Hook kind = kHookTriggerStay;
     if (q.seen != stepNo) {
       kind = kHookTriggerExit;
       q.alive = false;
       pairIndex.erase(q.key);
       deadPairs = true;
     } else if (!q.entered) {
-      kind = kHookTriggerEnter;
+      entering = true;
       q.entered = true;
-    } else {
-      kind = kHookTriggerStay;
     }
     // Reports may take volumes out of the world: hold the objects, not the parts.
     GameObject* tObj = q.trigger->object;
@@ -915,10 +914,18 @@ void PhysicsImpl::report(Runtime& rt) {
     GameObject* tBody = q.trigger->body && q.trigger->body->object != tObj ? q.trigger->body->object : nullptr;
     GameObject* oBody = q.other->body && q.other->body->object != oObj ? q.other->body->object : nullptr;
     Ref<GameObject> tRef(tObj), oRef(oObj), tbRef(tBody), obRef(oBody);
-    deliver(rt, tObj, kind, oObj);
-    if (oRef) deliver(rt, oObj, kind, tObj);
-    if (obRef && tRef) deliver(rt, oBody, kind, tObj);
-    if (tbRef && oRef) deliver(rt, tBody, kind, oObj);
+    auto deliverAll = [&](Hook k) {
+      if (tRef) deliver(rt, tObj, k, oObj);
+      if (oRef) deliver(rt, oObj, k, tObj);
+      if (obRef && tRef) deliver(rt, oBody, k, tObj);
+      if (tbRef && oRef) deliver(rt, tBody, k, oObj);
+    };
+    // The step of entry is a step inside too: enter, then stay, in that step.
+    if (entering) {
+      deliverAll(kHookTriggerEnter);
+      if (!pairs[i].alive) continue;  // the enter took a volume out of the world
+    }
+    deliverAll(kind);
   }
   if (deadPairs) compactPairs();
 }

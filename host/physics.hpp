@@ -17,8 +17,9 @@
 // Trigger reports: a pair is a trigger volume and another volume or mover that
 // overlap, not on the same object or body, where at least one side has a rigid
 // body (kinematic ones count) or is a mover, and not excluded by
-// IgnoreCollision. Enter at the first step of overlap, stay at every later
-// step, leave at the first step without it. Each report goes to every
+// IgnoreCollision. Enter at the first step of overlap, stay at every step of
+// overlap (the first one included, after the enter), leave at the first step
+// without it. Each report goes to every
 // behaviour, enabled or not, of the trigger's object (with the other volume's
 // object), of the other volume's object (with the trigger's object) and of the
 // body object of either side when it is not the volume's own, each while that

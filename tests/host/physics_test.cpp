@@ -77,7 +77,7 @@ using Lines = std::vector<std::string>;
 
 // ---- trigger reports -----------------------------------------------------------
 
-TEST(PhysicsTriggers, EnterOnceStayEveryLaterStepLeaveOnce) {
+TEST(PhysicsTriggers, EnterOnceStayEveryStepInsideLeaveOnce) {
   World w;
   GameObject& zone = w.box("Zone", {0, 0, 0}, {2, 2, 2}, true);
   zone.add<TriggerLog>();
@@ -91,8 +91,10 @@ TEST(PhysicsTriggers, EnterOnceStayEveryLaterStepLeaveOnce) {
   w.frames(3);  // frames 1..3 inside
   ball.setPosition({5, 0, 0});
   w.frames(2);  // frame 4 leaves, frame 5 nothing
-  EXPECT_EQ(reports, (Lines{"1 Zone enter Ball", "1 Ball enter Zone", "2 Zone stay Ball", "2 Ball stay Zone",
-                            "3 Zone stay Ball", "3 Ball stay Zone", "4 Zone leave Ball", "4 Ball leave Zone"}));
+  // The step of entry is a step inside: it reports the stay after the enter.
+  EXPECT_EQ(reports, (Lines{"1 Zone enter Ball", "1 Ball enter Zone", "1 Zone stay Ball", "1 Ball stay Zone",
+                            "2 Zone stay Ball", "2 Ball stay Zone", "3 Zone stay Ball", "3 Ball stay Zone",
+                            "4 Zone leave Ball", "4 Ball leave Zone"}));
 }
 
 TEST(PhysicsTriggers, StayAtEveryStepOfAFrame) {
@@ -105,7 +107,7 @@ TEST(PhysicsTriggers, StayAtEveryStepOfAFrame) {
   kinematicBody(ball);
   w.start();
   w.frames(1);
-  EXPECT_EQ(reports, (Lines{"0 Zone enter Ball", "0 Zone stay Ball", "0 Zone stay Ball"}));
+  EXPECT_EQ(reports, (Lines{"0 Zone enter Ball", "0 Zone stay Ball", "0 Zone stay Ball", "0 Zone stay Ball"}));
 }
 
 // Which pairs report: a rigid body or a character mover on at least one side.
@@ -119,15 +121,17 @@ TEST(PhysicsTriggers, ReportNeedsABodyOrAMoverOnOneSide) {
     bool parentBody;     // the other volume's body sits on its parent
     Lines expected;
   };
+  const Lines kBoth = {"0 Zone enter Other", "0 Other enter Zone", "0 Zone stay Other", "0 Other stay Zone"};
   const std::vector<Case> cases = {
       {"static solid", false, false, false, false, false, {}},
       {"static trigger", true, false, false, false, false, {}},
-      {"solid with body", false, true, false, false, false, {"0 Zone enter Other", "0 Other enter Zone"}},
-      {"trigger with body", true, true, false, false, false, {"0 Zone enter Other", "0 Other enter Zone"}},
-      {"trigger's own body", false, false, false, true, false, {"0 Zone enter Other", "0 Other enter Zone"}},
-      {"mover", false, false, true, false, false, {"0 Zone enter Other", "0 Other enter Zone"}},
+      {"solid with body", false, true, false, false, false, kBoth},
+      {"trigger with body", true, true, false, false, false, kBoth},
+      {"trigger's own body", false, false, false, true, false, kBoth},
+      {"mover", false, false, true, false, false, kBoth},
       {"body on parent", false, false, false, false, true,
-       {"0 Zone enter Other", "0 Other enter Zone", "0 Holder enter Zone"}},
+       {"0 Zone enter Other", "0 Other enter Zone", "0 Holder enter Zone", "0 Zone stay Other", "0 Other stay Zone",
+        "0 Holder stay Zone"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +186,7 @@ TEST(PhysicsTriggers, LeavingTheWorldInsideEndsThePairSilently) {
     ball.add<TriggerLog>();
     w.start();
     w.frames(2);
-    ASSERT_EQ(reports.size(), 4u);
+    ASSERT_EQ(reports.size(), 6u);  // enter and stay, then stay, on both sides
     reports.clear();
     GameObject& target = c.triggerSide ? zone : ball;
     Collider& volume = c.triggerSide ? static_cast<Collider&>(*zone.get<BoxCollider>()) : sphere;
@@ -200,7 +204,7 @@ TEST(PhysicsTriggers, LeavingTheWorldInsideEndsThePairSilently) {
     if (c.how == DisableVolume) volume.setEnabled(true);
     if (c.how == Deactivate) target.SetActive(true);
     w.rt.frame();
-    EXPECT_EQ(reports, (Lines{"5 Zone enter Ball", "5 Ball enter Zone"}));
+    EXPECT_EQ(reports, (Lines{"5 Zone enter Ball", "5 Ball enter Zone", "5 Zone stay Ball", "5 Ball stay Zone"}));
   }
 }
 
@@ -237,7 +241,7 @@ TEST(PhysicsTriggers, ExcludedPairsNeitherReportNorCollide) {
   // Lifted again, the pair is new.
   Physics::IgnoreCollision(*zone.get<BoxCollider>(), sphere, false);
   w.frames(1);
-  EXPECT_EQ(reports, Lines{"2 Zone enter Ball"});
+  EXPECT_EQ(reports, (Lines{"2 Zone enter Ball", "2 Zone stay Ball"}));
 
   // A wall excluded from the mover does not stop it.
   GameObject& wall = w.box("Wall", {2, 0, 0}, {1, 4, 4});
@@ -510,16 +514,17 @@ TEST(PhysicsMover, WalksThroughTriggersAndIsReportedAsABody) {
     w.rt.frame();
   }
   EXPECT_NEAR(player.position().x, 6.0f, 1e-4f);
-  EXPECT_EQ(reports, (Lines{"1 Zone enter Player", "1 Player enter Zone", "2 Zone stay Player", "2 Player stay Zone",
-                            "3 Zone stay Player", "3 Player stay Zone", "4 Zone leave Player",
-                            "4 Player leave Zone"}));
+  EXPECT_EQ(reports, (Lines{"1 Zone enter Player", "1 Player enter Zone", "1 Zone stay Player", "1 Player stay Zone",
+                            "2 Zone stay Player", "2 Player stay Zone", "3 Zone stay Player", "3 Player stay Zone",
+                            "4 Zone leave Player", "4 Player leave Zone"}));
   // Teleported in and out, the overlaps follow.
   reports.clear();
   player.setPosition({3, 0, 0});
   w.rt.frame();
   player.setPosition({-3, 0, 0});
   w.rt.frame();
-  EXPECT_EQ(reports, (Lines{"6 Zone enter Player", "6 Player enter Zone", "7 Zone leave Player", "7 Player leave Zone"}));
+  EXPECT_EQ(reports, (Lines{"6 Zone enter Player", "6 Player enter Zone", "6 Zone stay Player", "6 Player stay Zone",
+                            "7 Zone leave Player", "7 Player leave Zone"}));
 }
 
 TEST(PhysicsMover, BodiesCollideWithTheMover) {
@@ -600,7 +605,7 @@ TEST(PhysicsTriggers, TearingDownBodiesAndScenesMidOverlap) {
   player.add<CharacterController>();
   w.start();
   w.frames(2);
-  EXPECT_EQ(reports.size(), 8u);  // three wheels and the player, enter then stay
+  EXPECT_EQ(reports.size(), 12u);  // three wheels and the player: enter and stay, then stay
   reports.clear();
   w.rt.destroy(cart);
   w.rt.frame();  // the cart still stays during this frame's step
