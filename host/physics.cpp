@@ -447,6 +447,18 @@ void PhysicsImpl::addMover(CharacterController& m) {
   place(p);
 }
 
+namespace {
+// Removes the entry at `slot` by moving the last one into its place; entries know their slot.
+template <class T>
+void swapRemove(std::vector<std::unique_ptr<T>>& v, size_t slot) {
+  if (slot + 1 != v.size()) {
+    v[slot] = std::move(v.back());
+    v[slot]->slot = slot;
+  }
+  v.pop_back();
+}
+}  // namespace
+
 void PhysicsImpl::removePart(Part& p) {
   // The pair just ends: a volume that leaves the world reports no leave.
   dropPairs(p);
@@ -456,12 +468,7 @@ void PhysicsImpl::removePart(Part& p) {
     p.mover->body = nullptr;
   }
   if (p.collider) p.collider->body = nullptr;
-  const size_t slot = p.slot;
-  if (slot + 1 != parts.size()) {
-    parts[slot] = std::move(parts.back());
-    parts[slot]->slot = slot;
-  }
-  parts.pop_back();
+  swapRemove(parts, p.slot);
 }
 
 void PhysicsImpl::addBody(Rigidbody& rb) {
@@ -522,12 +529,7 @@ void PhysicsImpl::removeBody(Body& b, bool dying) {
   }
   b.solids.clear();
   for (Part* p : moved) place(*p, !dying);
-  const size_t slot = b.slot;
-  if (slot + 1 != bodies.size()) {
-    bodies[slot] = std::move(bodies.back());
-    bodies[slot]->slot = slot;
-  }
-  bodies.pop_back();
+  swapRemove(bodies, b.slot);
 }
 
 void PhysicsImpl::rebuildCompound(Body& b) {
