@@ -60,6 +60,7 @@ void PlayerController::start() {
 }
 
 void PlayerController::update() {
+  endSlowMotionIfDue();
   if (dead) return;
   const float dt = Time::deltaTime();
   if (CharacterController* body = bodyCapsule(); body && dt > 0.0f) {
@@ -122,8 +123,24 @@ void PlayerController::AddKey(const std::string& name) {
   if (!HasKey(name)) keys.push_back(name);
 }
 
+// Game time runs at slowMotionScale for `seconds` of real (unscaled) time; a
+// second call while it runs extends it. A pause that set another time scale
+// meanwhile is left alone when it ends.
 void PlayerController::SlowMotion(float seconds) {
-  Debug::Log("Slow motion for " + std::to_string(seconds) + " s");
+  if (!(seconds > 0.0f)) return;
+  const double now = rt().time.unscaledTime;
+  if (!slowMotionActive) {
+    slowMotionActive = true;
+    Time::setTimeScale(slowMotionScale);
+  }
+  slowMotionEnd = std::max(slowMotionEnd, now + seconds);
+  Debug::Log("Slow motion for " + formatFloat(seconds) + " s");
+}
+
+void PlayerController::endSlowMotionIfDue() {
+  if (!slowMotionActive || rt().time.unscaledTime + 1e-6 < slowMotionEnd) return;
+  slowMotionActive = false;
+  if (Time::timeScale() == slowMotionScale) Time::setTimeScale(1.0f);
 }
 
 DREAD_REGISTER(PlayerController) {
@@ -138,13 +155,16 @@ DREAD_REGISTER(PlayerController) {
       .field("walkSpeed", &PlayerController::walkSpeed)
       .field("useDistance", &PlayerController::useDistance)
       .field("gravity", &PlayerController::gravity)
+      .field("slowMotionScale", &PlayerController::slowMotionScale)
       .state("dead", &PlayerController::dead)
+      .state("slowMotionActive", &PlayerController::slowMotionActive)
       .state("verticalSpeed", &PlayerController::verticalSpeed)
       .op("ApplyDamage", &PlayerController::ApplyDamage)
       .op("Die", &PlayerController::Die)
       .op("RestartLevel", &PlayerController::RestartLevel)
       .op("AddKey", &PlayerController::AddKey)
-      .op("UseAction", &PlayerController::UseAction);
+      .op("UseAction", &PlayerController::UseAction)
+      .op("SlowMotion", &PlayerController::SlowMotion);
 }
 
 }  // namespace dread

@@ -18,6 +18,7 @@ class PlayerController : public Behaviour {
   void start() override;
   // Walking by the "Horizontal" and "Vertical" axes, then the use action.
   void update() override;
+  void endSlowMotionIfDue();
 
   // The walking component's capsule body volume: the character mover on the
   // player's object (null if it has none).
@@ -50,6 +51,8 @@ class PlayerController : public Behaviour {
   bool hasKey = false;
   std::vector<std::string> keys;
   float slowMotionScale = 0.35f;
+  bool slowMotionActive = false;
+  double slowMotionEnd = 0.0;  // unscaled time
 
   Ref<GameObject> view;     // the eye: the use ray starts here, along its forward
   float walkSpeed = 4.0f;   // units per second at full axis

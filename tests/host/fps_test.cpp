@@ -269,3 +269,34 @@ TEST(CameraController, FindsThePlayerControllerOrNamesTheMissingLink) {
 }
 
 }  // namespace
+
+namespace {
+
+// Slow motion runs game time slower for a span of real time, then gives it back,
+// unless something else (a pause) set the time scale meanwhile.
+TEST(PlayerController, SlowMotionLastsItsRealTimeAndLeavesAPauseAlone) {
+  struct Case {
+    const char* name;
+    bool pauseMeanwhile;
+    float scaleAfter;
+  };
+  for (const Case c : {Case{"plain", false, 1.0f}, Case{"paused meanwhile", true, 0.0f}}) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.rt.settings.frameTime = 0.1;
+    auto s = std::make_unique<Scene>("t", 0);
+    PlayerController& p = s->createObject("Player").add<PlayerController>();
+    h.rt.startScene(std::move(s));
+    p.SlowMotion(0.5f);
+    EXPECT_FLOAT_EQ(h.rt.time.timeScale, p.slowMotionScale);
+    for (int i = 0; i < 4; ++i) h.rt.frame();  // 0.4 s of real time
+    EXPECT_FLOAT_EQ(h.rt.time.timeScale, p.slowMotionScale);
+    EXPECT_NEAR(h.rt.time.time, 0.4 * p.slowMotionScale, 1e-6);
+    if (c.pauseMeanwhile) h.rt.setTimeScale(0.0f);
+    h.rt.frame();  // 0.5 s
+    EXPECT_FLOAT_EQ(h.rt.time.timeScale, c.scaleAfter);
+    EXPECT_FALSE(p.slowMotionActive);
+  }
+}
+
+}  // namespace
