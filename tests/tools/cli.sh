@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The command as a user meets it: exit codes, error places, the closing line.
+set -uo pipefail
+bin="$1/dread"
+here="$(cd "$(dirname "$0")/.." && pwd)/fixtures/cli"
+fail() { echo "FAIL: $*"; exit 1; }
+
+out=$("$bin" check "$here/scenes/broken.yaml" 2>&1); code=$?
+[ $code -eq 2 ] || fail "check of a broken scene exits $code, not 2"
+for place in 5:9 6:16 6:41 7:37 8:28; do
+  grep -q "broken.yaml:$place: error: " <<<"$out" || fail "check does not report line:column $place: $out"
+done
+
+out=$("$bin" check "$here" 2>&1); code=$?
+[ $code -eq 2 ] || fail "check of a folder with a broken scene exits $code"
+grep -q "invalid.yaml:3:5: error: " <<<"$out" || fail "check of the folder misses the scenario's errors: $out"
+
+out=$("$bin" run "$here/scenarios/mixed.json" 2>&1); code=$?
+[ $code -eq 1 ] || fail "a scenario with a failed expectation exits $code, not 1: $out"
+tail -n 1 <<<"$out" | grep -qx "5 passed, 1 failed" || fail "wrong closing line: $(tail -n 1 <<<"$out")"
+grep -q 'FAIL text Label "goodbye": it reads "hello"' <<<"$out" || fail "the failure does not say what differed"
+grep -q '^ *1.100 .*expect *ok   prefs Level = 3' <<<"$out" || fail "the run did not go on after the failure"
+
+out=$("$bin" run "$here/scenarios/invalid.yaml" 2>&1); code=$?
+[ $code -eq 2 ] || fail "an invalid scenario exits $code, not 2"
+grep -q "invalid.yaml:3:5: error: a step needs one action" <<<"$out" || fail "invalid step not placed: $out"
+grep -q "invalid.yaml:4:10: error: at expects a time" <<<"$out" || fail "bad time not placed: $out"
+
+out=$("$bin" --help 2>&1) || fail "--help fails"
+grep -q "run" <<<"$out" && grep -q "check" <<<"$out" || fail "--help does not list the subcommands"
+"$bin" frobnicate >/dev/null 2>&1 && fail "an unknown subcommand succeeds"
+echo "cli: all checks hold"
