@@ -70,7 +70,8 @@ DREAD_REGISTER(EndDoor) {
       .state("hammerUsed", &EndDoor::hammerUsed)
       .state("batteryUsed", &EndDoor::batteryUsed)
       .state("keyUsed", &EndDoor::keyUsed)
-      .op("PickUpItem", &EndDoor::PickUpItem);
+      .op("PickUpItem", &EndDoor::PickUpItem)
+      .op("checkEnd", &EndDoor::checkEnd);
 }
 
 }  // namespace dread
