@@ -12,6 +12,7 @@
 #include "flow/outcome.hpp"
 #include "flow/progress.hpp"
 #include "host/animation.hpp"
+#include "host/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/scene.hpp"
 #include "host/store.hpp"
@@ -138,6 +139,45 @@ TEST(Counters, ClassesThatShareAKeyKeepSeparateCounters) {
   EXPECT_EQ(h.read(progress::kLevel), 3);
   EXPECT_EQ(ButtonSettings::releasedLevelStatic, 7);
 }
+
+// Every class that writes a key loads its own counter from its own key when
+// one of its behaviours is created, whatever the other chapters hold.
+struct CreatedCase {
+  const char* type;
+  RunStatic<int32_t>* counter;
+  int32_t expected;
+};
+
+class CountingClassCreated : public testing::TestWithParam<CreatedCase> {};
+
+TEST_P(CountingClassCreated, LoadsItsOwnKey) {
+  const CreatedCase& c = GetParam();
+  Harness h;
+  h.stored(progress::kLevel, 7);
+  h.stored(progress::kLevelNew, 15);
+  h.stored(progress::kLevelNew2, 27);
+  const TypeInfo* t = Registry::get().find(c.type);
+  ASSERT_NE(t, nullptr) << c.type;
+  auto s = std::make_unique<Scene>("level", 0);
+  s->createObject("Thing").addComponent(t->create());
+  ASSERT_NE(*c.counter, c.expected) << c.type << ": the default must differ for the case to show anything";
+  h.rt.startScene(std::move(s));
+  EXPECT_EQ(*c.counter, c.expected) << c.type;
+  EXPECT_TRUE(h.writes.empty()) << c.type << ": loading never writes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CountingClassCreated,
+    testing::Values(CreatedCase{"ButtonSettings", &ButtonSettings::releasedLevelStatic, 7},
+                    CreatedCase{"ButtonSettings1", &ButtonSettings1::releasedLevelStatic1, 15},
+                    CreatedCase{"ButtonSettings2", &ButtonSettings2::releasedLevelStatic2, 27},
+                    CreatedCase{"EndAutoUnlockLevel", &EndAutoUnlockLevel::releasedLevelStatic, 7},
+                    CreatedCase{"EndUnlockLevel", &EndUnlockLevel::releasedLevelStatic, 7},
+                    CreatedCase{"EnterUnlockLevel", &EnterUnlockLevel::releasedLevelStatic, 7},
+                    CreatedCase{"LevelEndNextMM", &LevelEndNextMM::releasedLevelStatic, 7},
+                    CreatedCase{"LevelEndNextMM1", &LevelEndNextMM1::releasedLevelStatic1, 15},
+                    CreatedCase{"LevelEndNextMM2", &LevelEndNextMM2::releasedLevelStatic2, 27}),
+    [](const auto& p) { return std::string(p.param.type); });
 
 // A level end that fires in every enabled frame: a fade screen animator and the
 // trigger's object, switched off until the test switches it on.
