@@ -11,6 +11,7 @@
 #include "flow/fade.hpp"
 #include "flow/outcome.hpp"
 #include "flow/progress.hpp"
+#include "host/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/scene.hpp"
 #include "host/services.hpp"
@@ -115,6 +116,69 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelCompleteScreen,
                                          ScreenCase{"LevelEndNextMM1", 0.25f, "LevelNew", 12},
                                          ScreenCase{"LevelEndNextMM2", 0.25f, "LevelNew2", 22}),
                          [](const auto& p) { return std::string(p.param.screen); });
+
+// The buttons of the level-complete screens, pressed while the screen has the
+// game paused and the level's sound off: all but chapter 1's go-on button bring
+// time and sound back before they ask for their scene.
+struct ButtonCase {
+  const char* op;
+  float timeScaleAfter;
+  bool soundAfter;
+  const char* load;
+};
+
+class LevelCompleteButton : public testing::TestWithParam<ButtonCase> {};
+
+TEST_P(LevelCompleteButton, RestoresTimeAndSoundThenLoads) {
+  const ButtonCase& c = GetParam();
+  const std::string name = c.op;
+  const std::string type = name.substr(0, name.find('.'));
+  Harness h;
+  auto s = std::make_unique<Scene>("level1", 2);
+  GameObject& sound = s->createObject("LevelSound");
+  GameObject& screen = s->createObject("Screen");
+  screen.SetActive(false);  // the screen's own frame step stays out of this
+  if (type == "LevelEndNextMM") {
+    auto& m = screen.add<LevelEndNextMM>();
+    m.LevelSound = &sound;
+    m.nextLevel = "level2";
+  } else if (type == "LevelEndNextMM1") {
+    auto& m = screen.add<LevelEndNextMM1>();
+    m.LevelSound = &sound;
+    m.nextLevel1 = "level2";
+  } else {
+    auto& m = screen.add<LevelEndNextMM2>();
+    m.LevelSound = &sound;
+    m.nextLevel2 = "level2";
+  }
+  h.rt->startScene(std::move(s));
+  Time::setTimeScale(0.0f);
+  sound.SetActive(false);
+  Behaviour& b = *static_cast<Behaviour*>(screen.components().front().get());
+  const OpInfo* op = b.type().op(name.substr(name.find('.') + 1));
+  ASSERT_NE(op, nullptr) << c.op;
+  h.journal.clear();
+  h.rt->invoke(b, *op, OpArg{});
+  EXPECT_EQ(Time::timeScale(), c.timeScaleAfter) << c.op;
+  EXPECT_EQ(sound.activeSelf(), c.soundAfter) << c.op;
+  EXPECT_EQ(h.journal, (std::vector<std::string>{std::string("load ") + c.load})) << c.op;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LevelCompleteButton,
+                         testing::Values(ButtonCase{"LevelEndNextMM.StartNewLevel", 0.0f, false, "level2"},
+                                         ButtonCase{"LevelEndNextMM.RestartLevel", 1.0f, true, "level1"},
+                                         ButtonCase{"LevelEndNextMM.mainMenu", 1.0f, true, "level0"},
+                                         ButtonCase{"LevelEndNextMM1.StartNewLevel1", 1.0f, true, "level2"},
+                                         ButtonCase{"LevelEndNextMM1.mainMenu", 1.0f, true, "level0"},
+                                         ButtonCase{"LevelEndNextMM1.ButtonMenu1", 1.0f, true, "level0"},
+                                         ButtonCase{"LevelEndNextMM2.StartNewLevel2", 1.0f, true, "level2"},
+                                         ButtonCase{"LevelEndNextMM2.mainMenu", 1.0f, true, "level0"},
+                                         ButtonCase{"LevelEndNextMM2.ButtonMenu2", 1.0f, true, "level0"}),
+                         [](const auto& p) {
+                           std::string n = p.param.op;
+                           n[n.find('.')] = '_';
+                           return n;
+                         });
 
 // A fade screen with its restart menu, as the player controller sets it up.
 struct FadeRig {
