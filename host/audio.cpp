@@ -99,6 +99,7 @@ void AudioSource::afterSequences() {
 }
 
 void PlayClipAtPoint(const AudioClip* clip, glm::vec3 p, float volume) {
+  requireClip(clip, "clip");
   const std::string where = "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + ", " + formatFloat(p.z) + "]";
   report("plays at", where, clip, volume);
   Runtime* r = Runtime::currentOrNull();

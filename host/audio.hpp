@@ -50,6 +50,14 @@ class AudioSource : public Behaviour, Runtime::FrameParticipant {
 
 // Plays `clip` once at `position` on a temporary source, an object of its own
 // ("One shot audio") that outlives any other object and goes when the clip ends.
+// Without a clip there is nothing to play for a length: like any missing
+// reference, it stops the calling step (MissingReference "clip").
 void PlayClipAtPoint(const AudioClip* clip, glm::vec3 position, float volume = 1.0f);
+
+// A clip field read as a reference: unset, it stops the call there and names the field.
+inline const AudioClip* requireClip(const AudioClip* clip, const char* field) {
+  if (!clip) throw MissingReference{field};
+  return clip;
+}
 
 }  // namespace dread

@@ -29,7 +29,7 @@ void lookFrame(C& self, const LookRow<C>& row) {
     self.handIconObject->SetActive(true);
     self.looking = true;
     if (dread::rt().input.getButton("Use")) {
-      dread::PlayClipAtPoint(self.*row.sound, view.position(), 1.0f);
+      dread::PlayClipAtPoint(dread::requireClip(self.*row.sound, row.soundName), view.position(), 1.0f);
       dread::rt().destroy(*hit.object);
       self.handIconObject->SetActive(false);
       self.onDie.raise();

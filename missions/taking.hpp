@@ -39,7 +39,7 @@ void bodyInVolume(C& self, const ItemRow<C>& row, dread::GameObject& other) {
   self.m_Collider->setEnabled(false);
   if (row.animator) (self.*row.animator)->SetTrigger("IsHappy");
   self.startSequence(self.waitForAnim());
-  dread::PlayClipAtPoint(self.*row.sound, self.gameObject().position(), 1.0f);
+  dread::PlayClipAtPoint(dread::requireClip(self.*row.sound, row.soundName), self.gameObject().position(), 1.0f);
   self.onDie.raise();
 }
 

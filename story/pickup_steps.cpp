@@ -31,7 +31,7 @@ void finish(Behaviour& item, const Ref<GameObject>& placement, const AudioClip* 
   s.pitch = 1.0f;
   s.minDistance = 1.0f;
   s.maxDistance = 500.0f;
-  PlayClipAt(pickupSound, placement->position(), s);
+  PlayClipAt(requireClip(pickupSound, "pickupSound"), placement->position(), s);
   freePooledObjects(item.gameObject());
   rt().destroy(item.gameObject());
 }

@@ -7,6 +7,7 @@
 namespace dread {
 
 void PlayClipAt(const AudioClip* clip, glm::vec3 p, const OneShotSound& s) {
+  requireClip(clip, "clip");
   Runtime& r = rt();
   if (!r.timeline.enabled()) return;
   const std::string where = "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + ", " + formatFloat(p.z) + "]";

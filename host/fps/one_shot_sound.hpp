@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "host/assets.hpp"
+#include "host/audio.hpp"
 
 namespace dread {
 

@@ -119,7 +119,7 @@ TEST(PlayClipAtPoint, AOneShotOutlivesTheObjectThatStartedItAndThenGoes) {
   EXPECT_NE(h.scene->find("One shot audio"), nullptr) << "still playing at 0.9 s";
   h.frames(2);
   EXPECT_EQ(h.scene->find("One shot audio"), nullptr) << "the temporary source goes when the clip ends";
-  PlayClipAtPoint(nullptr, {0, 0, 0});
+  EXPECT_THROW(PlayClipAtPoint(nullptr, {0, 0, 0}), MissingReference) << "no clip: the calling step stops";
   EXPECT_EQ(h.scene->find("One shot audio"), nullptr) << "no clip, no source";
   EXPECT_EQ(h.sounds.front(), "[3, 1, -2] plays at door volume 0.75");
 }

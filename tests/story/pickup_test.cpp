@@ -53,6 +53,12 @@ struct Level {
   std::unique_ptr<Scene> scene = std::make_unique<Scene>("pickups", 0);
   GameObject* player = nullptr;
   PlayerController* controller = nullptr;
+  AudioClip pickupClip = [] {
+    AudioClip c;
+    c.name = "pickup";
+    c.length = 0.5f;
+    return c;
+  }();
 
   Level() {
     journal.clear();
@@ -95,6 +101,7 @@ TEST(SimplePickup, RaisesBothEventsWhileTheItemIsThereThenSoundsFreesAndGoes) {
   Level l;
   GameObject& item = l.item("Notebook");
   auto& pickup = item.add<SimplePickup>();
+  pickup.pickupSound = &l.pickupClip;
   GameObject& mark = l.scene->createObject("Mark", &item);
   mark.add<FadingImpactMark>();
   GameObject& pool = l.scene->createObject("Pool");
@@ -122,6 +129,7 @@ TEST(KeyPickup, WithoutThePoolTheMarksStopTheStepsBeforeTheItemGoes) {
   GameObject& item = l.item("Key");
   auto& key = item.add<KeyPickup>();
   key.itemName = "CellarKey";
+  key.pickupSound = &l.pickupClip;
   l.scene->createObject("Mark", &item).add<FadingImpactMark>();
   l.start();
   l.use(key);
@@ -143,6 +151,26 @@ TEST(KeyPickup, AnItemWithoutACollisionVolumeIsReportedBeforeTheFirstFrame) {
   ASSERT_EQ(l.lines.size(), 1u);
   EXPECT_NE(l.lines[0].find("Bare"), std::string::npos);
   EXPECT_EQ(key.player.get(), l.controller) << "the steps before the missing volume keep their effect";
+}
+
+}  // namespace
+
+namespace {
+
+// A pick-up sound the scene forgot is a missing reference: the steps before it
+// keep their effect, the rest of the pick-up does not happen.
+TEST(KeyPickup, WithoutItsSoundThePickUpStopsAtTheSoundStep) {
+  Level l;
+  GameObject& item = l.item("Key");
+  auto& key = item.add<KeyPickup>();
+  key.itemName = "CellarKey";
+  l.start();
+  l.use(key);
+  l.rt.frame();
+  EXPECT_EQ(l.controller->keys, (std::vector<std::string>{"CellarKey"})) << "the step before the sound took effect";
+  ASSERT_EQ(l.lines.size(), 1u);
+  EXPECT_NE(l.lines[0].find("KeyPickup.pickupSound"), std::string::npos) << l.lines[0];
+  EXPECT_NE(l.rt.scene()->find("Key"), nullptr) << "the item is not destroyed";
 }
 
 }  // namespace
