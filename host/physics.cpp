@@ -1103,20 +1103,27 @@ PhysicsImpl* currentWorld() {
 }
 }  // namespace
 
+namespace {
+// A volume or mover in the world takes itself out (its pairs end silently).
+void leaveWorld(void* body) {
+  if (body) static_cast<Part*>(body)->world->removePart(*static_cast<Part*>(body));
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsImpl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::step(Runtime& rt, float dt) { impl_->step(rt, dt); }
 
 Collider::Collider(const Collider& o) : Behaviour(o), isTrigger(o.isTrigger), center(o.center) {}
 Collider::~Collider() {
-  if (body) static_cast<Part*>(body)->world->removePart(*static_cast<Part*>(body));
+  leaveWorld(body);
 }
 void Collider::onEnable() {
   if (body) return;
   if (PhysicsImpl* w = worldOf(*this)) w->addCollider(*this);
 }
 void Collider::onDisable() {
-  if (body) static_cast<Part*>(body)->world->removePart(*static_cast<Part*>(body));
+  leaveWorld(body);
 }
 void Collider::onShapeChanged() {
   if (body) static_cast<Part*>(body)->world->syncPart(*static_cast<Part*>(body));
@@ -1193,14 +1200,14 @@ CharacterController::CharacterController(const CharacterController& o)
       slopeLimit(o.slopeLimit),
       stepOffset(o.stepOffset) {}
 CharacterController::~CharacterController() {
-  if (body) static_cast<Part*>(body)->world->removePart(*static_cast<Part*>(body));
+  leaveWorld(body);
 }
 void CharacterController::onEnable() {
   if (body) return;
   if (PhysicsImpl* w = worldOf(*this)) w->addMover(*this);
 }
 void CharacterController::onDisable() {
-  if (body) static_cast<Part*>(body)->world->removePart(*static_cast<Part*>(body));
+  leaveWorld(body);
   grounded_ = false;
 }
 void CharacterController::Move(glm::vec3 delta) {
