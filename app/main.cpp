@@ -4,9 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/content.hpp"
-#include "host/scenario.hpp"
-#include "host/scenefile.hpp"
+#include "host/files/content.hpp"
+#include "app/harness/scenario.hpp"
+#include "host/files/scenefile.hpp"
 
 namespace fs = std::filesystem;
 using namespace dread;

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "host/physics.hpp"
+#include "host/platform/physics.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
 
 using namespace dread;
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
 
 using namespace dread;
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
-#include "host/texture.hpp"
-#include "host/ui.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
+#include "host/platform/texture.hpp"
+#include "host/platform/ui.hpp"
 
 using namespace dread;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/store.hpp"
+#include "host/platform/store.hpp"
 
 namespace {
 

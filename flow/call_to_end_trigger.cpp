@@ -1,7 +1,7 @@
 #include "flow/call_to_end_trigger.hpp"
 
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 
 namespace dread {
 

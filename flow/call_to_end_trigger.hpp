@@ -1,7 +1,7 @@
 #pragma once
 // Activates ObjTrigger whenever the player walks into the volume.
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
 
 namespace dread {
 

@@ -1,11 +1,11 @@
 #include "flow/end_door.hpp"
 
-#include "host/audio.hpp"
+#include "host/platform/audio.hpp"
 #include "host/fps/player_controller.hpp"
-#include "host/gameobject.hpp"
-#include "host/physics.hpp"
-#include "host/registry.hpp"
-#include "host/render.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/registry.hpp"
+#include "host/platform/render.hpp"
 
 namespace dread {
 

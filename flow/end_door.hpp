@@ -2,9 +2,9 @@
 // The exit door that takes three items, one per use and in this order: the
 // hammer knocks the boards off, the battery powers the lights, the key unlocks
 // it. When all three are used the level's end object comes on.
-#include "host/assets.hpp"
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
+#include "host/core/assets.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
 
 namespace dread {
 

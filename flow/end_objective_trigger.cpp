@@ -1,7 +1,7 @@
 #include "flow/end_objective_trigger.hpp"
 
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 
 namespace dread {

@@ -4,9 +4,9 @@
 // and the on switch, and the switch's trigger object goes.
 #include <cstdint>
 
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
-#include "host/sequence.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
+#include "host/core/sequence.hpp"
 
 namespace dread {
 

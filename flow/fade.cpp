@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 #include "host/services.hpp"
 
 using dread::Debug;

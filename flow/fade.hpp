@@ -6,10 +6,10 @@
 
 #include <glm/glm.hpp>
 
-#include "host/behaviour.hpp"
+#include "host/core/behaviour.hpp"
 #include "host/fps/fade_screen.hpp"
-#include "host/handle.hpp"
-#include "host/ui.hpp"
+#include "host/core/handle.hpp"
+#include "host/platform/ui.hpp"
 
 class LevelLoadFade : public dread::Behaviour, public dread::FadeScreen {
  public:

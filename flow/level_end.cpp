@@ -1,8 +1,8 @@
 #include "flow/level_end.hpp"
 
 #include "flow/progress.hpp"
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 
 using dread::RunStatic;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host/animation.hpp"
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
+#include "host/platform/animation.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
 #include "host/services.hpp"
 
 namespace level_end {

@@ -1,8 +1,8 @@
 #include "flow/level_select.hpp"
 
 #include "flow/progress.hpp"
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 
 using dread::SceneManager;
 

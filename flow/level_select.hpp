@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
-#include "host/ui.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
+#include "host/platform/ui.hpp"
 
 namespace level_select {
 

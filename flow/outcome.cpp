@@ -1,8 +1,8 @@
 #include "flow/outcome.hpp"
 
 #include "flow/progress.hpp"
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 
 using dread::AudioListener;
 using dread::Debug;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
 #include "host/services.hpp"
 
 class LevelEndNextMM : public dread::Behaviour {

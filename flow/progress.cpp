@@ -1,6 +1,6 @@
 #include "flow/progress.hpp"
 
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 
 using dread::Prefs;
 using dread::RunStatic;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/behaviour.hpp"
+#include "host/core/behaviour.hpp"
 #include "host/services.hpp"
 
 namespace progress {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/physics.hpp"
-#include "host/registry.hpp"
-#include "host/scenefile.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/registry.hpp"
+#include "host/files/scenefile.hpp"
 #include "host/services.hpp"
-#include "host/store.hpp"
+#include "host/platform/store.hpp"
 
 namespace dread {
 

@@ -12,13 +12,13 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "host/behaviour.hpp"
-#include "host/content.hpp"
-#include "host/gameobject.hpp"
-#include "host/input.hpp"
-#include "host/random.hpp"
-#include "host/scene.hpp"
-#include "host/timeline.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/files/content.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/platform/input.hpp"
+#include "host/core/random.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/timeline.hpp"
 
 namespace dread {
 

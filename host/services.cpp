@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/runtime.hpp"
-#include "host/store.hpp"
+#include "host/platform/store.hpp"
 
 namespace dread {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/sequence.hpp"
-#include "host/ui.hpp"
+#include "host/core/sequence.hpp"
+#include "host/platform/ui.hpp"
 #include "missions/player.hpp"
 
 namespace missions {

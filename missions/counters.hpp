@@ -5,11 +5,11 @@
 // What each class counts and switches is in its row in counters.cpp.
 #include <cstdint>
 
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
-#include "host/sequence.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
+#include "host/core/sequence.hpp"
 #include "host/services.hpp"
-#include "host/ui.hpp"
+#include "host/platform/ui.hpp"
 
 class AmmoMission : public dread::Behaviour {
  public:

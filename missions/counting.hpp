@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/sequence.hpp"
+#include "host/core/sequence.hpp"
 #include "host/services.hpp"
-#include "host/ui.hpp"
+#include "host/platform/ui.hpp"
 
 namespace missions {
 

@@ -1,6 +1,6 @@
 #include "missions/defend.hpp"
 
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 
 #define DEFEND_COUNTDOWN(Class)                                                                              \
   void Class::update() { missions::countdownFrame(*this, missions::k##Class); }                                        \

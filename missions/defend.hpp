@@ -5,10 +5,10 @@
 // start value and direction are in its row below.
 #include <cstdint>
 
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
-#include "host/sequence.hpp"
-#include "host/ui.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
+#include "host/core/sequence.hpp"
+#include "host/platform/ui.hpp"
 #include "missions/countdown.hpp"
 
 namespace missions {

@@ -2,13 +2,13 @@
 // The collectible mission items: scene objects with a trigger volume that the
 // player takes; each raises onDie and is destroyed after its wait. What each
 // class reacts to and how long it stays is in its row in items.cpp.
-#include "host/animation.hpp"
-#include "host/assets.hpp"
-#include "host/behaviour.hpp"
-#include "host/event.hpp"
-#include "host/handle.hpp"
-#include "host/physics.hpp"
-#include "host/sequence.hpp"
+#include "host/platform/animation.hpp"
+#include "host/core/assets.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/event.hpp"
+#include "host/core/handle.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/sequence.hpp"
 
 class AmmoCollect : public dread::Behaviour {
  public:

@@ -2,10 +2,10 @@
 // The look-and-use objectives: on the player's view, they take a tagged object
 // that the player looks at from close by while holding the use button. The tag
 // and sound field of each class are in its row in look_and_use.cpp.
-#include "host/assets.hpp"
-#include "host/behaviour.hpp"
-#include "host/event.hpp"
-#include "host/handle.hpp"
+#include "host/core/assets.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/event.hpp"
+#include "host/core/handle.hpp"
 
 class FuseRaycast : public dread::Behaviour {
  public:

@@ -4,9 +4,9 @@
 // while the first body hit bears the class's tag, the hand icon is shown, and
 // holding the use button takes that object (sound at the view, object
 // destroyed, icon hidden, onDie raised).
-#include "host/audio.hpp"
-#include "host/physics.hpp"
-#include "host/registry.hpp"
+#include "host/platform/audio.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 
 namespace missions {

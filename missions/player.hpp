@@ -1,6 +1,6 @@
 #pragma once
 // The player's tag, interned once for the volume handlers of this folder.
-#include "host/gameobject.hpp"
+#include "host/core/gameobject.hpp"
 
 namespace missions {
 

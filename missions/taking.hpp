@@ -5,11 +5,11 @@
 // the wait after which its object goes, plays its sound where it stands and
 // raises onDie, which the scene wires to a counter's increment. The counter
 // keeps finding the item's tag until the object is destroyed.
-#include "host/animation.hpp"
-#include "host/assets.hpp"
-#include "host/audio.hpp"
-#include "host/physics.hpp"
-#include "host/registry.hpp"
+#include "host/platform/animation.hpp"
+#include "host/core/assets.hpp"
+#include "host/platform/audio.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 #include "missions/player.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <locale>
 
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 #include "host/services.hpp"
 
 void TimeBasedMission::awake() {

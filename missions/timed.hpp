@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
-#include "host/sequence.hpp"
-#include "host/ui.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
+#include "host/core/sequence.hpp"
+#include "host/platform/ui.hpp"
 
 class TimeBasedMission : public dread::Behaviour {
  public:

@@ -5,11 +5,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "host/audio.hpp"
+#include "host/platform/audio.hpp"
 #include "host/fps/camera_controller.hpp"
 #include "host/fps/player_controller.hpp"
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 #include "host/services.hpp"
 
 namespace dread {

@@ -4,10 +4,10 @@
 // and shows lockedText for textDisplayTime seconds.
 #include <string>
 
-#include "host/assets.hpp"
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
-#include "host/sequence.hpp"
+#include "host/core/assets.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
+#include "host/core/sequence.hpp"
 
 namespace dread {
 

@@ -3,9 +3,9 @@
 // PickUpItem), it adds its name to the player's key ring and goes.
 #include <string>
 
-#include "host/assets.hpp"
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
+#include "host/core/assets.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
 
 namespace dread {
 

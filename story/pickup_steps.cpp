@@ -8,8 +8,8 @@
 #include "host/fps/object_pool.hpp"
 #include "host/fps/one_shot_sound.hpp"
 #include "host/fps/player_controller.hpp"
-#include "host/gameobject.hpp"
-#include "host/physics.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/platform/physics.hpp"
 #include "host/runtime.hpp"
 
 namespace dread::pickup {

@@ -3,9 +3,9 @@
 // first frame the item caches its placement, finds the player and stops
 // colliding with the player's body; when it is taken it plays its sound where
 // it lies, frees what the weapons left stuck in it and destroys itself.
-#include "host/assets.hpp"
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
+#include "host/core/assets.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
 
 namespace dread {
 

@@ -1,7 +1,7 @@
 #include "story/simple_pickup.hpp"
 
 #include "host/fps/player_controller.hpp"
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 #include "story/pickup_steps.hpp"
 
 namespace dread {

@@ -1,10 +1,10 @@
 #pragma once
 // An item the player takes with the use action. What taking it means to the
 // level is wired in the scene to its two events.
-#include "host/assets.hpp"
-#include "host/behaviour.hpp"
-#include "host/event.hpp"
-#include "host/handle.hpp"
+#include "host/core/assets.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/event.hpp"
+#include "host/core/handle.hpp"
 
 namespace dread {
 

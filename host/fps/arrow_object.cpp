@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "host/gameobject.hpp"
-#include "host/physics.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 
 namespace dread {

@@ -2,7 +2,7 @@
 // A bow's arrow. While it sticks in something it is a kinematic body with a
 // trigger box, parented to what it hit; freed, it drops as a solid body that the
 // player can pick up again with the use action.
-#include "host/behaviour.hpp"
+#include "host/core/behaviour.hpp"
 
 namespace dread {
 

@@ -1,7 +1,7 @@
 #include "host/fps/body_remover.hpp"
 
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/services.hpp"
 

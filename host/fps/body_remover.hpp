@@ -4,7 +4,7 @@
 // one, then destroys the object. Disabling it stops the count; enabling it again
 // starts it afresh. The stay time is read as the count goes, so a death may
 // enable the remover and then set its time.
-#include "host/behaviour.hpp"
+#include "host/core/behaviour.hpp"
 
 namespace dread {
 

@@ -1,9 +1,9 @@
 #include "host/fps/camera_controller.hpp"
 
-#include "host/camera.hpp"
+#include "host/platform/camera.hpp"
 #include "host/fps/player_controller.hpp"
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 
 namespace dread {
 

@@ -2,8 +2,8 @@
 // The framework's camera controller on the main camera. The level reaches the
 // player through it: main camera -> its CameraController -> the player's object
 // -> that object's PlayerController.
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
 
 namespace dread {
 

@@ -17,9 +17,9 @@
 
 #include <glm/glm.hpp>
 
-#include "host/behaviour.hpp"
-#include "host/gameobject.hpp"
-#include "host/physics.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/platform/physics.hpp"
 
 namespace dread {
 

@@ -1,13 +1,13 @@
 #include "host/fps/enemy_ai.hpp"
 
-#include "host/animation.hpp"
-#include "host/audio.hpp"
+#include "host/platform/animation.hpp"
+#include "host/platform/audio.hpp"
 #include "host/fps/damage.hpp"
 #include "host/fps/npc_registry.hpp"
 #include "host/fps/player_controller.hpp"
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
+#include "host/core/scene.hpp"
 #include "host/services.hpp"
 
 namespace dread {

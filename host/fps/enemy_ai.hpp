@@ -8,11 +8,11 @@
 
 #include <glm/glm.hpp>
 
-#include "host/behaviour.hpp"
-#include "host/gameobject.hpp"
-#include "host/physics.hpp"
-#include "host/render.hpp"
-#include "host/sequence.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/platform/physics.hpp"
+#include "host/platform/render.hpp"
+#include "host/core/sequence.hpp"
 
 namespace dread {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "host/fps/object_pool.hpp"
-#include "host/gameobject.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
 #include "host/services.hpp"
 
 namespace dread {

@@ -2,7 +2,7 @@
 // An impact mark (a bullet hole, a scorch) that stays for a while, fades out and
 // then goes back to the object pool. The mark's holder is the object that bears
 // this behaviour; the pool takes the holder back.
-#include "host/behaviour.hpp"
+#include "host/core/behaviour.hpp"
 
 namespace dread {
 

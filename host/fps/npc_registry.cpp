@@ -4,7 +4,7 @@
 
 #include "host/fps/enemy_ai.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
+#include "host/core/scene.hpp"
 
 namespace dread {
 

@@ -4,9 +4,9 @@
 // (from the spawner too, when it was spawned).
 #include <vector>
 
-#include "host/behaviour.hpp"
-#include "host/registry.hpp"
-#include "host/handle.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/registry.hpp"
+#include "host/core/handle.hpp"
 
 namespace dread {
 

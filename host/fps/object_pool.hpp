@@ -8,8 +8,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
 
 namespace dread {
 

@@ -4,8 +4,8 @@
 // impact asks for. Reported to the timeline as a "sound" event.
 #include <glm/glm.hpp>
 
-#include "host/assets.hpp"
-#include "host/audio.hpp"
+#include "host/core/assets.hpp"
+#include "host/platform/audio.hpp"
 
 namespace dread {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "host/fps/fade_screen.hpp"
-#include "host/gameobject.hpp"
-#include "host/physics.hpp"
-#include "host/registry.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/services.hpp"
-#include "host/ui.hpp"
+#include "host/platform/ui.hpp"
 
 namespace dread {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/behaviour.hpp"
-#include "host/handle.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/handle.hpp"
 
 namespace dread {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A weapon lying in the world, such as the one a dead enemy drops.
-#include "host/behaviour.hpp"
-#include "host/sequence.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/sequence.hpp"
 
 namespace dread {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "flow/end_door.hpp"
-#include "host/audio.hpp"
+#include "host/platform/audio.hpp"
 #include "host/fps/player_controller.hpp"
-#include "host/physics.hpp"
-#include "host/render.hpp"
+#include "host/platform/physics.hpp"
+#include "host/platform/render.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
 
 using namespace dread;
 

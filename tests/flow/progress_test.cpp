@@ -11,11 +11,11 @@
 #include "flow/level_end.hpp"
 #include "flow/outcome.hpp"
 #include "flow/progress.hpp"
-#include "host/animation.hpp"
-#include "host/registry.hpp"
+#include "host/platform/animation.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
 
 using namespace dread;
 

@@ -11,12 +11,12 @@
 #include "flow/fade.hpp"
 #include "flow/outcome.hpp"
 #include "flow/progress.hpp"
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
+#include "host/core/scene.hpp"
 #include "host/services.hpp"
-#include "host/store.hpp"
-#include "host/ui.hpp"
+#include "host/platform/store.hpp"
+#include "host/platform/ui.hpp"
 
 using namespace dread;
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "host/animation.hpp"
-#include "host/registry.hpp"
+#include "host/platform/animation.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
+#include "host/core/scene.hpp"
 #include "host/services.hpp"
-#include "host/store.hpp"
+#include "host/platform/store.hpp"
 
 using namespace dread;
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "host/audio.hpp"
-#include "host/registry.hpp"
+#include "host/platform/audio.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
+#include "host/core/scene.hpp"
 #include "host/services.hpp"
-#include "host/store.hpp"
+#include "host/platform/store.hpp"
 
 using namespace dread;
 

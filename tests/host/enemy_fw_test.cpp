@@ -7,20 +7,20 @@
 #include <fstream>
 #include <functional>
 
-#include "host/audio.hpp"
+#include "host/platform/audio.hpp"
 #include "host/fps/body_remover.hpp"
 #include "host/fps/damage.hpp"
 #include "host/fps/enemy_ai.hpp"
 #include "host/fps/npc_registry.hpp"
 #include "host/fps/player_controller.hpp"
 #include "host/fps/weapon_pickup.hpp"
-#include "host/physics.hpp"
-#include "host/registry.hpp"
-#include "host/render.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/registry.hpp"
+#include "host/platform/render.hpp"
 #include "host/runtime.hpp"
-#include "host/scenario.hpp"
+#include "app/harness/scenario.hpp"
 #include "host/services.hpp"
-#include "host/store.hpp"
+#include "host/platform/store.hpp"
 
 using namespace dread;
 namespace fs = std::filesystem;

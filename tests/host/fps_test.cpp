@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "host/camera.hpp"
+#include "host/platform/camera.hpp"
 #include "host/fps/arrow_object.hpp"
 #include "host/fps/camera_controller.hpp"
 #include "host/fps/fading_impact_mark.hpp"
 #include "host/fps/object_pool.hpp"
 #include "host/fps/one_shot_sound.hpp"
 #include "host/fps/player_controller.hpp"
-#include "host/physics.hpp"
-#include "host/registry.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
 
 using namespace dread;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/input.hpp"
+#include "host/platform/input.hpp"
 
 using namespace dread;
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "host/physics.hpp"
-#include "host/registry.hpp"
+#include "host/platform/physics.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
 
 using namespace dread;
 

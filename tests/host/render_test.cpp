@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "host/camera.hpp"
-#include "host/content.hpp"
-#include "host/registry.hpp"
-#include "host/render.hpp"
+#include "host/platform/camera.hpp"
+#include "host/files/content.hpp"
+#include "host/core/registry.hpp"
+#include "host/platform/render.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
-#include "host/texture.hpp"
-#include "host/ui.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
+#include "host/platform/texture.hpp"
+#include "host/platform/ui.hpp"
 
 using namespace dread;
 

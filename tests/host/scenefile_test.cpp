@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scenefile.hpp"
+#include "host/files/scenefile.hpp"
 #include "host/services.hpp"
-#include "host/store.hpp"
-#include "host/ui.hpp"
+#include "host/platform/store.hpp"
+#include "host/platform/ui.hpp"
 
 using namespace dread;
 namespace fs = std::filesystem;

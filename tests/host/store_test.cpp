@@ -1,4 +1,4 @@
-#include "host/store.hpp"
+#include "host/platform/store.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/registry.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
-#include "host/ui.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
+#include "host/platform/ui.hpp"
 
 using namespace dread;
 

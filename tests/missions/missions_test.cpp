@@ -7,9 +7,9 @@
 #include <string>
 
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
-#include "host/ui.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
+#include "host/platform/ui.hpp"
 #include "missions/counters.hpp"
 #include "missions/timed.hpp"
 

@@ -7,8 +7,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "host/runtime.hpp"
-#include "host/scene.hpp"
-#include "host/store.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/store.hpp"
 #include "story/door_script.hpp"
 
 using namespace dread;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/store.hpp"
+#include "host/platform/store.hpp"
 
 namespace {
 

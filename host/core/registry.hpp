@@ -1,0 +1,236 @@
+#pragma once
+// Reflection. Every component class registers its type name, its fields under
+// the names scene files use, and its public operations. The scene loader,
+// `dread check`, scenario calls and field checks, scene events, button bindings
+// and animation events all go through here.
+//
+//   DREAD_REGISTER(FuseMission) {
+//     r.field("textObj", &FuseMission::textObj)
+//      .state("fuse", &FuseMission::fuse)            // readable, not set by scenes
+//      .op("GetThoseFuses", &FuseMission::GetThoseFuses);
+//   }
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <yaml-cpp/yaml.h>
+
+#include "host/core/behaviour.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/ops.hpp"
+
+namespace dread {
+
+class LoadContext;
+class Remap;
+
+
+struct FieldInfo {
+  std::string name;
+  std::string label;  // what a scene writes there, for messages
+  bool settable = true;
+  std::function<void(void* obj, const YAML::Node&, LoadContext&)> parse;
+  std::function<nlohmann::json(const void* obj)> json;
+  std::function<void(void* obj, const Remap&)> remap;
+  std::function<void(void* obj, const char* name)> stamp;
+};
+
+struct FieldSet {
+  std::vector<FieldInfo> fields;
+  const FieldInfo* find(std::string_view n) const;
+  std::string names() const;  // "a, b, c" for messages
+};
+
+struct TypeInfo {
+  std::string name;
+  uint32_t hooks = kHookAll;
+  std::type_index cpp = typeid(void);
+  std::function<std::unique_ptr<Behaviour>()> create;
+  std::function<std::unique_ptr<Behaviour>(const Behaviour&)> clone;
+  // The registered class's own address for a component of it: fields are reached
+  // through it, so a class need not list Behaviour as its first base.
+  void* (*self)(Behaviour&) = [](Behaviour& b) -> void* { return &b; };
+  FieldSet fields;
+  std::vector<OpInfo> ops;
+  bool has(Hook h) const { return (hooks & h) != 0; }
+  const OpInfo* op(std::string_view n) const;
+  const OpInfo* op(std::string_view n, ArgKind k) const;
+  std::string opNames() const;
+};
+
+class Registry {
+ public:
+  static Registry& get();
+  TypeInfo& add(TypeInfo t);
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index t) const;
+  const TypeInfo& forObject(const Behaviour& b);  // registered type, or a generic one
+  std::vector<const TypeInfo*> all() const;       // sorted by name
+
+  // Stamps field names on a new component's references.
+  static void stampFields(Behaviour& b);
+
+ private:
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+  std::map<std::type_index, TypeInfo*> byType_;
+  std::map<std::type_index, std::unique_ptr<TypeInfo>> generic_;
+};
+
+// ---- value codecs: how a field's C++ type is read from a scene file ----------
+
+template <class F, class = void>
+struct Codec;  // specialised in codec.hpp
+
+template <class T>
+class FieldBuilder;
+
+// T is the class registered; C the class that declares the member (T or a base).
+template <class T, class C, class F>
+FieldInfo makeField(std::string name, F C::*member, bool settable);
+
+// Which hooks a class overrides: a hook whose member pointer still has the base
+// class type is the base's empty one.
+template <class T>
+constexpr uint32_t hookMask() {
+  uint32_t m = 0;
+#define DREAD_HOOK_BIT(fn, bit) \
+  if constexpr (!std::is_same_v<decltype(&T::fn), decltype(&Behaviour::fn)>) m |= bit;
+  DREAD_HOOK_BIT(awake, kHookAwake)
+  DREAD_HOOK_BIT(onEnable, kHookOnEnable)
+  DREAD_HOOK_BIT(start, kHookStart)
+  DREAD_HOOK_BIT(fixedUpdate, kHookFixedUpdate)
+  DREAD_HOOK_BIT(update, kHookUpdate)
+  DREAD_HOOK_BIT(lateUpdate, kHookLateUpdate)
+  DREAD_HOOK_BIT(onDisable, kHookOnDisable)
+  DREAD_HOOK_BIT(onDestroy, kHookOnDestroy)
+  DREAD_HOOK_BIT(onTriggerEnter, kHookTriggerEnter)
+  DREAD_HOOK_BIT(onTriggerStay, kHookTriggerStay)
+  DREAD_HOOK_BIT(onTriggerExit, kHookTriggerExit)
+#undef DREAD_HOOK_BIT
+  return m;
+}
+
+template <class T>
+class Reflect {
+ public:
+  explicit Reflect(TypeInfo& t) : t_(t) {}
+  // A field that scene files set.
+  template <class F, class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& field(std::string name, F C::*member) {
+    t_.fields.fields.push_back(makeField<T>(std::move(name), member, true));
+    return *this;
+  }
+  // Internal state: readable by scenario checks, refused in scene files.
+  template <class F, class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& state(std::string name, F C::*member) {
+    t_.fields.fields.push_back(makeField<T>(std::move(name), member, false));
+    return *this;
+  }
+  Reflect& op(std::string name, void (T::*fn)()) {
+    t_.ops.push_back({std::move(name), ArgKind::None,
+                      [fn](Behaviour& b, const OpArg&) { (static_cast<T&>(b).*fn)(); }});
+    return *this;
+  }
+  Reflect& op(std::string name, void (T::*fn)(std::string)) {
+    t_.ops.push_back({std::move(name), ArgKind::String,
+                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.s); }});
+    return *this;
+  }
+  Reflect& op(std::string name, void (T::*fn)(const std::string&)) {
+    t_.ops.push_back({std::move(name), ArgKind::String,
+                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.s); }});
+    return *this;
+  }
+  Reflect& op(std::string name, void (T::*fn)(float)) {
+    t_.ops.push_back({std::move(name), ArgKind::Float,
+                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.f); }});
+    return *this;
+  }
+  Reflect& op(std::string name, void (T::*fn)(bool)) {
+    t_.ops.push_back({std::move(name), ArgKind::Bool,
+                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.b); }});
+    return *this;
+  }
+  Reflect& op(std::string name, void (T::*fn)(int32_t)) {
+    t_.ops.push_back({std::move(name), ArgKind::Int,
+                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.i); }});
+    return *this;
+  }
+  // An operation that receives a scene object (the use action's PickUpItem).
+  Reflect& op(std::string name, void (T::*fn)(GameObject*)) {
+    t_.ops.push_back({std::move(name), ArgKind::Object,
+                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.object); }});
+    return *this;
+  }
+  TypeInfo& info() { return t_; }
+
+ private:
+  TypeInfo& t_;
+};
+
+template <class T>
+TypeInfo& registerType(std::string name, void (*describe)(Reflect<T>&)) {
+  static_assert(std::is_base_of_v<Behaviour, T>);
+  TypeInfo t;
+  t.name = std::move(name);
+  t.hooks = hookMask<T>();
+  t.cpp = typeid(T);
+  t.create = [] { return std::unique_ptr<Behaviour>(new T()); };
+  t.self = [](Behaviour& b) -> void* { return static_cast<T*>(&b); };
+  if constexpr (std::is_copy_constructible_v<T>)
+    t.clone = [](const Behaviour& b) { return std::unique_ptr<Behaviour>(new T(static_cast<const T&>(b))); };
+  TypeInfo& added = Registry::get().add(std::move(t));
+  Reflect<T> r(added);
+  describe(r);
+  return added;
+}
+
+// Fields of a plain record (a struct edited inside a behaviour's field, such as a
+// list entry). A record declares `static void reflect(RecordReflect<Self>&)`.
+template <class T>
+class RecordReflect {
+ public:
+  explicit RecordReflect(FieldSet& s) : s_(s) {}
+  template <class F>
+  RecordReflect& field(std::string name, F T::*member) {
+    s_.fields.push_back(makeField<T>(std::move(name), member, true));
+    return *this;
+  }
+  template <class F>
+  RecordReflect& state(std::string name, F T::*member) {
+    s_.fields.push_back(makeField<T>(std::move(name), member, false));
+    return *this;
+  }
+
+ private:
+  FieldSet& s_;
+};
+template <class T>
+const FieldSet& recordFields() {
+  static const FieldSet set = [] {
+    FieldSet s;
+    RecordReflect<T> r(s);
+    T::reflect(r);
+    return s;
+  }();
+  return set;
+}
+
+}  // namespace dread
+
+#define DREAD_REGISTER_AS(Type, Name)                                                   \
+  static void dread_describe_##Type(::dread::Reflect<Type>& r);                         \
+  [[maybe_unused]] static const ::dread::TypeInfo& dread_registered_##Type =            \
+      ::dread::registerType<Type>(Name, &dread_describe_##Type);                        \
+  static void dread_describe_##Type([[maybe_unused]] ::dread::Reflect<Type>& r)
+#define DREAD_REGISTER(Type) DREAD_REGISTER_AS(Type, #Type)
+
+#include "host/core/codec.hpp"

@@ -1,0 +1,158 @@
+#include "host/files/content.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <vector>
+
+namespace dread {
+
+std::string Diagnostic::format() const {
+  std::string s = file;
+  if (line > 0) s.append(":").append(std::to_string(line)).append(":").append(std::to_string(column));
+  return s.append(": error: ").append(message);
+}
+
+Diagnostic diagAt(const std::string& file, const YAML::Mark& mark, std::string message) {
+  return {file, mark.line + 1, mark.column + 1, std::move(message)};
+}
+
+bool validSceneName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+  return true;
+}
+
+namespace {
+std::map<std::string, AssetSectionReader>& sections() {
+  static std::map<std::string, AssetSectionReader> s;
+  return s;
+}
+std::map<std::string, int>& sectionOrder() {
+  static std::map<std::string, int> s;
+  return s;
+}
+
+void readClips(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+  if (!n.IsMap()) {
+    diags.push_back(diagAt(file, n.Mark(), "clips expects a map of clip names to their length in seconds"));
+    return;
+  }
+  for (auto kv : n) {
+    auto clip = std::make_unique<AudioClip>();
+    clip->name = kv.first.Scalar();
+    YAML::Node len = kv.second.IsMap() ? kv.second["length"] : kv.second;
+    try {
+      clip->length = len.as<float>();
+    } catch (const YAML::Exception&) {
+      diags.push_back(diagAt(file, kv.second.Mark(), "clip '" + clip->name + "' needs a length in seconds"));
+      continue;
+    }
+    c.assets().add(std::move(clip));
+  }
+}
+const bool kClipsRegistered = (registerAssetSection("clips", readClips), true);
+}  // namespace
+
+void registerAssetSection(std::string name, AssetSectionReader reader, int order) {
+  sectionOrder()[name] = order;
+  sections()[std::move(name)] = std::move(reader);
+}
+
+std::optional<int> Content::indexOf(std::string_view sceneName) const {
+  for (size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i] == sceneName) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+std::filesystem::path Content::sceneFile(int buildIndex) const {
+  return root_ / "scenes" / (scenes_.at(static_cast<size_t>(buildIndex)) + ".yaml");
+}
+
+bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
+  (void)kClipsRegistered;
+  root_ = root;
+  scenes_.clear();
+  const size_t before = diags.size();
+  const std::string build = (root / "build.yaml").string();
+  YAML::Node doc;
+  try {
+    doc = YAML::LoadFile(build);
+  } catch (const YAML::BadFile&) {
+    diags.push_back({build, 0, 0, "cannot read the build manifest"});
+    return false;
+  } catch (const YAML::ParserException& e) {
+    diags.push_back(diagAt(build, e.mark, e.msg));
+    return false;
+  }
+  YAML::Node list = doc["scenes"];
+  if (!list || !list.IsSequence()) {
+    diags.push_back(diagAt(build, doc.Mark(), "the build manifest needs 'scenes:', a list of scene names in build order"));
+    return false;
+  }
+  for (auto s : list) {
+    std::string name = s.IsScalar() ? s.Scalar() : "";
+    if (!validSceneName(name)) {
+      diags.push_back(diagAt(build, s.Mark(), "scene names are letters, digits, '_' and '-', got " + (name.empty() ? std::string("nothing") : "'" + name + "'")));
+      continue;
+    }
+    if (indexOf(name)) {
+      diags.push_back(diagAt(build, s.Mark(), "scene '" + name + "' is listed twice"));
+      continue;
+    }
+    if (!std::filesystem::exists(root / "scenes" / (name + ".yaml")))
+      diags.push_back(diagAt(build, s.Mark(), "scene '" + name + "' has no file scenes/" + name + ".yaml"));
+    scenes_.push_back(name);
+  }
+  for (auto kv : doc) {
+    std::string key = kv.first.Scalar();
+    if (key == "scenes") continue;
+    if (key == "queriesHitTriggers") {
+      try {
+        queriesHitTriggers = kv.second.as<bool>();
+      } catch (const YAML::Exception&) {
+        diags.push_back(diagAt(build, kv.second.Mark(), "queriesHitTriggers expects true or false"));
+      }
+      continue;
+    }
+    diags.push_back(diagAt(build, kv.first.Mark(), "unknown setting '" + key + "' (settings: scenes, queriesHitTriggers)"));
+  }
+
+  const auto assetsPath = root / "assets.yaml";
+  if (std::filesystem::exists(assetsPath)) {
+    const std::string file = assetsPath.string();
+    try {
+      YAML::Node a = YAML::LoadFile(file);
+      if (a.IsMap()) {
+        // Nodes are handles whose assignment writes through, so the order is kept apart from them.
+        std::vector<std::pair<int, size_t>> order;
+        std::vector<std::pair<YAML::Node, YAML::Node>> entries;
+        for (auto kv : a) {
+          auto o = sectionOrder().find(kv.first.Scalar());
+          order.emplace_back(o == sectionOrder().end() ? 0 : o->second, entries.size());
+          entries.emplace_back(kv.first, kv.second);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (auto [rank, index] : order) {
+          const auto& kv = entries[index];
+          auto it = sections().find(kv.first.Scalar());
+          if (it == sections().end()) {
+            std::string known;
+            for (auto& [n, _] : sections()) known += (known.empty() ? "" : ", ") + n;
+            diags.push_back(diagAt(file, kv.first.Mark(), "unknown asset section '" + kv.first.Scalar() + "' (sections: " + known + ")"));
+            continue;
+          }
+          it->second(*this, kv.second, file, diags);
+        }
+      } else if (!a.IsNull()) {
+        diags.push_back(diagAt(file, a.Mark(), "assets.yaml holds a map of asset sections"));
+      }
+    } catch (const YAML::ParserException& e) {
+      diags.push_back(diagAt(file, e.mark, e.msg));
+    }
+  }
+  return diags.size() == before;
+}
+
+}  // namespace dread

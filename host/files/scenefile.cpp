@@ -1,0 +1,230 @@
+#include "host/files/scenefile.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "host/core/registry.hpp"
+
+namespace dread {
+
+glm::quat eulerDegrees(glm::vec3 e);
+
+namespace {
+
+struct PendingComponent {
+  Behaviour* component;
+  YAML::Node fields;
+  GameObject* object;
+  GameObject* templateRoot;  // null for scene objects
+};
+
+class Reader {
+ public:
+  Reader(std::string file, const Content& content, Diagnostics& diags)
+      : file_(std::move(file)), content_(content), diags_(diags) {}
+
+  void error(const YAML::Mark& m, std::string msg) { diags_.push_back(diagAt(file_, m, std::move(msg))); }
+  void error(const YAML::Node& n, std::string msg) { error(n.Mark(), std::move(msg)); }
+
+  bool scalarFloats(const YAML::Node& n, float* out, size_t count) {
+    if (!n.IsSequence() || n.size() != count) return false;
+    try {
+      for (size_t i = 0; i < count; ++i) out[i] = n[i].as<float>();
+    } catch (const YAML::Exception&) {
+      return false;
+    }
+    return true;
+  }
+
+  void readObjects(Scene& scene, const YAML::Node& list, GameObject* parent, bool templates, GameObject* templateRoot) {
+    if (!list.IsSequence()) {
+      error(list, std::string(templates ? "templates" : parent ? "children" : "objects") + " expects a list of objects");
+      return;
+    }
+    std::set<std::string> names;
+    for (const auto& node : list) {
+      if (!node.IsMap()) {
+        error(node, "an object is a map with at least a name");
+        continue;
+      }
+      YAML::Node nameNode = node["name"];
+      if (!nameNode || !nameNode.IsScalar() || nameNode.Scalar().empty()) {
+        error(node, "an object needs a name");
+        continue;
+      }
+      const std::string name = nameNode.Scalar();
+      if (name.find('/') != std::string::npos) {
+        error(nameNode, "object names cannot hold '/', which separates the parts of a path");
+        continue;
+      }
+      if (!names.insert(name).second)
+        error(nameNode, "two objects named '" + name + "' under the same parent; paths to them would be ambiguous");
+      GameObject& o = templates && !parent ? scene.createTemplate(name) : scene.createObject(name, parent);
+      GameObject* root = templates && !parent ? &o : templateRoot;
+      readObject(scene, o, node, templates, root);
+    }
+  }
+
+  void readObject(Scene& scene, GameObject& o, const YAML::Node& node, bool templates, GameObject* templateRoot) {
+    for (auto kv : node) {
+      const std::string key = kv.first.Scalar();
+      const YAML::Node& v = kv.second;
+      float f[3];
+      if (key == "name") {
+      } else if (key == "tag") {
+        if (!v.IsScalar()) error(v, "tag expects a text");
+        else o.setTag(v.Scalar());
+      } else if (key == "layer") {
+        int layer = -1;
+        try {
+          layer = v.as<int>();
+        } catch (const YAML::Exception&) {
+        }
+        if (layer < 0 || layer > 31) error(v, "layer expects an integer from 0 to 31");
+        else o.setLayer(layer);
+      } else if (key == "active") {
+        try {
+          o.SetActive(v.as<bool>());
+        } catch (const YAML::Exception&) {
+          error(v, "active expects true or false");
+        }
+      } else if (key == "position") {
+        if (!scalarFloats(v, f, 3)) error(v, "position expects [x, y, z]");
+        else o.setLocalPosition({f[0], f[1], f[2]});
+      } else if (key == "rotation") {
+        if (!scalarFloats(v, f, 3)) error(v, "rotation expects Euler angles [x, y, z] in degrees");
+        else o.setLocalRotation(eulerDegrees({f[0], f[1], f[2]}));
+      } else if (key == "scale") {
+        if (!scalarFloats(v, f, 3)) error(v, "scale expects [x, y, z]");
+        else o.setLocalScale({f[0], f[1], f[2]});
+      } else if (key == "components") {
+        readComponents(o, v, templateRoot);
+      } else if (key == "children") {
+        readObjects(scene, v, &o, templates, templateRoot);
+      } else {
+        error(kv.first, "unknown object key '" + key +
+                            "' (keys: name, tag, layer, active, position, rotation, scale, components, children)");
+      }
+    }
+  }
+
+  void readComponents(GameObject& o, const YAML::Node& list, GameObject* templateRoot) {
+    if (!list.IsSequence()) {
+      error(list, "components expects a list, each entry 'Type: {fields}'");
+      return;
+    }
+    for (const auto& entry : list) {
+      YAML::Node typeNode, fields;
+      if (entry.IsScalar()) {
+        typeNode = static_cast<const YAML::Node&>(entry);
+      } else if (entry.IsMap() && entry.size() == 1) {
+        auto kv = *entry.begin();
+        typeNode = kv.first;
+        fields = kv.second;
+      } else {
+        error(entry, "a component is written 'Type: {fields}' or just 'Type'");
+        continue;
+      }
+      const std::string typeName = typeNode.Scalar();
+      const TypeInfo* t = Registry::get().find(typeName);
+      if (!t) {
+        error(typeNode, "unknown component type '" + typeName + "'" + suggest(typeName));
+        continue;
+      }
+      if (fields && !fields.IsNull() && !fields.IsMap()) {
+        error(fields, typeName + " expects a map of fields, got " + describeNode(fields));
+        continue;
+      }
+      Behaviour& b = o.addComponent(t->create());
+      if (fields && fields.IsMap()) pending_.push_back({&b, fields, &o, templateRoot});
+    }
+  }
+
+  std::string suggest(const std::string& name) {
+    // A near miss in letter case is the usual slip in hand-written files.
+    for (const TypeInfo* t : Registry::get().all()) {
+      if (t->name.size() != name.size()) continue;
+      bool same = true;
+      for (size_t i = 0; i < name.size() && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(t->name[i]));
+      if (same) return " (did you mean '" + t->name + "'?)";
+    }
+    return "";
+  }
+
+  void readFields(Scene& scene) {
+    for (auto& p : pending_) {
+      LoadContext ctx;
+      ctx.onError = [this](const YAML::Mark& m, const std::string& msg) { error(m, msg); };
+      GameObject* troot = p.templateRoot;
+      ctx.findObject = [&scene, troot](std::string_view path) -> GameObject* {
+        if (troot) {
+          if (path == troot->name()) return troot;
+          if (GameObject* o = troot->find(path)) return o;
+        }
+        return scene.find(path);
+      };
+      ctx.findTemplate = [&scene](std::string_view name) { return scene.findTemplate(name); };
+      ctx.assets = &content_.assets();
+      ctx.self = p.object;
+      const TypeInfo& t = p.component->type();
+      if (YAML::Node en = p.fields["enabled"]) {
+        try {
+          p.component->setEnabled(en.as<bool>());
+        } catch (const YAML::Exception&) {
+          error(en, t.name + ".enabled expects true or false");
+        }
+      }
+      parseFields(t.self(*p.component), t.fields, p.fields, ctx, t.name, "enabled");
+    }
+  }
+
+  std::vector<PendingComponent> pending_;
+
+ private:
+  std::string file_;
+  const Content& content_;
+  Diagnostics& diags_;
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const std::string& name, int buildIndex,
+                                     const Content& content, Diagnostics& diags) {
+  const std::string file = path.string();
+  const size_t before = diags.size();
+  YAML::Node doc;
+  try {
+    doc = YAML::LoadFile(file);
+  } catch (const YAML::BadFile&) {
+    diags.push_back({file, 0, 0, "cannot read the scene file"});
+    return nullptr;
+  } catch (const YAML::ParserException& e) {
+    diags.push_back(diagAt(file, e.mark, e.msg));
+    return nullptr;
+  }
+  auto scene = std::make_unique<Scene>(name, buildIndex);
+  Reader reader(file, content, diags);
+  if (!doc.IsMap()) {
+    if (!doc.IsNull()) reader.error(doc, "a scene file is a map with 'objects' (and optionally 'templates')");
+  } else {
+    for (auto kv : doc) {
+      const std::string key = kv.first.Scalar();
+      if (key == "objects") reader.readObjects(*scene, kv.second, nullptr, false, nullptr);
+      else if (key == "templates") reader.readObjects(*scene, kv.second, nullptr, true, nullptr);
+      else reader.error(kv.first, "unknown scene key '" + key + "' (keys: objects, templates)");
+    }
+  }
+  // Fields come after every object and component exists, so references resolve.
+  reader.readFields(*scene);
+  if (diags.size() != before) {
+    // Reported in file order, whichever pass found them.
+    std::stable_sort(diags.begin() + static_cast<std::ptrdiff_t>(before), diags.end(), [](const Diagnostic& a, const Diagnostic& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    return nullptr;
+  }
+  return scene;
+}
+
+}  // namespace dread

@@ -1,0 +1,17 @@
+#pragma once
+// Scene files: YAML written by hand (JSON works too). See host/README.md for the format.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/files/content.hpp"
+#include "host/core/scene.hpp"
+
+namespace dread {
+
+// Reads and checks a whole scene. Returns null, with every error of the file in
+// `diags`, when anything is wrong: nothing is half-loaded. The scene is not live.
+std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& file, const std::string& name, int buildIndex,
+                                     const Content& content, Diagnostics& diags);
+
+}  // namespace dread

@@ -1,0 +1,207 @@
+#include "host/platform/animation.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/core/registry.hpp"
+#include "host/services.hpp"
+
+namespace dread {
+
+void AnimationEventSpec::reflect(RecordReflect<AnimationEventSpec>& r) {
+  r.field("time", &AnimationEventSpec::time).field("call", &AnimationEventSpec::call).field("arg", &AnimationEventSpec::arg);
+}
+void AnimationClipSpec::reflect(RecordReflect<AnimationClipSpec>& r) {
+  r.field("name", &AnimationClipSpec::name)
+      .field("length", &AnimationClipSpec::length)
+      .field("loop", &AnimationClipSpec::loop)
+      .field("next", &AnimationClipSpec::next)
+      .field("events", &AnimationClipSpec::events);
+}
+void BoolBinding::reflect(RecordReflect<BoolBinding>& r) {
+  r.field("name", &BoolBinding::name).field("onTrue", &BoolBinding::onTrue).field("onFalse", &BoolBinding::onFalse);
+}
+void TriggerBinding::reflect(RecordReflect<TriggerBinding>& r) {
+  r.field("name", &TriggerBinding::name).field("clip", &TriggerBinding::clip);
+}
+
+Animator::Animator(const Animator& o)
+    : Behaviour(o),
+      Runtime::FrameParticipant(),
+      clips(o.clips),
+      triggers(o.triggers),
+      bools(o.bools),
+      entry(o.entry),
+      speed(o.speed),
+      unscaledTime(o.unscaledTime) {}
+
+Animator::~Animator() {
+  if (registered_)
+    if (Runtime* r = Runtime::currentOrNull()) r->removeParticipant(this);
+}
+
+void Animator::onEnable() {
+  // Stays a participant until it is destroyed: leaving the list while the frame
+  // walks it (an event that disables its own animator) would skip another one.
+  if (!registered_) {
+    rt().addParticipant(this);
+    registered_ = true;
+  }
+  if (state.empty() && !entry.empty()) Play(entry);
+}
+
+void Animator::onDisable() {
+  state.clear();
+  stateTime = 0.0f;
+  fresh_ = false;
+  boolValues.clear();
+}
+
+void Animator::warnOnce(const std::string& key, const std::string& line) {
+  if (warned_.insert(key).second) rt().warn(line);
+}
+
+const AnimationClipSpec* Animator::clip(const std::string& name) const {
+  for (auto& c : clips)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+float Animator::normalizedTime() const {
+  const AnimationClipSpec* c = clip(state);
+  if (!c || c->length <= 0.0f) return state.empty() ? 0.0f : 1.0f;
+  return std::clamp(stateTime / c->length, 0.0f, 1.0f);
+}
+
+void Animator::Play(const std::string& name) {
+  if (!clip(name)) {
+    warnOnce("clip:" + name, "Animator on '" + gameObject().path() + "' has no clip '" + name + "'");
+    return;
+  }
+  state = name;
+  stateTime = 0.0f;
+  fresh_ = true;
+  Runtime& r = rt();
+  if (r.timeline.enabled()) r.timeline.emit("anim", gameObject().path(), "plays " + name, name);
+}
+
+void Animator::SetTrigger(const std::string& name) {
+  if (!isActiveAndEnabled()) {
+    warnOnce("off:" + name, "Animator on '" + gameObject().path() + "' is not playing: trigger '" + name + "' ignored");
+    return;
+  }
+  for (auto& t : triggers)
+    if (t.name == name) {
+      if (state != t.clip) Play(t.clip);
+      return;
+    }
+  warnOnce("trigger:" + name, "Animator on '" + gameObject().path() + "' has no trigger '" + name + "'");
+}
+
+void Animator::ResetTrigger(const std::string&) {
+  // Triggers act at once; none is ever left pending.
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+  if (!isActiveAndEnabled()) {
+    warnOnce("off:" + name, "Animator on '" + gameObject().path() + "' is not playing: boolean '" + name + "' ignored");
+    return;
+  }
+  const bool before = GetBool(name);
+  boolValues[name] = value;
+  if (before == value) return;
+  for (auto& b : bools)
+    if (b.name == name) {
+      const std::string& target = value ? b.onTrue : b.onFalse;
+      if (!target.empty() && state != target) Play(target);
+      return;
+    }
+}
+
+bool Animator::GetBool(const std::string& name) const {
+  auto it = boolValues.find(name);
+  return it != boolValues.end() && it->second;
+}
+
+void Animator::afterSequences() {
+  if (state.empty() || !isActiveAndEnabled()) return;
+  const AnimationClipSpec* c = clip(state);
+  if (!c) return;
+  const float dt = (unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()) * speed;
+  if (dt <= 0.0f) return;  // paused: the clip stands still and fires nothing
+  const std::string playing = state;
+  const bool fresh = fresh_;
+  fresh_ = false;
+  const float len = std::max(0.0f, c->length);
+  float from = stateTime;
+  if (!c->loop && from >= len && !fresh) return;  // holds its last frame
+  float to = from + dt;
+  bool includeStart = fresh;
+  // Fires the events in (from, to], and at `from` itself when the clip has just begun.
+  auto fireWindow = [&](float lo, float hi, bool withLo) {
+    for (auto& e : c->events) {
+      const bool due = withLo ? (e.time >= lo && e.time <= hi) : (e.time > lo && e.time <= hi);
+      if (!due) continue;
+      fire(e);
+      if (state != playing || !isActiveAndEnabled() || fresh_) return false;  // an event changed the state
+    }
+    return true;
+  };
+  if (c->loop && len > 0.0f) {
+    for (int wraps = 0; to > len && wraps < 4; ++wraps) {
+      if (!fireWindow(from, len, includeStart)) return;
+      from = 0.0f;
+      to -= len;
+      includeStart = true;  // the loop begins again
+    }
+    if (!fireWindow(from, std::min(to, len), includeStart)) return;
+    stateTime = std::min(to, len);
+    return;
+  }
+  if (!fireWindow(from, std::min(to, len), includeStart)) return;
+  stateTime = std::min(to, len);
+  if (to >= len && !c->next.empty()) Play(c->next);
+}
+
+void Animator::fire(const AnimationEventSpec& e) {
+  Runtime& r = rt();
+  bool received = false;
+  GameObject& o = gameObject();
+  char* end = nullptr;
+  const float number = e.arg.empty() ? 0.0f : std::strtof(e.arg.c_str(), &end);
+  const bool numeric = !e.arg.empty() && end && *end == '\0';
+  for (size_t i = 0; i < o.components().size(); ++i) {
+    Behaviour& b = *o.components()[i];
+    OpArg a;
+    const OpInfo* op = nullptr;
+    if (e.arg.empty()) {
+      op = b.type().op(e.call, ArgKind::None);
+    } else if ((op = b.type().op(e.call, ArgKind::String))) {
+      a.s = e.arg;
+    } else if (numeric && (op = b.type().op(e.call, ArgKind::Float))) {
+      a.f = number;
+    } else if (numeric && (op = b.type().op(e.call, ArgKind::Int))) {
+      a.i = static_cast<int32_t>(number);
+    }
+    if (!op) continue;
+    received = true;
+    r.invoke(b, *op, a);
+  }
+  if (!received) warnOnce("event:" + e.call, "Animation event '" + e.call + "' of '" + o.path() + "' has no receiver");
+}
+
+DREAD_REGISTER(Animator) {
+  r.field("clips", &Animator::clips)
+      .field("triggers", &Animator::triggers)
+      .field("bools", &Animator::bools)
+      .field("entry", &Animator::entry)
+      .field("speed", &Animator::speed)
+      .field("unscaledTime", &Animator::unscaledTime)
+      .state("state", &Animator::state)
+      .state("stateTime", &Animator::stateTime)
+      .op("SetTrigger", &Animator::SetTrigger)
+      .op("ResetTrigger", &Animator::ResetTrigger)
+      .op("Play", &Animator::Play);
+}
+
+}  // namespace dread

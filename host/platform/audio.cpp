@@ -1,0 +1,142 @@
+#include "host/platform/audio.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/core/registry.hpp"
+#include "host/services.hpp"
+
+namespace dread {
+
+namespace {
+void report(const char* kind, const std::string& where, const AudioClip* clip, float volume) {
+  Runtime* r = Runtime::currentOrNull();
+  if (!r || !r->timeline.enabled()) return;
+  r->timeline.emit("sound", where, std::string(kind) + " " + (clip ? clip->name : "(no clip)") + " volume " + formatFloat(volume),
+                   clip ? nlohmann::json(clip->name) : nlohmann::json());
+}
+double now() {
+  Runtime* r = Runtime::currentOrNull();
+  return r ? r->time.unscaledTime : 0.0;
+}
+}  // namespace
+
+AudioSource::AudioSource(const AudioSource& o)
+    : Behaviour(o),
+      Runtime::FrameParticipant(),
+      clip(o.clip),
+      volume(o.volume),
+      pitch(o.pitch),
+      loop(o.loop),
+      mute(o.mute),
+      playOnAwake(o.playOnAwake),
+      spatialBlend(o.spatialBlend),
+      minDistance(o.minDistance),
+      maxDistance(o.maxDistance) {}
+
+AudioSource::~AudioSource() {
+  if (temporary_)
+    if (Runtime* r = Runtime::currentOrNull()) r->removeParticipant(this);
+}
+
+double AudioSource::duration(const AudioClip* c) const {
+  if (!c) return 0.0;
+  const double speed = pitch > 0.0f ? pitch : 1.0f;
+  return c->length / speed;
+}
+
+void AudioSource::onEnable() {
+  if (playOnAwake && clip) Play();
+}
+
+void AudioSource::onDisable() {
+  if (!isPlaying()) return;
+  report("stops", gameObject().path(), clip, volume);
+  playingUntil = -1.0;
+  mainPlaying_ = false;
+}
+
+void AudioSource::Play() {
+  report("plays", gameObject().path(), clip, volume);
+  if (!clip) return;
+  startedAt_ = now();
+  mainPlaying_ = true;
+  playingUntil = std::max(playingUntil, startedAt_ + duration(clip));
+}
+
+void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
+  if (!c) {
+    if (Runtime* r = Runtime::currentOrNull()) r->warn("PlayOneShot on '" + gameObject().path() + "' was called with no clip");
+    return;
+  }
+  report("plays once", gameObject().path(), c, volume * volumeScale);
+  playingUntil = std::max(playingUntil, now() + duration(c));
+}
+
+void AudioSource::Stop() {
+  if (isPlaying()) report("stops", gameObject().path(), clip, volume);
+  playingUntil = -1.0;
+  mainPlaying_ = false;
+}
+
+bool AudioSource::isPlaying() const {
+  if (!isActiveAndEnabled()) return false;
+  if (mainPlaying_ && loop) return true;
+  return now() < playingUntil - 1e-6;  // the tolerance of waits: a clip of N frames ends on the Nth
+}
+
+float AudioSource::time() const {
+  if (!mainPlaying_ || !clip || startedAt_ < 0.0) return 0.0f;
+  const double speed = pitch > 0.0f ? pitch : 1.0f;
+  double t = (now() - startedAt_) * speed;
+  if (loop && clip->length > 0.0f) t = std::fmod(t, static_cast<double>(clip->length));
+  return static_cast<float>(std::min(t, static_cast<double>(clip->length)));
+}
+
+void AudioSource::afterSequences() {
+  if (!temporary_ || gameObject().destroyRequested()) return;
+  if (!isPlaying()) rt().destroy(gameObject());
+}
+
+void PlayClipAtPoint(const AudioClip* clip, glm::vec3 p, float volume) {
+  requireClip(clip, "clip");
+  const std::string where = "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + ", " + formatFloat(p.z) + "]";
+  report("plays at", where, clip, volume);
+  Runtime* r = Runtime::currentOrNull();
+  if (!clip || !r || !r->scene()) return;
+  GameObject& o = r->scene()->createObject("One shot audio");
+  o.setPosition(p);
+  auto src = std::make_unique<AudioSource>();
+  src->clip = clip;
+  src->volume = volume;
+  src->spatialBlend = 1.0f;
+  src->temporary_ = true;
+  AudioSource& s = static_cast<AudioSource&>(o.addComponent(std::move(src)));
+  s.startedAt_ = now();
+  s.mainPlaying_ = true;
+  s.playingUntil = s.startedAt_ + s.duration(clip);
+  r->addParticipant(&s);
+}
+
+DREAD_REGISTER(AudioSource) {
+  r.field("clip", &AudioSource::clip)
+      .field("volume", &AudioSource::volume)
+      .field("pitch", &AudioSource::pitch)
+      .field("loop", &AudioSource::loop)
+      .field("mute", &AudioSource::mute)
+      .field("playOnAwake", &AudioSource::playOnAwake)
+      .field("spatialBlend", &AudioSource::spatialBlend)
+      .field("minDistance", &AudioSource::minDistance)
+      .field("maxDistance", &AudioSource::maxDistance)
+      .op("Play", &AudioSource::Play)
+      .op("Stop", &AudioSource::Stop);
+  // Read-only, for scenario checks: whether anything plays now.
+  FieldInfo playing;
+  playing.name = "isPlaying";
+  playing.label = "true or false";
+  playing.settable = false;
+  playing.json = [](const void* obj) { return nlohmann::json(static_cast<const AudioSource*>(obj)->isPlaying()); };
+  r.info().fields.fields.push_back(std::move(playing));
+}
+
+}  // namespace dread

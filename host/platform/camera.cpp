@@ -1,0 +1,62 @@
+#include "host/platform/camera.hpp"
+
+#include <cmath>
+
+#include "host/core/registry.hpp"
+#include "host/runtime.hpp"
+
+namespace dread {
+
+Camera* Camera::main() {
+  Scene* s = rt().scene();
+  if (!s) return nullptr;
+  static const TagId mainTag = internTag("MainCamera");
+  for (GameObject* o : s->findWithTag(mainTag))
+    if (Camera* c = o->get<Camera>(); c && c->enabled()) return c;
+  return nullptr;
+}
+
+Ray Camera::ScreenPointToRay(glm::vec2 p) const {
+  const GameObject& o = gameObject();
+  const glm::quat rot = o.rotation();
+  // -1..1 across the screen.
+  const float nx = screenSize.x > 0.0f ? p.x / screenSize.x * 2.0f - 1.0f : 0.0f;
+  const float ny = screenSize.y > 0.0f ? p.y / screenSize.y * 2.0f - 1.0f : 0.0f;
+  Ray r;
+  if (orthographic) {
+    r.origin = o.position() + rot * glm::vec3(nx * orthographicSize * aspect(), ny * orthographicSize, nearClip);
+    r.direction = glm::normalize(rot * glm::vec3(0, 0, 1));
+    return r;
+  }
+  const float h = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const glm::vec3 local(nx * h * aspect(), ny * h, 1.0f);
+  r.direction = glm::normalize(rot * local);
+  r.origin = o.position() + rot * (local * nearClip);
+  return r;
+}
+
+glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
+  const GameObject& o = gameObject();
+  const glm::vec3 v = glm::inverse(o.rotation()) * (world - o.position());
+  float nx = 0.0f, ny = 0.0f;
+  if (orthographic) {
+    nx = orthographicSize > 0.0f ? v.x / (orthographicSize * aspect()) : 0.0f;
+    ny = orthographicSize > 0.0f ? v.y / orthographicSize : 0.0f;
+  } else if (v.z != 0.0f) {
+    const float h = std::tan(glm::radians(fieldOfView) * 0.5f);
+    nx = v.x / (v.z * h * aspect());
+    ny = v.y / (v.z * h);
+  }
+  return {(nx + 1.0f) * 0.5f * screenSize.x, (ny + 1.0f) * 0.5f * screenSize.y, v.z};
+}
+
+DREAD_REGISTER(Camera) {
+  r.field("fieldOfView", &Camera::fieldOfView)
+      .field("nearClip", &Camera::nearClip)
+      .field("farClip", &Camera::farClip)
+      .field("screenSize", &Camera::screenSize)
+      .field("orthographic", &Camera::orthographic)
+      .field("orthographicSize", &Camera::orthographicSize);
+}
+
+}  // namespace dread

@@ -1,0 +1,208 @@
+#include "host/platform/render.hpp"
+
+#include <algorithm>
+
+#include <yaml-cpp/yaml.h>
+
+#include "host/files/content.hpp"
+#include "host/core/registry.hpp"
+#include "host/runtime.hpp"
+
+namespace dread {
+
+bool Shader::declares(const std::string& property) const {
+  return std::find(properties.begin(), properties.end(), property) != properties.end();
+}
+
+const Shader* Shader::standard() {
+  static const Shader s = [] {
+    Shader x;
+    x.name = "Standard";
+    x.properties = {"_Color", "_MainTex", "_Glossiness", "_Metallic", "_BumpMap", "_EmissionColor"};
+    return x;
+  }();
+  return &s;
+}
+
+Material::Material(const Shader* s) : shader_(s ? s : Shader::standard()) {}
+
+Material* Material::Create(const Shader* shader) {
+  auto m = std::make_unique<Material>(shader);
+  m->name = m->shader_->name;
+  return static_cast<Material*>(&keepWithScene(std::move(m)));
+}
+
+Material* Material::Instance(const Material& original) {
+  auto m = std::make_unique<Material>(original);
+  m->name = original.name + " (Instance)";
+  return static_cast<Material*>(&keepWithScene(std::move(m)));
+}
+
+bool Material::HasProperty(const std::string& n) const { return shader_ && shader_->declares(n); }
+
+float Material::GetFloat(const std::string& n) const {
+  auto it = floats_.find(n);
+  return it == floats_.end() ? 0.0f : it->second;
+}
+glm::vec4 Material::GetColor(const std::string& n) const {
+  auto it = colors_.find(n);
+  return it == colors_.end() ? glm::vec4(0.0f) : it->second;
+}
+const Texture2D* Material::GetTexture(const std::string& n) const {
+  auto it = textures_.find(n);
+  return it == textures_.end() ? nullptr : it->second;
+}
+
+// ---- renderers ------------------------------------------------------------------
+
+namespace {
+void reportMaterial(Renderer& r, const Material* m) {
+  Runtime* rt = Runtime::currentOrNull();
+  if (rt && rt->timeline.enabled() && r.gameObject().scene() && r.gameObject().scene()->live())
+    rt->timeline.emit("render", r.gameObject().path(), "material " + (m ? m->name : std::string("(none)")),
+                      m ? nlohmann::json(m->name) : nlohmann::json());
+}
+}  // namespace
+
+Renderer::Renderer(const Renderer& o) : Behaviour(o), materials(o.materials), castShadows(o.castShadows) {}
+
+void Renderer::setSharedMaterial(Material* m) {
+  if (materials.empty()) materials.push_back(m);
+  else materials[0] = m;
+  own_ = nullptr;
+  reportMaterial(*this, m);
+}
+
+Material* Renderer::material() {
+  if (hasOwnMaterial()) return own_;
+  Material* shared = sharedMaterial();
+  if (!shared) return nullptr;
+  own_ = Material::Instance(*shared);
+  materials[0] = own_;
+  return own_;
+}
+
+void Renderer::setMaterial(Material* m) {
+  if (materials.empty()) materials.push_back(m);
+  else materials[0] = m;
+  own_ = m;
+  reportMaterial(*this, m);
+}
+
+DREAD_REGISTER(MeshRenderer) {
+  r.field("materials", &MeshRenderer::materials).field("castShadows", &MeshRenderer::castShadows);
+}
+DREAD_REGISTER(SkinnedMeshRenderer) {
+  r.field("materials", &SkinnedMeshRenderer::materials).field("castShadows", &SkinnedMeshRenderer::castShadows);
+}
+DREAD_REGISTER(Light) {
+  r.field("intensity", &Light::intensity).field("range", &Light::range).field("color", &Light::color);
+}
+
+// ---- assets ---------------------------------------------------------------------
+
+namespace {
+
+void readShaders(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+  if (!n.IsMap()) {
+    diags.push_back(diagAt(file, n.Mark(), "shaders expects a map of shader names to their property names"));
+    return;
+  }
+  for (auto kv : n) {
+    auto s = std::make_unique<Shader>();
+    s->name = kv.first.Scalar();
+    YAML::Node props = kv.second.IsMap() ? kv.second["properties"] : kv.second;
+    if (props && !props.IsNull()) {
+      if (!props.IsSequence()) {
+        diags.push_back(diagAt(file, props.Mark(), "shader '" + s->name + "' expects a list of property names"));
+        continue;
+      }
+      for (auto p : props) s->properties.push_back(p.Scalar());
+    }
+    c.assets().add(std::move(s));
+  }
+}
+
+void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+  if (!n.IsMap()) {
+    diags.push_back(diagAt(file, n.Mark(), "materials expects a map of material names to {shader, color, mainTexture, floats, colors, textures}"));
+    return;
+  }
+  auto colour = [](const YAML::Node& v, glm::vec4& out) {
+    if (!v.IsSequence() || (v.size() != 3 && v.size() != 4)) return false;
+    try {
+      out = {v[0].as<float>(), v[1].as<float>(), v[2].as<float>(), v.size() == 4 ? v[3].as<float>() : 1.0f};
+      return true;
+    } catch (const YAML::Exception&) {
+      return false;
+    }
+  };
+  for (auto kv : n) {
+    const std::string name = kv.first.Scalar();
+    const YAML::Node& v = kv.second;
+    if (!v.IsMap()) {
+      diags.push_back(diagAt(file, v.Mark(), "material '" + name + "' expects a map: {shader, color, mainTexture, floats, colors, textures}"));
+      continue;
+    }
+    const Shader* shader = Shader::standard();
+    if (YAML::Node s = v["shader"]) {
+      shader = s.IsScalar() ? c.assets().find<Shader>(s.Scalar()) : nullptr;
+      if (!shader) {
+        diags.push_back(diagAt(file, s.Mark(), "material '" + name + "': no shader named '" + (s.IsScalar() ? s.Scalar() : "") + "'"));
+        continue;
+      }
+    }
+    auto m = std::make_unique<Material>(shader);
+    m->name = name;
+    bool ok = true;
+    auto texture = [&](const YAML::Node& t) -> const Texture2D* {
+      const Texture2D* tex = t.IsScalar() ? c.assets().find<Texture2D>(t.Scalar()) : nullptr;
+      if (!tex) {
+        diags.push_back(diagAt(file, t.Mark(), "material '" + name + "': no texture named '" + (t.IsScalar() ? t.Scalar() : "") + "'"));
+        ok = false;
+      }
+      return tex;
+    };
+    for (auto f : v) {
+      const std::string key = f.first.Scalar();
+      const YAML::Node& val = f.second;
+      glm::vec4 col;
+      if (key == "shader") continue;
+      if (key == "color") {
+        if (colour(val, col)) m->setColor(col);
+        else ok = false, diags.push_back(diagAt(file, val.Mark(), "material '" + name + "': color expects [r, g, b, a]"));
+      } else if (key == "mainTexture") {
+        if (const Texture2D* t = texture(val)) m->setMainTexture(t);
+      } else if ((key == "floats" || key == "colors" || key == "textures") && val.IsMap()) {
+        for (auto p : val) {
+          const std::string prop = p.first.Scalar();
+          if (key == "floats") {
+            try {
+              m->SetFloat(prop, p.second.as<float>());
+            } catch (const YAML::Exception&) {
+              ok = false;
+              diags.push_back(diagAt(file, p.second.Mark(), "material '" + name + "': " + prop + " expects a number"));
+            }
+          } else if (key == "colors") {
+            if (colour(p.second, col)) m->SetColor(prop, col);
+            else ok = false, diags.push_back(diagAt(file, p.second.Mark(), "material '" + name + "': " + prop + " expects [r, g, b, a]"));
+          } else if (const Texture2D* t = texture(p.second)) {
+            m->SetTexture(prop, t);
+          }
+        }
+      } else {
+        ok = false;
+        diags.push_back(diagAt(file, f.first.Mark(), "material '" + name + "': unknown key '" + key +
+                                                         "' (keys: shader, color, mainTexture, floats, colors, textures)"));
+      }
+    }
+    if (ok) c.assets().add(std::move(m));
+  }
+}
+
+[[maybe_unused]] const bool kRenderSections =
+    (registerAssetSection("shaders", readShaders, 1), registerAssetSection("materials", readMaterials, 2), true);
+
+}  // namespace
+
+}  // namespace dread

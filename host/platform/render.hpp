@@ -1,0 +1,108 @@
+#pragma once
+// Rendering stand-ins: surface programs (shaders) and the materials made of
+// them, the renderers that hold materials, and lights. Nothing is drawn; what
+// the game sets is kept so that scenarios and tests can read it.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "host/core/assets.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/platform/texture.hpp"
+
+namespace dread {
+
+// A surface program: a name and the property names it declares.
+struct Shader final : Asset {
+  std::vector<std::string> properties;
+  bool declares(const std::string& property) const;
+  // The program used where a material names none: "Standard", with _Color, _MainTex.
+  static const Shader* standard();
+};
+template <>
+struct AssetKind<Shader> {
+  static constexpr const char* label = "shader";
+  static constexpr const char* section = "shaders";
+};
+
+// Named float, colour and texture properties of a surface program. The main
+// colour and picture are the properties "_Color" and "_MainTex". Values set
+// under names that the shader does not declare are kept as well (as engines do),
+// and reads of unset names give 0, black or no texture.
+class Material final : public Asset {
+ public:
+  Material() = default;
+  explicit Material(const Shader* s);
+
+  // A new material of `shader`, owned by the current scene.
+  static Material* Create(const Shader* shader);
+  // A copy of `original` named "NAME (Instance)", owned by the current scene.
+  static Material* Instance(const Material& original);
+
+  const Shader* shader() const { return shader_; }
+  bool HasProperty(const std::string& prop) const;
+
+  void SetFloat(const std::string& prop, float v) { floats_[prop] = v; }
+  float GetFloat(const std::string& prop) const;
+  void SetColor(const std::string& prop, glm::vec4 c) { colors_[prop] = c; }
+  glm::vec4 GetColor(const std::string& prop) const;
+  void SetTexture(const std::string& prop, const Texture2D* t) { textures_[prop] = t; }
+  const Texture2D* GetTexture(const std::string& prop) const;
+
+  glm::vec4 color() const { return GetColor("_Color"); }
+  void setColor(glm::vec4 c) { SetColor("_Color", c); }
+  const Texture2D* mainTexture() const { return GetTexture("_MainTex"); }
+  void setMainTexture(const Texture2D* t) { SetTexture("_MainTex", t); }
+
+  const std::map<std::string, float>& floats() const { return floats_; }
+  const std::map<std::string, glm::vec4>& colors() const { return colors_; }
+  const std::map<std::string, const Texture2D*>& textures() const { return textures_; }
+
+ private:
+  const Shader* shader_ = nullptr;
+  std::map<std::string, float> floats_;
+  std::map<std::string, glm::vec4> colors_;
+  std::map<std::string, const Texture2D*> textures_;
+};
+template <>
+struct AssetKind<Material> {
+  static constexpr const char* label = "material";
+  static constexpr const char* section = "materials";
+};
+
+// Holds the materials an object is drawn with. `sharedMaterial` is the material
+// as the scene gave it (shared with every renderer that names it);
+// `material()` is this renderer's own copy, made at the first read, so that
+// changing it changes this renderer alone. Setting `material` replaces the own
+// copy with the given material.
+class Renderer : public Behaviour {
+ public:
+  Renderer() = default;
+  Renderer(const Renderer& o);  // a copy makes its own instance anew
+  Material* sharedMaterial() const { return materials.empty() ? nullptr : materials[0]; }
+  void setSharedMaterial(Material* m);
+  Material* material();
+  void setMaterial(Material* m);
+  bool hasOwnMaterial() const { return own_ != nullptr && own_ == sharedMaterial(); }
+
+  std::vector<Material*> materials;  // slot 0 is the main one
+  bool castShadows = true;
+
+ private:
+  Material* own_ = nullptr;
+};
+
+class MeshRenderer : public Renderer {};
+class SkinnedMeshRenderer : public Renderer {};
+
+class Light : public Behaviour {
+ public:
+  void setIntensity(float v) { intensity = v; }
+  float intensity = 1.0f;
+  float range = 10.0f;
+  glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+}  // namespace dread

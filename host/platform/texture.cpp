@@ -1,0 +1,286 @@
+#include "host/platform/texture.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <yaml-cpp/yaml.h>
+
+#include "host/files/content.hpp"
+#include "host/runtime.hpp"
+
+namespace dread {
+
+namespace {
+uint8_t toByte(float v) {
+  if (!(v > 0.0f)) return 0;  // also NaN
+  if (v >= 1.0f) return 255;
+  return static_cast<uint8_t>(std::lround(v * 255.0f));
+}
+glm::vec4 toColour(const uint8_t* p) {
+  return {static_cast<float>(p[0]) / 255.0f, static_cast<float>(p[1]) / 255.0f, static_cast<float>(p[2]) / 255.0f,
+          static_cast<float>(p[3]) / 255.0f};
+}
+
+std::vector<std::unique_ptr<Asset>>& orphanResources() {
+  static std::vector<std::unique_ptr<Asset>> kept;
+  return kept;
+}
+}  // namespace
+
+Asset& keepWithScene(std::unique_ptr<Asset> resource) {
+  Runtime* r = Runtime::currentOrNull();
+  if (r && r->scene()) return r->scene()->keep(std::move(resource));
+  orphanResources().push_back(std::move(resource));
+  return *orphanResources().back();
+}
+
+Texture2D::Texture2D(int w, int h) : width_(std::max(0, w)), height_(std::max(0, h)) {
+  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  shown_ = pixels_;
+}
+
+glm::vec4 Texture2D::GetPixel(int x, int y) const {
+  if (width_ == 0 || height_ == 0) return glm::vec4(0.0f);
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  return toColour(&pixels_[index(x, y)]);
+}
+
+glm::vec4 Texture2D::shownPixel(int x, int y) const {
+  if (width_ == 0 || height_ == 0) return glm::vec4(0.0f);
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  return toColour(&shown_[index(x, y)]);
+}
+
+void Texture2D::SetPixel(int x, int y, glm::vec4 c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[index(x, y)];
+  p[0] = toByte(c.r);
+  p[1] = toByte(c.g);
+  p[2] = toByte(c.b);
+  p[3] = toByte(c.a);
+  pending_ = true;
+}
+
+std::vector<glm::vec4> Texture2D::GetPixels() const {
+  std::vector<glm::vec4> out;
+  out.reserve(pixels_.size() / 4);
+  for (size_t i = 0; i < pixels_.size(); i += 4) out.push_back(toColour(&pixels_[i]));
+  return out;
+}
+
+void Texture2D::SetPixels(const std::vector<glm::vec4>& c) {
+  if (c.size() * 4 != pixels_.size()) return;
+  for (size_t i = 0; i < c.size(); ++i) {
+    pixels_[i * 4] = toByte(c[i].r);
+    pixels_[i * 4 + 1] = toByte(c[i].g);
+    pixels_[i * 4 + 2] = toByte(c[i].b);
+    pixels_[i * 4 + 3] = toByte(c[i].a);
+  }
+  pending_ = true;
+}
+
+void Texture2D::Apply() {
+  shown_ = pixels_;
+  pending_ = false;
+  ++applies_;
+}
+
+bool Texture2D::loadPngBytes(const std::vector<uint8_t>& data, std::string& error) {
+  if (data.empty() || data.size() > static_cast<size_t>(INT32_MAX)) {
+    error = "empty or oversized picture file";
+    return false;
+  }
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* img = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
+  if (!img) {
+    error = std::string("not a readable picture (") + stbi_failure_reason() + ")";
+    return false;
+  }
+  width_ = w;
+  height_ = h;
+  pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  // Files store the top row first; the texture keeps the bottom row first.
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(img + static_cast<size_t>(h - 1 - y) * row, row, pixels_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * row));
+  stbi_image_free(img);
+  Apply();
+  applies_ = 0;
+  return true;
+}
+
+bool Texture2D::loadPng(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + file.string();
+    return false;
+  }
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return loadPngBytes(data, error);
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+  std::vector<uint8_t> out;
+  if (width_ == 0 || height_ == 0) return out;
+  // Files store the top row first.
+  const size_t row = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> flipped(pixels_.size());
+  for (int y = 0; y < height_; ++y)
+    std::copy_n(pixels_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(height_ - 1 - y) * row), row,
+                flipped.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * row));
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) {
+        auto* o = static_cast<std::vector<uint8_t>*>(ctx);
+        const auto* b = static_cast<const uint8_t*>(data);
+        o->insert(o->end(), b, b + size);
+      },
+      &out, width_, height_, 4, flipped.data(), static_cast<int>(row));
+  return out;
+}
+
+bool Texture2D::writePng(const std::filesystem::path& file) const {
+  std::vector<uint8_t> data = EncodeToPNG();
+  if (data.empty()) return false;
+  std::ofstream o(file, std::ios::binary | std::ios::trunc);
+  o.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return static_cast<bool>(o);
+}
+
+Texture2D* newTexture(int width, int height) {
+  auto t = std::make_unique<Texture2D>(width, height);
+  t->name = "Texture";
+  return static_cast<Texture2D*>(&keepWithScene(std::move(t)));
+}
+
+Sprite* Sprite::Create(const Texture2D* texture, Rect rect, glm::vec2 pivot) {
+  Runtime* r = Runtime::currentOrNull();
+  auto refuse = [r](const std::string& why) -> Sprite* {
+    if (r) r->warn("Sprite not made: " + why);
+    return nullptr;
+  };
+  if (!texture) return refuse("no texture");
+  if (!(rect.width > 0.0f && rect.height > 0.0f) || rect.x < 0.0f || rect.y < 0.0f ||
+      rect.x + rect.width > static_cast<float>(texture->width()) ||
+      rect.y + rect.height > static_cast<float>(texture->height()))
+    return refuse("the region " + formatFloat(rect.x) + ", " + formatFloat(rect.y) + ", " + formatFloat(rect.width) + " x " +
+                  formatFloat(rect.height) + " is not inside the " + std::to_string(texture->width()) + " x " +
+                  std::to_string(texture->height()) + " texture '" + texture->name + "'");
+  auto s = std::make_unique<Sprite>();
+  s->name = texture->name;
+  s->texture = texture;
+  s->rect = rect;
+  s->pivot = pivot;
+  return static_cast<Sprite*>(&keepWithScene(std::move(s)));
+}
+
+bool contentPath(const std::filesystem::path& root, const std::string& relative, std::filesystem::path& out,
+                 std::string& error) {
+  const std::filesystem::path p(relative);
+  if (relative.empty()) {
+    error = "expects a file path relative to the content folder";
+    return false;
+  }
+  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) {
+    error = "'" + relative + "' is absolute; paths are relative to the content folder";
+    return false;
+  }
+  for (const auto& part : p)
+    if (part == "..") {
+      error = "'" + relative + "' leaves the content folder ('..' is not allowed)";
+      return false;
+    }
+  out = root / p;
+  return true;
+}
+
+namespace {
+
+void readTextures(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+  if (!n.IsMap()) {
+    diags.push_back(diagAt(file, n.Mark(), "textures expects a map of texture names to picture files (pictures/NAME.png)"));
+    return;
+  }
+  for (auto kv : n) {
+    const std::string name = kv.first.Scalar();
+    YAML::Node pathNode = kv.second.IsMap() ? kv.second["file"] : kv.second;
+    if (!pathNode || !pathNode.IsScalar()) {
+      diags.push_back(diagAt(file, kv.second.Mark(), "texture '" + name + "' needs a picture file, relative to the content folder"));
+      continue;
+    }
+    std::filesystem::path path;
+    std::string error;
+    if (!contentPath(c.root(), pathNode.Scalar(), path, error)) {
+      diags.push_back(diagAt(file, pathNode.Mark(), "texture '" + name + "': " + error));
+      continue;
+    }
+    auto t = std::make_unique<Texture2D>();
+    if (!t->loadPng(path, error)) {
+      diags.push_back(diagAt(file, pathNode.Mark(), "texture '" + name + "': " + error));
+      continue;
+    }
+    t->name = name;
+    c.assets().add(std::move(t));
+  }
+}
+
+void readSprites(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+  if (!n.IsMap()) {
+    diags.push_back(diagAt(file, n.Mark(), "sprites expects a map of picture names to a texture name or {texture, rect, pivot}"));
+    return;
+  }
+  for (auto kv : n) {
+    const std::string name = kv.first.Scalar();
+    const YAML::Node& v = kv.second;
+    YAML::Node texNode = v.IsMap() ? v["texture"] : v;
+    if (!texNode || !texNode.IsScalar()) {
+      diags.push_back(diagAt(file, v.Mark(), "picture '" + name + "' needs 'texture', the name of a texture"));
+      continue;
+    }
+    const Texture2D* tex = c.assets().find<Texture2D>(texNode.Scalar());
+    if (!tex) {
+      diags.push_back(diagAt(file, texNode.Mark(), "picture '" + name + "': no texture named '" + texNode.Scalar() + "'"));
+      continue;
+    }
+    auto s = std::make_unique<Sprite>();
+    s->name = name;
+    s->texture = tex;
+    s->rect = {0.0f, 0.0f, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+    bool ok = true;
+    try {
+      if (v.IsMap() && v["rect"]) {
+        YAML::Node r = v["rect"];
+        if (!r.IsSequence() || r.size() != 4) throw YAML::Exception(r.Mark(), "");
+        s->rect = {r[0].as<float>(), r[1].as<float>(), r[2].as<float>(), r[3].as<float>()};
+        if (!(s->rect.width > 0 && s->rect.height > 0) || s->rect.x < 0 || s->rect.y < 0 ||
+            s->rect.x + s->rect.width > static_cast<float>(tex->width()) ||
+            s->rect.y + s->rect.height > static_cast<float>(tex->height())) {
+          diags.push_back(diagAt(file, r.Mark(), "picture '" + name + "': rect is not inside the texture (" +
+                                                     std::to_string(tex->width()) + " x " + std::to_string(tex->height()) + ")"));
+          ok = false;
+        }
+      }
+      if (v.IsMap() && v["pivot"]) {
+        YAML::Node p = v["pivot"];
+        if (!p.IsSequence() || p.size() != 2) throw YAML::Exception(p.Mark(), "");
+        s->pivot = {p[0].as<float>(), p[1].as<float>()};
+      }
+    } catch (const YAML::Exception& e) {
+      diags.push_back(diagAt(file, e.mark, "picture '" + name + "': rect is [x, y, width, height] and pivot [x, y]"));
+      ok = false;
+    }
+    if (ok) c.assets().add(std::move(s));
+  }
+}
+
+[[maybe_unused]] const bool kTextureSections =
+    (registerAssetSection("textures", readTextures, 1), registerAssetSection("sprites", readSprites, 2), true);
+
+}  // namespace
+
+}  // namespace dread

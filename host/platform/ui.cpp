@@ -1,0 +1,474 @@
+#include "host/platform/ui.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "host/files/content.hpp"
+#include "host/core/registry.hpp"
+#include "host/runtime.hpp"
+
+namespace dread {
+
+namespace {
+Runtime* liveTimeline(const Behaviour& b) {
+  Runtime* r = Runtime::currentOrNull();
+  if (!r || !r->timeline.enabled()) return nullptr;
+  Scene* s = b.gameObject().scene();
+  return s && s->live() ? r : nullptr;
+}
+
+std::string point(glm::vec2 p) { return "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + "]"; }
+
+bool hasCanvasAbove(const GameObject* o) {
+  for (; o; o = o->parent())
+    if (o->get<Canvas>()) return true;
+  return false;
+}
+
+// The rectangle of `o`, placed by `t`, given its parent's rectangle `p`.
+Rect placeIn(const RectTransform* t, const GameObject& o, const Rect& p) {
+  if (!t) return p;
+  const glm::vec2 aMin = p.min() + t->anchorMin * p.size();
+  const glm::vec2 aMax = p.min() + t->anchorMax * p.size();
+  const glm::vec2 scale(o.localScale().x, o.localScale().y);
+  const glm::vec2 size = (aMax - aMin + t->sizeDelta) * scale;
+  const glm::vec2 pivotAt = aMin + (aMax - aMin) * t->pivot + t->anchoredPosition;
+  const glm::vec2 lo = pivotAt - t->pivot * size;
+  return {lo.x, lo.y, size.x, size.y};
+}
+
+bool rectOf(const GameObject& o, Rect& out) {
+  if (const Canvas* c = o.get<Canvas>(); c && !hasCanvasAbove(o.parent())) {
+    out = c->rect();
+    return true;
+  }
+  Rect p;
+  if (!o.parent() || !rectOf(*o.parent(), p)) return false;
+  out = placeIn(o.get<RectTransform>(), o, p);
+  return true;
+}
+}  // namespace
+
+// ---- rectangles -------------------------------------------------------------------
+
+glm::vec2 RectTransform::parentSize() const {
+  Rect p;
+  const GameObject* parent = gameObject().parent();
+  return parent && rectOf(*parent, p) ? p.size() : glm::vec2(0.0f);
+}
+
+Rect RectTransform::rect() const {
+  const glm::vec2 size = (anchorMax - anchorMin) * parentSize() + sizeDelta;
+  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+bool RectTransform::canvasRect(Rect& out) const { return rectOf(gameObject(), out); }
+
+// ---- labels and images ------------------------------------------------------------
+
+void Text::setText(std::string t) {
+  if (t == text_) return;
+  text_ = std::move(t);
+  if (Runtime* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + text_ + "\"", text_);
+}
+
+bool Text::validAlignment(const std::string& a) {
+  static const std::array<const char*, 9> names = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+  return std::find(names.begin(), names.end(), a) != names.end();
+}
+
+void Text::awake() {
+  if (!validAlignment(alignment))
+    rt().warn("Text on '" + gameObject().path() + "' has an unknown alignment '" + alignment + "' (UpperLeft ... LowerRight)");
+}
+
+void Image::awake() {
+  if (picture || sprite.empty()) return;
+  Runtime& r = rt();
+  picture = r.content.assets().find<Sprite>(sprite);
+  if (!picture) r.warn("Image on '" + gameObject().path() + "' has no picture named '" + sprite + "'");
+}
+
+void Image::setSprite(const Sprite* s) {
+  picture = s;
+  sprite = s ? s->name : std::string();
+}
+
+// ---- buttons and sliders ------------------------------------------------------------
+
+void Button::click() {
+  if (!interactable || !isActiveAndEnabled()) {
+    if (Runtime* r = liveTimeline(*this)) r->timeline.emit("button", gameObject().path(), "click ignored (not interactable)");
+    return;
+  }
+  if (Runtime* r = liveTimeline(*this)) r->timeline.emit("button", gameObject().path(), "clicked");
+  onClick.raise();
+}
+
+void Button::setInteractable(bool v) {
+  if (v == interactable) return;
+  interactable = v;
+  Runtime* r = Runtime::currentOrNull();
+  if (r && r->timeline.enabled()) r->timeline.emit("button", gameObject().path(), v ? "interactable" : "not interactable", v);
+}
+
+void ValueEvent::raise(float value) const { raiseWith(&value); }
+
+float Slider::clampValue(float v) const {
+  const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  v = std::clamp(v, lo, hi);
+  return wholeNumbers ? std::round(v) : v;
+}
+
+void Slider::onEnable() {
+  if (std::isfinite(value)) value = clampValue(value);
+}
+
+void Slider::setValue(float v) {
+  if (!std::isfinite(v)) return;
+  v = clampValue(v);
+  if (v == value) return;
+  value = v;
+  if (Runtime* r = liveTimeline(*this)) r->timeline.emit("ui", gameObject().path(), "value " + formatFloat(v), v);
+  onValueChanged.raise(v);
+}
+
+void Slider::setMinValue(float v) {
+  minValue = v;
+  setValue(value);
+}
+void Slider::setMaxValue(float v) {
+  maxValue = v;
+  setValue(value);
+}
+
+// ---- scroll views -----------------------------------------------------------------
+
+void Scrollbar::setValue(float v) {
+  if (!std::isfinite(v)) return;
+  v = std::clamp(v, 0.0f, 1.0f);
+  if (v == value) return;
+  value = v;
+  onValueChanged.raise(v);
+  if (ScrollRect* s = scrollRect_.get()) s->scrollbarMoved(*this);
+}
+
+RectTransform* ScrollRect::viewRect() const {
+  if (RectTransform* v = viewport.get()) return v;
+  return gameObject().get<RectTransform>();
+}
+
+void ScrollRect::onEnable() {
+  if (Scrollbar* h = horizontalScrollbar.get()) h->scrollRect_ = this;
+  if (Scrollbar* v = verticalScrollbar.get()) v->scrollRect_ = this;
+}
+
+float ScrollRect::normalizedPosition(int axis) const {
+  RectTransform* c = content.get();
+  RectTransform* v = viewRect();
+  Rect cr, vr;
+  if (!c || !v || !c->canvasRect(cr) || !v->canvasRect(vr)) return 0.0f;
+  const float hidden = cr.size()[axis] - vr.size()[axis];
+  if (hidden <= 0.0f) return 0.0f;
+  return std::clamp((vr.min()[axis] - cr.min()[axis]) / hidden, 0.0f, 1.0f);
+}
+
+void ScrollRect::setNormalizedPosition(int axis, float value) {
+  RectTransform* c = content.get();
+  RectTransform* v = viewRect();
+  Rect cr, vr;
+  if (!c || !v || !c->canvasRect(cr) || !v->canvasRect(vr) || !std::isfinite(value)) return;
+  const float hidden = cr.size()[axis] - vr.size()[axis];
+  if (hidden <= 0.0f) return;
+  value = std::clamp(value, 0.0f, 1.0f);
+  const float wantMin = vr.min()[axis] - value * hidden;
+  c->anchoredPosition[axis] += wantMin - cr.min()[axis];
+  updateScrollbars();
+}
+
+void ScrollRect::clampContent() {
+  RectTransform* c = content.get();
+  RectTransform* v = viewRect();
+  Rect cr, vr;
+  if (!c || !v || !c->canvasRect(cr) || !v->canvasRect(vr)) return;
+  for (int axis = 0; axis < 2; ++axis) {
+    const float hidden = cr.size()[axis] - vr.size()[axis];
+    float shift = 0.0f;
+    if (hidden <= 0.0f) shift = vr.min()[axis] - cr.min()[axis];  // smaller than the view: rests at its start
+    else if (cr.min()[axis] > vr.min()[axis]) shift = vr.min()[axis] - cr.min()[axis];
+    else if (cr.max()[axis] < vr.max()[axis]) shift = vr.max()[axis] - cr.max()[axis];
+    if (shift != 0.0f) {
+      c->anchoredPosition[axis] += shift;
+      velocity[axis] = 0.0f;
+    }
+  }
+}
+
+void ScrollRect::updateScrollbars() {
+  if (updating_) return;
+  updating_ = true;
+  RectTransform* c = content.get();
+  RectTransform* v = viewRect();
+  Rect cr, vr;
+  const bool ok = c && v && c->canvasRect(cr) && v->canvasRect(vr);
+  Scrollbar* bars[2] = {horizontalScrollbar.get(), verticalScrollbar.get()};
+  for (int axis = 0; axis < 2; ++axis)
+    if (Scrollbar* b = bars[axis]) {
+      b->scrollRect_ = this;  // also for scrollbars given after the view was enabled
+      if (ok && cr.size()[axis] > 0.0f) b->size = std::clamp(vr.size()[axis] / cr.size()[axis], 0.0f, 1.0f);
+      b->setValue(normalizedPosition(axis));
+    }
+  updating_ = false;
+}
+
+void ScrollRect::scrollbarMoved(const Scrollbar& s) {
+  if (updating_) return;
+  updating_ = true;
+  if (&s == horizontalScrollbar.get()) setNormalizedPosition(0, s.value);
+  if (&s == verticalScrollbar.get()) setNormalizedPosition(1, s.value);
+  updating_ = false;
+}
+
+void ScrollRect::lateUpdate() {
+  RectTransform* c = content.get();
+  if (!c) return;
+  Runtime& r = rt();
+  const float dt = r.time.unscaledDeltaTime;
+  // The wheel moves the content while the pointer is over the view.
+  const float wheel = r.input.getAxis("Mouse ScrollWheel");
+  if (wheel != 0.0f && scrollSensitivity != 0.0f) {
+    Rect vr;
+    RectTransform* v = viewRect();
+    Canvas* canvas = gameObject().getInParents<Canvas>();
+    const float scale = canvas ? canvas->scale() : 1.0f;
+    if (v && v->canvasRect(vr) && vr.contains(r.input.mousePosition() / scale)) {
+      if (vertical) c->anchoredPosition.y -= wheel * scrollSensitivity;
+      else if (horizontal) c->anchoredPosition.x += wheel * scrollSensitivity;
+    }
+  }
+  if (velocity != glm::vec2(0.0f)) {
+    if (!horizontal) velocity.x = 0.0f;
+    if (!vertical) velocity.y = 0.0f;
+    c->anchoredPosition += velocity * dt;
+    velocity *= std::pow(decelerationRate, dt);
+    if (glm::length(velocity) < 1.0f) velocity = glm::vec2(0.0f);
+  }
+  clampContent();
+  updateScrollbars();
+}
+
+// ---- the UI ray cast --------------------------------------------------------------
+
+namespace {
+struct Drawn {
+  GameObject* object;
+  int32_t order;
+  int32_t depth;
+  size_t canvasIndex;  // hierarchy order of the top canvas, for equal sorting orders
+};
+
+void walk(GameObject& o, const Rect& parentRect, const Rect& clip, bool clipped, glm::vec2 p, int32_t order,
+          size_t canvasIndex, int32_t& depth, std::vector<Drawn>& hits, bool isCanvasRoot) {
+  if (!o.activeInHierarchy()) return;
+  // One look at the components: the rectangle, whether something can be hit, a mask.
+  const RectTransform* t = nullptr;
+  bool target = false;
+  bool masks = false;
+  for (auto& c : o.components()) {
+    Behaviour* b = c.get();
+    if (!t)
+      if (auto* rt = dynamic_cast<const RectTransform*>(b)) {
+        t = rt;
+        continue;
+      }
+    if (auto* g = dynamic_cast<const Graphic*>(b)) {
+      target = target || (g->raycastTarget && g->enabled());
+      continue;
+    }
+    if (auto* m = dynamic_cast<const RectMask2D*>(b)) masks = masks || m->enabled();
+  }
+  const Rect r = isCanvasRoot || !t ? parentRect : placeIn(t, o, parentRect);
+  const int32_t myDepth = depth++;
+  if (target && r.contains(p) && (!clipped || clip.contains(p))) hits.push_back({&o, order, myDepth, canvasIndex});
+  Rect childClip = clip;
+  bool childClipped = clipped;
+  if (masks) {
+    if (clipped) {
+      const glm::vec2 lo = glm::max(clip.min(), r.min()), hi = glm::min(clip.max(), r.max());
+      childClip = {lo.x, lo.y, std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)};
+    } else {
+      childClip = r;
+    }
+    childClipped = true;
+    if (!childClip.contains(p)) return;  // nothing below can be hit
+  }
+  for (size_t i = 0; i < o.children().size(); ++i)
+    walk(*o.children()[i], r, childClip, childClipped, p, order, canvasIndex, depth, hits, false);
+}
+
+void findCanvases(GameObject& o, std::vector<std::pair<GameObject*, Canvas*>>& out) {
+  if (!o.activeInHierarchy()) return;
+  if (Canvas* c = o.get<Canvas>(); c && c->enabled()) {
+    out.emplace_back(&o, c);
+    return;  // canvases inside are part of this one
+  }
+  for (auto& ch : o.children()) findCanvases(*ch, out);
+}
+}  // namespace
+
+void RaycastAll(glm::vec2 screenPoint, std::vector<RaycastResult>& results) {
+  Runtime* r = Runtime::currentOrNull();
+  Scene* s = r ? r->scene() : nullptr;
+  if (!s) return;
+  std::vector<std::pair<GameObject*, Canvas*>> canvases;
+  for (auto& root : s->roots()) findCanvases(*root, canvases);
+  std::vector<Drawn> hits;
+  for (size_t i = 0; i < canvases.size(); ++i) {
+    auto [o, c] = canvases[i];
+    int32_t depth = 0;
+    walk(*o, c->rect(), Rect{}, false, screenPoint / c->scale(), c->sortingOrder, i, depth, hits, true);
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const Drawn& a, const Drawn& b) {
+    if (a.order != b.order) return a.order > b.order;
+    if (a.canvasIndex != b.canvasIndex) return a.canvasIndex > b.canvasIndex;
+    return a.depth > b.depth;
+  });
+  for (auto& h : hits) results.push_back({Ref<GameObject>(h.object), h.order, h.depth, screenPoint});
+}
+
+std::vector<RaycastResult> RaycastUI(glm::vec2 screenPoint) {
+  std::vector<RaycastResult> out;
+  RaycastAll(screenPoint, out);
+  return out;
+}
+
+GameObject* TapUI(glm::vec2 screenPoint) {
+  std::vector<RaycastResult> hits;
+  RaycastAll(screenPoint, hits);
+  Runtime& r = rt();
+  GameObject* top = hits.empty() ? nullptr : hits.front().gameObject.get();
+  if (r.timeline.enabled()) r.timeline.emit("ui", top ? top->path() : "", "tap at " + point(screenPoint) + (top ? "" : " hits nothing"));
+  if (!top) return nullptr;
+  // The tap goes to the nearest button at or above what it touched.
+  for (GameObject* o = top; o; o = o->parent())
+    if (Button* b = o->get<Button>()) {
+      b->click();
+      break;
+    }
+  return top;
+}
+
+// ---- scene files and scenarios ------------------------------------------------------
+
+template <>
+struct Codec<ValueEvent> {
+  static constexpr const char* label = "list of listeners";
+  static void parse(ValueEvent& out, const YAML::Node& n, LoadContext& ctx) {
+    out.listeners.clear();
+    if (n.IsNull()) return;
+    if (!n.IsSequence()) return ctx.error(n, ctx.where() + " expects a list of listeners, got " + describeNode(n));
+    for (const auto& item : n) {
+      Listener l;
+      if (parseListener(l, item, ctx, /*allowDynamicFloat=*/true)) out.listeners.push_back(std::move(l));
+    }
+  }
+  static nlohmann::json json(const ValueEvent& e) { return Codec<Event>::json(e); }
+  static void remap(ValueEvent& e, const Remap& m) { Codec<Event>::remap(e, m); }
+};
+
+DREAD_REGISTER(Canvas) {
+  r.field("screenSize", &Canvas::screenSize).field("scaleFactor", &Canvas::scaleFactor).field("sortingOrder", &Canvas::sortingOrder);
+}
+
+DREAD_REGISTER(RectTransform) {
+  r.field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("anchoredPosition", &RectTransform::anchoredPosition)
+      .field("sizeDelta", &RectTransform::sizeDelta)
+      .field("pivot", &RectTransform::pivot);
+}
+
+DREAD_REGISTER(Text) {
+  r.field("text", &Text::text_)
+      .field("color", &Text::color)
+      .field("fontSize", &Text::fontSize)
+      .field("font", &Text::font)
+      .field("alignment", &Text::alignment)
+      .field("bold", &Text::bold)
+      .field("bestFit", &Text::bestFit)
+      .field("resizeTextMinSize", &Text::resizeTextMinSize)
+      .field("resizeTextMaxSize", &Text::resizeTextMaxSize)
+      .field("raycastTarget", &Text::raycastTarget)
+      .op("SetText", &Text::setText)
+      .op("SetEnabled", &Text::setEnabled);
+}
+
+DREAD_REGISTER(Image) {
+  r.field("color", &Image::color)
+      .field("sprite", &Image::sprite)
+      .field("picture", &Image::picture)
+      .field("raycastTarget", &Image::raycastTarget)
+      .op("SetEnabled", &Image::setEnabled);
+}
+
+DREAD_REGISTER(RectMask2D) {}
+DREAD_REGISTER(Mask) {}
+
+DREAD_REGISTER(Button) {
+  r.field("interactable", &Button::interactable)
+      .field("onClick", &Button::onClick)
+      .op("click", &Button::click)
+      .op("SetInteractable", &Button::setInteractable);
+}
+
+DREAD_REGISTER(Slider) {
+  r.field("value", &Slider::value)
+      .field("minValue", &Slider::minValue)
+      .field("maxValue", &Slider::maxValue)
+      .field("wholeNumbers", &Slider::wholeNumbers)
+      .field("onValueChanged", &Slider::onValueChanged)
+      .op("SetValue", &Slider::setValue);
+}
+
+DREAD_REGISTER(Scrollbar) {
+  r.field("value", &Scrollbar::value)
+      .field("size", &Scrollbar::size)
+      .field("onValueChanged", &Scrollbar::onValueChanged)
+      .op("SetValue", &Scrollbar::setValue);
+}
+
+DREAD_REGISTER(ScrollRect) {
+  r.field("content", &ScrollRect::content)
+      .field("viewport", &ScrollRect::viewport)
+      .field("horizontal", &ScrollRect::horizontal)
+      .field("vertical", &ScrollRect::vertical)
+      .field("inertia", &ScrollRect::inertia)
+      .field("decelerationRate", &ScrollRect::decelerationRate)
+      .field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+      .field("horizontalScrollbar", &ScrollRect::horizontalScrollbar)
+      .field("verticalScrollbar", &ScrollRect::verticalScrollbar)
+      .state("velocity", &ScrollRect::velocity);
+}
+
+namespace {
+void readFonts(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+  auto add = [&c](const std::string& name) {
+    auto f = std::make_unique<Font>();
+    f->name = name;
+    c.assets().add(std::move(f));
+  };
+  if (n.IsSequence()) {
+    for (auto f : n) add(f.Scalar());
+  } else if (n.IsMap()) {
+    for (auto kv : n) add(kv.first.Scalar());
+  } else {
+    diags.push_back(diagAt(file, n.Mark(), "fonts expects a list of font names"));
+  }
+}
+[[maybe_unused]] const bool kFonts = (registerAssetSection("fonts", readFonts), true);
+
+}  // namespace
+
+}  // namespace dread

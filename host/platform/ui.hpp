@@ -1,0 +1,214 @@
+#pragma once
+// The user-interface layer: canvases of a set screen size, rectangles with
+// anchors, pivot, position and size, text labels, images, buttons, sliders,
+// scroll views with scrollbars, and the ray cast at a screen point that finds
+// what a tap would touch. Nothing is drawn; drawing order decides what is on
+// top: later siblings and children are drawn over earlier ones.
+//
+// Screen points are pixels from the lower-left corner, as the input layer's
+// pointer gives them. Canvas units are screen pixels divided by the canvas's
+// scale factor.
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "host/core/assets.hpp"
+#include "host/core/behaviour.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/event.hpp"
+#include "host/platform/texture.hpp"
+
+namespace dread {
+
+class GameObject;
+
+struct Font final : Asset {};
+template <>
+struct AssetKind<Font> {
+  static constexpr const char* label = "font";
+  static constexpr const char* section = "fonts";
+};
+
+// The root of a user interface: a rectangle the size of the screen.
+class Canvas : public Behaviour {
+ public:
+  Rect rect() const { return {0.0f, 0.0f, screenSize.x / scale(), screenSize.y / scale()}; }
+  float scale() const { return scaleFactor > 0.0f ? scaleFactor : 1.0f; }
+  glm::vec2 screenSize{1920.0f, 1080.0f};  // pixels
+  float scaleFactor = 1.0f;                // pixels per canvas unit
+  int32_t sortingOrder = 0;                // higher canvases are on top
+};
+
+// Placement of a UI object inside its parent's rectangle. The anchors are
+// fractions (0..1) of the parent's rectangle; the pivot a fraction of this one.
+// With equal anchors, `anchoredPosition` is the pivot's offset from the anchor
+// and `sizeDelta` the size; with spread anchors `sizeDelta` is added to the
+// anchors' span.
+class RectTransform : public Behaviour {
+ public:
+  // The rectangle relative to the pivot (x, y of its lower-left corner): what
+  // engines call the rect of a rect transform.
+  Rect rect() const;
+  // The rectangle in its canvas's units, from the canvas's lower-left corner.
+  // False when the object is under no canvas.
+  bool canvasRect(Rect& out) const;
+  void setSize(glm::vec2 size) { sizeDelta = size + (anchorMin - anchorMax) * parentSize(); }
+
+  glm::vec2 anchorMin{0.5f, 0.5f};
+  glm::vec2 anchorMax{0.5f, 0.5f};
+  glm::vec2 anchoredPosition{0.0f, 0.0f};
+  glm::vec2 sizeDelta{100.0f, 100.0f};
+  glm::vec2 pivot{0.5f, 0.5f};
+
+ private:
+  glm::vec2 parentSize() const;
+};
+
+// What the UI ray cast can hit: labels and images.
+class Graphic : public Behaviour {
+ public:
+  // The rectangle on the same object; reading through a missing one throws MissingReference.
+  Ref<RectTransform> rectTransform() const { return gameObject().get<RectTransform>(); }
+  glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+  bool raycastTarget = true;
+};
+
+class Text : public Graphic {
+ public:
+  Text() { color = {0.196f, 0.196f, 0.196f, 1.0f}; }
+  void awake() override;  // warns of an alignment it does not know
+  const std::string& text() const { return text_; }
+  void setText(std::string t);  // reported to the timeline when it changes
+  void setFont(const Font* f) { font = f ? f->name : "Arial.ttf"; }
+  static bool validAlignment(const std::string& a);  // "UpperLeft" ... "LowerRight"
+
+  std::string text_;
+  int32_t fontSize = 14;
+  std::string font = "Arial.ttf";
+  std::string alignment = "UpperLeft";
+  bool bold = false;
+  bool bestFit = false;
+  int32_t resizeTextMinSize = 10;  // sizes that best fit may choose
+  int32_t resizeTextMaxSize = 40;
+};
+
+class Image : public Graphic {
+ public:
+  void awake() override;  // resolves `sprite` by name when no picture is set
+  void setSprite(const Sprite* s);
+  const Sprite* picture = nullptr;
+  std::string sprite;  // the picture's name
+};
+
+// Clips the ray cast of everything below it to its own rectangle (a scroll
+// view's viewport).
+class RectMask2D : public Behaviour {};
+class Mask : public RectMask2D {};
+
+class Button : public Behaviour {
+ public:
+  // What a click does: the bound operations run if the button is interactable.
+  void click();
+  void setInteractable(bool v);
+  bool interactable = true;
+  Event onClick;
+};
+
+// An event whose float listeners receive the value that raised it, unless the
+// scene gave them an argument of their own.
+struct ValueEvent : Event {
+  void raise(float value) const;
+};
+
+class Slider : public Behaviour {
+ public:
+  void onEnable() override;  // brings a value from the scene into range, silently
+  void setValue(float v);  // clamps to min..max, raises onValueChanged on change
+  void setMinValue(float v);
+  void setMaxValue(float v);
+  float value = 0.0f;
+  float minValue = 0.0f;
+  float maxValue = 1.0f;
+  bool wholeNumbers = false;
+  ValueEvent onValueChanged;
+
+ private:
+  float clampValue(float v) const;
+};
+
+class ScrollRect;
+
+// A scrollbar's value is the scrolled fraction, always within 0..1.
+class Scrollbar : public Behaviour {
+ public:
+  void setValue(float v);  // clamps to 0..1, raises onValueChanged on change
+  float value = 0.0f;
+  float size = 0.2f;  // visible fraction of the content
+  ValueEvent onValueChanged;
+
+ private:
+  friend class ScrollRect;
+  Ref<ScrollRect> scrollRect_;  // the view it scrolls, set by the view
+};
+
+// A scroll view: `content` moves inside `viewport` (the view's own rectangle
+// when unset), kept within bounds. The scrollbars show and set the scrolled
+// fraction. The scroll wheel (axis "Mouse ScrollWheel") moves the content by
+// its value × `scrollSensitivity` while the pointer is over the view; a fling
+// keeps moving with `inertia`, slowing by `decelerationRate` per second.
+class ScrollRect : public Behaviour {
+ public:
+  void onEnable() override;
+  void lateUpdate() override;
+
+  float normalizedPosition(int axis) const;  // 0 horizontal, 1 vertical; 0..1
+  void setNormalizedPosition(int axis, float v);
+  float horizontalNormalizedPosition() const { return normalizedPosition(0); }
+  float verticalNormalizedPosition() const { return normalizedPosition(1); }
+  void setHorizontalNormalizedPosition(float v) { setNormalizedPosition(0, v); }
+  void setVerticalNormalizedPosition(float v) { setNormalizedPosition(1, v); }
+  // The content was let go while moving at `v` canvas units per second.
+  void fling(glm::vec2 v) { velocity = inertia ? v : glm::vec2(0.0f); }
+  void setInertia(bool v) { inertia = v; }
+  void setScrollSensitivity(float v) { scrollSensitivity = v; }
+
+  Ref<RectTransform> content;
+  Ref<RectTransform> viewport;
+  bool horizontal = true;
+  bool vertical = true;
+  bool inertia = true;
+  float decelerationRate = 0.135f;
+  float scrollSensitivity = 1.0f;
+  Ref<Scrollbar> horizontalScrollbar;
+  Ref<Scrollbar> verticalScrollbar;
+  glm::vec2 velocity{0.0f, 0.0f};
+
+ private:
+  friend class Scrollbar;
+  RectTransform* viewRect() const;
+  void clampContent();
+  void updateScrollbars();
+  void scrollbarMoved(const Scrollbar& s);
+  bool updating_ = false;
+};
+
+// ---- the UI ray cast --------------------------------------------------------------
+
+struct RaycastResult {
+  Ref<GameObject> gameObject;  // the object of the graphic hit
+  int32_t sortingOrder = 0;    // of its canvas
+  int32_t depth = 0;           // drawing order within the canvases: higher is on top
+  glm::vec2 screenPosition{0.0f};
+};
+
+// Every active, enabled raycast-target label and image of the current scene
+// whose rectangle holds the screen point, topmost first. Results are appended.
+void RaycastAll(glm::vec2 screenPoint, std::vector<RaycastResult>& results);
+std::vector<RaycastResult> RaycastUI(glm::vec2 screenPoint);
+
+// A tap at a screen point: the button on the topmost hit (or on its nearest
+// parent that has one) is clicked. Returns the topmost hit's object, or null.
+GameObject* TapUI(glm::vec2 screenPoint);
+
+}  // namespace dread
