@@ -8,6 +8,8 @@
 
 namespace dread {
 
+class GameObject;
+
 struct Time {
   static float deltaTime();          // scaled; the physics step inside physics hooks
   static float unscaledDeltaTime();
@@ -23,6 +25,18 @@ struct SceneManager {
   static void LoadScene(std::string_view name);
   static void LoadScene(int buildIndex);
   static int activeBuildIndex();
+};
+
+// Scene objects as behaviours end them.
+struct Objects {
+  static void Destroy(GameObject& o);  // at the end of the frame
+};
+
+// The input layer's virtual buttons and axes, as behaviours read them.
+struct Controls {
+  static bool GetButton(std::string_view name);      // held at this moment
+  static bool GetButtonDown(std::string_view name);  // went down in this frame
+  static float GetAxis(std::string_view name);
 };
 
 struct Application {
