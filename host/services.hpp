@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 namespace dread {
 
 class GameObject;
@@ -47,6 +50,29 @@ struct Application {
 struct Debug {
   static void Log(std::string line);
   static void LogWarning(std::string line);
+};
+
+// Scene objects made and removed by behaviours.
+struct Objects {
+  static void Destroy(GameObject& o);  // at the end of the frame
+  // A copy of a template (or of a scene object) at a world pose, in the current scene.
+  static GameObject& Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation);
+};
+
+// The run's one seeded generator, so a playtest plays the same every time.
+struct RunRandom {
+  static float value();  // uniform in [0, 1]
+  static float Range(float lo, float hi);
+  static glm::vec3 insideUnitSphere();
+};
+
+// The input layer as behaviours read it.
+struct Controls {
+  static float GetAxis(std::string_view name);
+  static bool GetButton(std::string_view name);
+  static bool GetButtonDown(std::string_view name);
+  static bool GetMouseButtonDown(int button);
+  static glm::vec2 mousePosition();
 };
 
 struct AudioListener {
