@@ -28,12 +28,6 @@ int SceneManager::activeBuildIndex() {
   return s ? s->buildIndex() : -1;
 }
 
-void Objects::Destroy(GameObject& o) { rt().destroy(o); }
-
-bool Controls::GetButton(std::string_view name) { return rt().input.getButton(name); }
-bool Controls::GetButtonDown(std::string_view name) { return rt().input.getButtonDown(name); }
-float Controls::GetAxis(std::string_view name) { return rt().input.getAxis(name); }
-
 void Application::Quit() { rt().quit(); }
 const std::string& Application::platform() { return rt().settings.platform; }
 

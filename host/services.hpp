@@ -30,18 +30,6 @@ struct SceneManager {
   static int activeBuildIndex();
 };
 
-// Scene objects as behaviours end them.
-struct Objects {
-  static void Destroy(GameObject& o);  // at the end of the frame
-};
-
-// The input layer's virtual buttons and axes, as behaviours read them.
-struct Controls {
-  static bool GetButton(std::string_view name);      // held at this moment
-  static bool GetButtonDown(std::string_view name);  // went down in this frame
-  static float GetAxis(std::string_view name);
-};
-
 struct Application {
   static void Quit();
   static const std::string& platform();  // "Android" or "IPhonePlayer"
