@@ -31,6 +31,26 @@ int SceneManager::activeBuildIndex() {
 void Application::Quit() { rt().quit(); }
 const std::string& Application::platform() { return rt().settings.platform; }
 
+void Application::OpenURL(std::string_view url) {
+  auto& r = rt();
+  if (r.timeline.enabled()) r.timeline.emit("url", std::string(url), "open requested");
+}
+const std::string& Application::makerSite() { return rt().content.makerSite; }
+
+bool Keyboard::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
+namespace {
+void setCursor(bool locked, bool visible) {
+  auto& r = rt();
+  if (locked == r.input.cursorLocked() && visible == r.input.cursorVisible()) return;
+  r.input.setCursor(locked, visible);
+  if (r.timeline.enabled())
+    r.timeline.emit("cursor", "", std::string(locked ? "locked" : "free") + (visible ? ", visible" : ", hidden"),
+                    {{"locked", locked}, {"visible", visible}});
+}
+}  // namespace
+void Cursor::setLocked(bool locked) { setCursor(locked, rt().input.cursorVisible()); }
+void Cursor::setVisible(bool visible) { setCursor(rt().input.cursorLocked(), visible); }
+
 void Debug::Log(std::string line) { rt().log(std::move(line)); }
 void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }
 

@@ -8,6 +8,8 @@
 
 namespace dread {
 
+enum class KeyCode : int32_t;  // host/platform/input.hpp
+
 struct Time {
   static float deltaTime();          // scaled; the physics step inside physics hooks
   static float unscaledDeltaTime();
@@ -28,6 +30,19 @@ struct SceneManager {
 struct Application {
   static void Quit();
   static const std::string& platform();  // "Android" or "IPhonePlayer"
+  // Asks the device to open a web address: recorded on the timeline, never opened.
+  static void OpenURL(std::string_view url);
+  // The project setting `makerSite` of build.yaml: the maker's https base address.
+  static const std::string& makerSite();
+};
+
+struct Keyboard {
+  static bool GetKeyDown(KeyCode k);  // went down in this frame
+};
+
+struct Cursor {
+  static void setLocked(bool locked);
+  static void setVisible(bool visible);
 };
 
 struct Debug {
