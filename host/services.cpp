@@ -37,7 +37,7 @@ void Application::OpenURL(std::string_view url) {
 }
 const std::string& Application::makerSite() { return rt().content.makerSite; }
 
-bool Keyboard::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
+bool Controls::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
 namespace {
 void setCursor(bool locked, bool visible) {
   auto& r = rt();
@@ -53,6 +53,21 @@ void Cursor::setVisible(bool visible) { setCursor(rt().input.cursorLocked(), vis
 
 void Debug::Log(std::string line) { rt().log(std::move(line)); }
 void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }
+
+void Objects::Destroy(GameObject& o) { rt().destroy(o); }
+GameObject& Objects::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
+  return rt().instantiate(original, position, rotation);
+}
+
+float RunRandom::value() { return rt().random.value(); }
+float RunRandom::Range(float lo, float hi) { return rt().random.range(lo, hi); }
+glm::vec3 RunRandom::insideUnitSphere() { return rt().random.insideUnitSphere(); }
+
+float Controls::GetAxis(std::string_view name) { return rt().input.getAxis(name); }
+bool Controls::GetButton(std::string_view name) { return rt().input.getButton(name); }
+bool Controls::GetButtonDown(std::string_view name) { return rt().input.getButtonDown(name); }
+bool Controls::GetMouseButtonDown(int button) { return rt().input.getMouseButtonDown(button); }
+glm::vec2 Controls::mousePosition() { return rt().input.mousePosition(); }
 
 float AudioListener::volume() { return rt().listenerVolume; }
 void AudioListener::setVolume(float v) { rt().setListenerVolume(v); }

@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 namespace dread {
 
 enum class KeyCode : int32_t;  // host/platform/input.hpp
+class GameObject;
 
 struct Time {
   static float deltaTime();          // scaled; the physics step inside physics hooks
@@ -36,10 +40,6 @@ struct Application {
   static const std::string& makerSite();
 };
 
-struct Keyboard {
-  static bool GetKeyDown(KeyCode k);  // went down in this frame
-};
-
 struct Cursor {
   static void setLocked(bool locked);
   static void setVisible(bool visible);
@@ -48,6 +48,30 @@ struct Cursor {
 struct Debug {
   static void Log(std::string line);
   static void LogWarning(std::string line);
+};
+
+// Scene objects made and removed by behaviours.
+struct Objects {
+  static void Destroy(GameObject& o);  // at the end of the frame
+  // A copy of a template (or of a scene object) at a world pose, in the current scene.
+  static GameObject& Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation);
+};
+
+// The run's one seeded generator, so a playtest plays the same every time.
+struct RunRandom {
+  static float value();  // uniform in [0, 1]
+  static float Range(float lo, float hi);
+  static glm::vec3 insideUnitSphere();
+};
+
+// The input layer as behaviours read it.
+struct Controls {
+  static float GetAxis(std::string_view name);
+  static bool GetButton(std::string_view name);
+  static bool GetButtonDown(std::string_view name);
+  static bool GetMouseButtonDown(int button);
+  static bool GetKeyDown(KeyCode k);  // went down in this frame
+  static glm::vec2 mousePosition();
 };
 
 struct AudioListener {

@@ -127,6 +127,8 @@ struct ScriptCase {
   std::vector<std::string> heard;  // after init, load and show
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
 class AdsScripted : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(AdsScripted, AnswersAsScripted) {
