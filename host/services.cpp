@@ -12,6 +12,8 @@ float Time::deltaTime() {
   return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
 float Time::unscaledDeltaTime() { return rt().time.unscaledDeltaTime; }
+double Time::unscaledTime() { return rt().time.unscaledTime; }
+int64_t Time::frameCount() { return rt().time.frame; }
 double Time::time() {
   auto& t = rt().time;
   return t.inFixedStep ? t.fixedTime : t.time;
@@ -59,6 +61,15 @@ GameObject& Objects::Instantiate(const GameObject& original, glm::vec3 position,
   return rt().instantiate(original, position, rotation);
 }
 
+const std::vector<GameObject*>& Objects::FindGameObjectsWithTag(TagId tag) {
+  static const std::vector<GameObject*> none;
+  Scene* s = rt().scene();
+  return s ? s->findWithTag(tag) : none;
+}
+const std::vector<GameObject*>& Objects::FindGameObjectsWithTag(std::string_view tag) {
+  return FindGameObjectsWithTag(internTag(tag));
+}
+
 float RunRandom::value() { return rt().random.value(); }
 float RunRandom::Range(float lo, float hi) { return rt().random.range(lo, hi); }
 glm::vec3 RunRandom::insideUnitSphere() { return rt().random.insideUnitSphere(); }
@@ -66,8 +77,15 @@ glm::vec3 RunRandom::insideUnitSphere() { return rt().random.insideUnitSphere();
 float Controls::GetAxis(std::string_view name) { return rt().input.getAxis(name); }
 bool Controls::GetButton(std::string_view name) { return rt().input.getButton(name); }
 bool Controls::GetButtonDown(std::string_view name) { return rt().input.getButtonDown(name); }
+bool Controls::GetButtonUp(std::string_view name) { return rt().input.getButtonUp(name); }
+bool Controls::GetKey(KeyCode k) { return rt().input.getKey(k); }
+bool Controls::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
+bool Controls::GetMouseButton(int button) { return rt().input.getMouseButton(button); }
 bool Controls::GetMouseButtonDown(int button) { return rt().input.getMouseButtonDown(button); }
 glm::vec2 Controls::mousePosition() { return rt().input.mousePosition(); }
+bool Controls::cursorLocked() { return rt().input.cursorLocked(); }
+bool Controls::cursorVisible() { return rt().input.cursorVisible(); }
+void Controls::setCursor(bool locked, bool visible) { rt().input.setCursor(locked, visible); }
 
 float AudioListener::volume() { return rt().listenerVolume; }
 void AudioListener::setVolume(float v) { rt().setListenerVolume(v); }
