@@ -39,7 +39,6 @@ void Application::OpenURL(std::string_view url) {
 }
 const std::string& Application::makerSite() { return rt().content.makerSite; }
 
-bool Controls::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
 namespace {
 void setCursor(bool locked, bool visible) {
   auto& r = rt();

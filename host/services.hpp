@@ -85,7 +85,6 @@ struct Controls {
   static bool GetKeyDown(KeyCode k);
   static bool GetMouseButton(int button);
   static bool GetMouseButtonDown(int button);
-  static bool GetKeyDown(KeyCode k);  // went down in this frame
   static glm::vec2 mousePosition();
   static bool cursorLocked();
   static bool cursorVisible();
