@@ -485,6 +485,24 @@ bool ScenarioDriver::beforeFrame(Runtime& rt) {
   return true;
 }
 
+bool ScenarioDriver::runNow(const YAML::Node& step, Runtime& rt, Diagnostics& errors) {
+  Impl& d = *impl_;
+  d.rt = &rt;
+  const size_t before = errors.size();
+  const StepError error = [&](const YAML::Node& n, std::string msg) { errors.push_back(diagAt("step", n.Mark(), std::move(msg))); };
+  std::string action;
+  if (step.IsMap())
+    for (auto kv : step)
+      if (kv.first.IsScalar() && actions().count(kv.first.Scalar())) action = kv.first.Scalar();
+  if (action.empty()) error(step, "a step needs one action (" + joined(scenarioActionNames()) + ")");
+  else checkAction(step, action, error);
+  if (errors.size() != before) return false;
+  d.current = nullptr;
+  actions().at(action).run(step, d);
+  if (action == "expect") d.sinceNow();
+  return true;
+}
+
 void ScenarioDriver::finish(Runtime& rt) {
   Impl& d = *impl_;
   d.rt = &rt;
@@ -564,6 +582,7 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
     res.invalid = true;
     return res;
   }
+  if (options.until) sc.until = *options.until;
   ScenarioWorld world;
   if (!world.open(sc, options, errors)) {
     for (auto& d : errors) err << d.format() << "\n";
@@ -592,7 +611,20 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
     res.invalid = true;
     return res;
   }
-  while (driver.beforeFrame(rt)) rt.frame();
+  std::vector<YAML::Node> extra;
+  while (driver.beforeFrame(rt)) {
+    if (options.beforeFrame) {
+      extra.clear();
+      options.beforeFrame(rt, extra);
+      for (auto& step : extra) {
+        Diagnostics stepErrors;
+        if (!driver.runNow(step, rt, stepErrors))
+          for (auto& d : stepErrors) err << d.format() << "\n";
+      }
+    }
+    rt.frame();
+    if (options.afterFrame && !options.afterFrame(rt)) break;
+  }
   driver.finish(rt);
   res = driver.result();
   res.warnings += static_cast<int>(warnings.size());

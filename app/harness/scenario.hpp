@@ -11,6 +11,7 @@
 //   while (driver.beforeFrame(world.runtime())) world.runtime().frame();
 //   driver.finish(world.runtime());
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -34,6 +35,12 @@ struct ScenarioOptions {
   std::string tracePath;  // JSON Lines of every event
   bool quiet = false;     // only failures, warnings and the closing line
   bool strict = false;    // a warning of the playtest fails the run
+  // For whoever looks at the run (pictures, windows): called after every frame; false ends the run there.
+  std::function<bool(Runtime&)> afterFrame;
+  // For a window that owns the input: called at the start of every frame, after the file's steps due then;
+  // the steps it adds ({hold: Use}, {click: [x, y]}, ...) are checked and run at once, as the file's steps would.
+  std::function<void(Runtime&, std::vector<YAML::Node>& steps)> beforeFrame;
+  std::optional<double> until;  // in place of the scenario's own end
 };
 
 struct ScenarioResult {
@@ -106,6 +113,9 @@ class ScenarioDriver {
   void attach(Runtime& rt);
   // Runs the steps due in the coming frame. False when the playtest is over.
   bool beforeFrame(Runtime& rt);
+  // Checks and runs a step that did not come from the file (a window's input), at once.
+  // False, with the errors, for a step the table refuses.
+  bool runNow(const YAML::Node& step, Runtime& rt, Diagnostics& errors);
   // After the last frame: what had to have happened by the end.
   void finish(Runtime& rt);
   ScenarioResult result() const;

@@ -79,7 +79,7 @@ struct ScenarioAction {
   std::function<void(const YAML::Node& step, StepContext& ctx)> run;
   // The keys that may stand beside "at" and the action; the table refuses any other.
   // Left unset, the check looks at the keys itself.
-  std::optional<std::vector<std::string>> keys;
+  std::optional<std::vector<std::string>> keys = std::nullopt;
 };
 void registerScenarioAction(std::string name, ScenarioAction action);
 
