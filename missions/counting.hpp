@@ -14,7 +14,6 @@
 
 #include "host/core/family.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
 #include "host/core/sequence.hpp"
 #include "host/services.hpp"
 #include "host/platform/ui.hpp"
@@ -51,7 +50,7 @@ void startCounting(C& self, dread::RunStatic<int32_t>& count) {
 template <Counter C>
 void countFrame(C& self, const CounterRow<C>& row, const dread::RunStatic<int32_t>& count) {
   self.text->setText(std::to_string(static_cast<int32_t>(count)));
-  const int32_t found = static_cast<int32_t>(dread::rt().scene()->findWithTag(row.tag).size());
+  const int32_t found = static_cast<int32_t>(Objects::FindGameObjectsWithTag(row.tag).size());
   self.*row.remaining.ptr = found;
   if (found > 0) return;
   dread::switchAll(self, row.atOnce);
@@ -62,7 +61,7 @@ template <Counter C>
 dread::Sequence completeAfterWait(C& self, const CounterRow<C>& row) {
   co_await dread::wait(row.wait);
   dread::switchAll(self, row.afterWait);
-  if (row.destroysSelf) dread::rt().destroy(self.gameObject());
+  if (row.destroysSelf) Objects::Destroy(self.gameObject());
 }
 
 // The switched objects are the fields, named in their declaration order.
