@@ -10,9 +10,9 @@
 #include "host/fps/player_controller.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/platform/physics.hpp"
-#include "host/runtime.hpp"
+#include "host/services.hpp"
 
-namespace dread::pickup {
+namespace dread::game::pickup {
 
 void prepare(Behaviour& item, Ref<GameObject>& placement, Ref<PlayerController>& player) {
   placement = &item.gameObject();
@@ -33,7 +33,7 @@ void finish(Behaviour& item, const Ref<GameObject>& placement, const AudioClip* 
   s.maxDistance = 500.0f;
   PlayClipAt(requireClip(pickupSound, "pickupSound"), placement->position(), s);
   freePooledObjects(item.gameObject());
-  rt().destroy(item.gameObject());
+  Objects::Destroy(item.gameObject());
 }
 
 void freePooledObjects(GameObject& item) {
@@ -50,4 +50,4 @@ void freePooledObjects(GameObject& item) {
   ArrowObject::ReleaseAllIn(item);
 }
 
-}  // namespace dread::pickup
+}  // namespace dread::game::pickup
