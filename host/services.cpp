@@ -7,17 +7,11 @@
 
 namespace dread {
 
-float Time::deltaTime() {
-  auto& t = rt().time;
-  return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
-}
+float Time::deltaTime() { return rt().time.delta(); }
 float Time::unscaledDeltaTime() { return rt().time.unscaledDeltaTime; }
 double Time::unscaledTime() { return rt().time.unscaledTime; }
 int64_t Time::frameCount() { return rt().time.frame; }
-double Time::time() {
-  auto& t = rt().time;
-  return t.inFixedStep ? t.fixedTime : t.time;
-}
+double Time::time() { return rt().time.now(); }
 double Time::timeSinceLevelLoad() { return rt().time.time - rt().time.levelLoadTime; }
 float Time::timeScale() { return rt().time.timeScale; }
 void Time::setTimeScale(float s) { rt().setTimeScale(s); }
@@ -54,20 +48,20 @@ float RunRandom::value() { return rt().random.value(); }
 float RunRandom::Range(float lo, float hi) { return rt().random.range(lo, hi); }
 glm::vec3 RunRandom::insideUnitSphere() { return rt().random.insideUnitSphere(); }
 
-float Controls::GetAxis(std::string_view name) { return rt().input.getAxis(name); }
-bool Controls::GetButton(std::string_view name) { return rt().input.getButton(name); }
-bool Controls::GetButtonDown(std::string_view name) { return rt().input.getButtonDown(name); }
-bool Controls::GetButtonUp(std::string_view name) { return rt().input.getButtonUp(name); }
-bool Controls::GetKey(KeyCode k) { return rt().input.getKey(k); }
-bool Controls::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
-bool Controls::GetMouseButton(int button) { return rt().input.getMouseButton(button); }
-bool Controls::GetMouseButtonDown(int button) { return rt().input.getMouseButtonDown(button); }
-glm::vec2 Controls::mousePosition() { return rt().input.mousePosition(); }
-bool Controls::cursorLocked() { return rt().input.cursorLocked(); }
-bool Controls::cursorVisible() { return rt().input.cursorVisible(); }
-void Controls::setCursor(bool locked, bool visible) { rt().input.setCursor(locked, visible); }
+float Controls::GetAxis(std::string_view name) { return rt().input().getAxis(name); }
+bool Controls::GetButton(std::string_view name) { return rt().input().getButton(name); }
+bool Controls::GetButtonDown(std::string_view name) { return rt().input().getButtonDown(name); }
+bool Controls::GetButtonUp(std::string_view name) { return rt().input().getButtonUp(name); }
+bool Controls::GetKey(KeyCode k) { return rt().input().getKey(k); }
+bool Controls::GetKeyDown(KeyCode k) { return rt().input().getKeyDown(k); }
+bool Controls::GetMouseButton(int button) { return rt().input().getMouseButton(button); }
+bool Controls::GetMouseButtonDown(int button) { return rt().input().getMouseButtonDown(button); }
+glm::vec2 Controls::mousePosition() { return rt().input().mousePosition(); }
+bool Controls::cursorLocked() { return rt().input().cursorLocked(); }
+bool Controls::cursorVisible() { return rt().input().cursorVisible(); }
+void Controls::setCursor(bool locked, bool visible) { rt().input().setCursor(locked, visible); }
 
-float AudioListener::volume() { return rt().listenerVolume; }
+float AudioListener::volume() { return rt().listenerVolume(); }
 void AudioListener::setVolume(float v) { rt().setListenerVolume(v); }
 
 bool Prefs::HasKey(std::string_view key) { return rt().store.HasKey(key); }

@@ -424,16 +424,16 @@ class Runner {
       return;
     }
     auto vec3 = [](const YAML::Node& n) { return glm::vec3(n[0].as<float>(), n[1].as<float>(), n[2].as<float>()); };
-    if (a == "hold") rt.input.hold(v.Scalar());
-    else if (a == "release") rt.input.release(v.Scalar());
-    else if (a == "press") rt.input.press(v.Scalar());
+    if (a == "hold") rt.input().hold(v.Scalar());
+    else if (a == "release") rt.input().release(v.Scalar());
+    else if (a == "press") rt.input().press(v.Scalar());
     else if (a == "key") {
       KeyCode k{};
       parseKey(v.Scalar(), k);
-      rt.input.pressKey(k);
-    } else if (a == "axis") rt.input.setAxis(v.Scalar(), s["value"].as<float>());
-    else if (a == "pointer") rt.input.setPointer({v[0].as<float>(), v[1].as<float>()});
-    else if (a == "click") rt.input.click({v[0].as<float>(), v[1].as<float>()});
+      rt.input().pressKey(k);
+    } else if (a == "axis") rt.input().setAxis(v.Scalar(), s["value"].as<float>());
+    else if (a == "pointer") rt.input().setPointer({v[0].as<float>(), v[1].as<float>()});
+    else if (a == "click") rt.input().click({v[0].as<float>(), v[1].as<float>()});
     else if (a == "teleport") {
       GameObject* o = findPath(rt, v.Scalar());
       if (!o) return check(false, "teleport " + v.Scalar(), "no object at that path");
@@ -547,7 +547,7 @@ class Runner {
         check(std::fabs(rt.time.timeScale - want) < 1e-6f, "timeScale " + formatFloat(want), "it is " + formatFloat(rt.time.timeScale));
       } else if (k == "volume") {
         float want = e.as<float>();
-        check(std::fabs(rt.listenerVolume - want) < 1e-6f, "volume " + formatFloat(want), "it is " + formatFloat(rt.listenerVolume));
+        check(std::fabs(rt.listenerVolume() - want) < 1e-6f, "volume " + formatFloat(want), "it is " + formatFloat(rt.listenerVolume()));
       } else if (k == "field") {
         for (auto p : e) expectField(p.first.Scalar(), toJson(p.second));
       } else if (k == "log") {

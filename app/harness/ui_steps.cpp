@@ -25,12 +25,12 @@ glm::vec2 stepPoint(const YAML::Node& step, const char* key) {
 [[maybe_unused]] const bool kUiSteps = [] {
   registerScenarioAction("click", {nullptr, [](const YAML::Node& step, Runtime& r) {
                                      const glm::vec2 p = stepPoint(step, "click");
-                                     r.input.click(p);
+                                     r.input().click(p);
                                      TapUI(p);
                                    }});
   registerScenarioAction("pointer", {nullptr, [](const YAML::Node& step, Runtime& r) {
                                        const glm::vec2 p = stepPoint(step, "pointer");
-                                       r.input.setPointer(p);
+                                       r.input().setPointer(p);
                                        if (!r.timeline.enabled()) return;
                                        std::vector<RaycastResult> hits;
                                        RaycastAll(p, hits);

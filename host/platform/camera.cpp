@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
 Camera* Camera::main() {
-  Scene* s = rt().scene();
+  Scene* s = RunContext::current().scene();
   if (!s) return nullptr;
   for (GameObject* o : s->findWithTag(mainCameraTag()))
     if (Camera* c = o->get<Camera>(); c && c->enabled()) return c;
