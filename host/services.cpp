@@ -27,6 +27,9 @@ int SceneManager::activeBuildIndex() {
 void Application::Quit() { rt().quit(); }
 const std::string& Application::platform() { return rt().settings.platform; }
 
+void Application::OpenURL(std::string_view url) { rt().openURL(url); }
+const std::string& Application::makerSite() { return rt().content.makerSite; }
+
 void Debug::Log(std::string line) { rt().log(std::move(line)); }
 void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }
 
@@ -59,7 +62,14 @@ bool Controls::GetMouseButtonDown(int button) { return rt().input().getMouseButt
 glm::vec2 Controls::mousePosition() { return rt().input().mousePosition(); }
 bool Controls::cursorLocked() { return rt().input().cursorLocked(); }
 bool Controls::cursorVisible() { return rt().input().cursorVisible(); }
-void Controls::setCursor(bool locked, bool visible) { rt().input().setCursor(locked, visible); }
+void Controls::setCursor(bool locked, bool visible) {
+  auto& r = rt();
+  if (locked == r.input().cursorLocked() && visible == r.input().cursorVisible()) return;
+  r.input().setCursor(locked, visible);
+  if (r.timeline.enabled())
+    r.timeline.emit("cursor", "", std::string(locked ? "locked" : "free") + (visible ? ", visible" : ", hidden"),
+                    {{"locked", locked}, {"visible", visible}});
+}
 
 float AudioListener::volume() { return rt().listenerVolume(); }
 void AudioListener::setVolume(float v) { rt().setListenerVolume(v); }
@@ -73,21 +83,5 @@ std::string Prefs::GetString(std::string_view key, std::string fallback) {
 void Prefs::SetInt(std::string_view key, int32_t v) { rt().store.SetInt(key, v); }
 void Prefs::SetFloat(std::string_view key, float v) { rt().store.SetFloat(key, v); }
 void Prefs::SetString(std::string_view key, std::string v) { rt().store.SetString(key, std::move(v)); }
-
-namespace {
-struct Enlisted {
-  void* self;
-  void (*reset)(void*);
-};
-std::vector<Enlisted>& runStatics() {
-  static std::vector<Enlisted> v;
-  return v;
-}
-}  // namespace
-
-void enlistRunStatic(void* self, void (*reset)(void*)) { runStatics().push_back({self, reset}); }
-void resetRunStatics() {
-  for (auto& e : runStatics()) e.reset(e.self);
-}
 
 }  // namespace dread

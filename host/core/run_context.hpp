@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -71,6 +72,10 @@ class RunContext {
   virtual bool queriesHitTriggers() const = 0;
   virtual void setTimeScale(float s) = 0;  // negative is 0; reported on the timeline  // project setting: trigger volumes stop rays
 
+  // A request to open a web address: recorded on the timeline, never opened.
+  void openURL(std::string_view url) {
+    if (timeline.enabled()) timeline.emit("url", std::string(url), "open requested");
+  }
   void log(std::string line) { timeline.log(std::move(line), false); }
   void warn(std::string line) { timeline.log(std::move(line), true); }
 

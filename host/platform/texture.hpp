@@ -54,6 +54,8 @@ class Texture2D final : public Asset {
 
   // Raw bytes, RGBA, bottom row first.
   const std::vector<uint8_t>& bytes() const { return pixels_; }
+  // What displays show (as of the last apply), RGBA, bottom row first.
+  const std::vector<uint8_t>& shownBytes() const { return shown_; }
 
   // PNG files. Reading gives a texture with its writes applied; false and a
   // reason when the file is missing or not a picture.
