@@ -206,7 +206,7 @@ void Runtime::endOfFrame() {
     v.resize(out);
     listHoles_[l] = false;
   }
-  if (store.dirty()) store.commit();
+  store.handOff();
   input_.endFrame();
   if (pendingScene_) {
     int next = *pendingScene_;
