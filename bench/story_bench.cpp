@@ -41,7 +41,7 @@ struct Hall {
     player.setTag("Player");
     player.add<CharacterController>();
     rt.startScene(std::move(s));
-    if (held) rt.input.hold("Use");
+    if (held) rt.input().hold("Use");
     for (int i = 0; i < 60; ++i) rt.frame();  // warm the pool
   }
 };
