@@ -1,6 +1,7 @@
 // Playtest steps that drive the input layer:
 //   {at: 1, hold: Use}  {at: 2, release: Use}  {at: 2, press: Fire}
 //   {at: 2, key: Escape}  {at: 2, axis: Mouse X, value: 0.5}
+#include <memory>
 #include <string>
 
 #include "app/harness/steps.hpp"
@@ -13,6 +14,28 @@ namespace {
 
 using Drive = void (Input::*)(std::string_view);
 
+// Waits for the end of the run to say whether the game ever asked for the input a
+// step drove: a misspelt button otherwise shows only as failures elsewhere.
+class Heard final : public StepTask {
+ public:
+  Heard(std::string kind, std::string name, KeyCode key = KeyCode::None)
+      : kind_(std::move(kind)), name_(std::move(name)), key_(key) {}
+  bool advance(StepContext&) override { return false; }
+  void unfinished(StepContext& ctx) override {
+    const Input& in = ctx.runtime().input();
+    if (key_ != KeyCode::None ? in.wasRead(key_) : in.wasRead(name_)) return;
+    ctx.warn("the game never read the " + kind_ + " '" + name_ + "' during the run");
+  }
+
+ private:
+  std::string kind_, name_;
+  KeyCode key_;
+};
+
+void listen(StepContext& ctx, const std::string& kind, const std::string& name, KeyCode key = KeyCode::None) {
+  ctx.startTask("heard " + kind + " " + name, std::make_unique<Heard>(kind, name, key));
+}
+
 void checkButton(const YAML::Node& step, const char* action, const StepError& error) {
   const YAML::Node v = step[action];
   if (!v.IsScalar() || v.Scalar().empty()) error(v, std::string(action) + " expects a button name such as \"Use\"");
@@ -20,7 +43,10 @@ void checkButton(const YAML::Node& step, const char* action, const StepError& er
 
 ScenarioAction buttonStep(const char* action, Drive drive) {
   return {[action](const YAML::Node& s, const StepError& e) { checkButton(s, action, e); },
-          [action, drive](const YAML::Node& s, StepContext& ctx) { (ctx.runtime().input().*drive)(s[action].Scalar()); },
+          [action, drive](const YAML::Node& s, StepContext& ctx) {
+            (ctx.runtime().input().*drive)(s[action].Scalar());
+            listen(ctx, "button", s[action].Scalar());
+          },
           std::vector<std::string>{}};
 }
 
@@ -36,7 +62,11 @@ KeyCode keyOf(const YAML::Node& v, const StepError& error) {
   registerScenarioAction("press", buttonStep("press", &Input::press));
   registerScenarioAction(
       "key", {[](const YAML::Node& s, const StepError& e) { keyOf(s["key"], e); },
-              [](const YAML::Node& s, StepContext& ctx) { ctx.runtime().input().pressKey(keyOf(s["key"], values::inRun(ctx))); },
+              [](const YAML::Node& s, StepContext& ctx) {
+                const KeyCode k = keyOf(s["key"], values::inRun(ctx));
+                ctx.runtime().input().pressKey(k);
+                listen(ctx, "key", s["key"].Scalar(), k);
+              },
               std::vector<std::string>{}});
   registerScenarioAction(
       "axis", {[](const YAML::Node& s, const StepError& e) {
@@ -47,6 +77,7 @@ KeyCode keyOf(const YAML::Node& v, const StepError& error) {
                },
                [](const YAML::Node& s, StepContext& ctx) {
                  ctx.runtime().input().setAxis(s["axis"].Scalar(), values::floatValue(s["value"], "value", values::inRun(ctx)));
+                 listen(ctx, "axis", s["axis"].Scalar());
                },
                std::vector<std::string>{"value"}});
   return true;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include <yaml-cpp/depthguard.h>
@@ -140,9 +143,23 @@ void checkAction(const YAML::Node& step, const std::string& action, const StepEr
 
 }  // namespace
 
-void registerScenarioAction(std::string name, ScenarioAction action) { actions()[std::move(name)] = std::move(action); }
+namespace {
+// Two files registering one name would leave the winner to the link order: refuse it
+// when the program starts, so the build that brought it never passes a test.
+template <class M, class V>
+void enter(M& table, const char* what, std::string name, V entry) {
+  if (!table.emplace(name, std::move(entry)).second) {
+    std::fprintf(stderr, "dread: the playtest %s '%s' is registered twice\n", what, name.c_str());
+    std::abort();
+  }
+}
+}  // namespace
+
+void registerScenarioAction(std::string name, ScenarioAction action) {
+  enter(actions(), "step", std::move(name), std::move(action));
+}
 void registerExpectation(std::string name, Expectation expectation) {
-  expectations()[std::move(name)] = std::move(expectation);
+  enter(expectations(), "expectation", std::move(name), std::move(expectation));
 }
 const ScenarioAction* findScenarioAction(std::string_view name) {
   auto it = actions().find(std::string(name));
@@ -435,6 +452,27 @@ class ScenarioDriver::Impl final : public ExpectContext {
       }
     tasks.push_back({std::move(key), std::move(task), current});
   }
+  GameObject* find(std::string_view path) override {
+    GameObject* o = StepContext::find(path);
+    if (o && path.find('[') == std::string_view::npos && !warnedPaths.count(std::string(path))) {
+      // Each part of the path is the first of its name; say so when it had namesakes.
+      for (GameObject* at = o; at; at = at->parent()) {
+        size_t same = 0;
+        if (at->parent()) {
+          for (auto& c : at->parent()->children()) same += c->name() == at->name();
+        } else if (Scene* scene = rt->scene()) {
+          for (auto& c : scene->roots()) same += c->name() == at->name();
+        }
+        if (same > 1) {
+          warnedPaths.insert(std::string(path));
+          warn("'" + std::string(path) + "' could mean " + std::to_string(same) + " objects named '" + at->name() +
+               "'; the first is taken (write " + at->name() + "[1] for the second)");
+          break;
+        }
+      }
+    }
+    return o;
+  }
   const std::vector<TimelineEvent>& events() const override { return events_; }
   const std::vector<Write>& writes() const override { return writes_; }
 
@@ -452,6 +490,7 @@ class ScenarioDriver::Impl final : public ExpectContext {
   int passed = 0, failed = 0, warnings = 0;
   std::vector<TimelineEvent> events_;
   std::vector<Write> writes_;
+  std::set<std::string> warnedPaths;
   struct Task {
     std::string key;
     std::unique_ptr<StepTask> task;

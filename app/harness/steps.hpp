@@ -57,7 +57,8 @@ class StepContext {
   // Starts work over frames; one of the same key is replaced.
   virtual void startTask(std::string key, std::unique_ptr<StepTask> task) = 0;
   // Resolves a path of object names from the scene root ("A/B", "A/B[1]" for the second B).
-  GameObject* find(std::string_view path);
+  // A path that could mean several siblings takes the first, with a warning.
+  virtual GameObject* find(std::string_view path);
 };
 
 // What an expectation sees besides the step's context.

@@ -25,6 +25,7 @@
 #include "host/core/family.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/ops.hpp"
+#include "host/core/run_static.hpp"
 
 namespace dread {
 
@@ -48,6 +49,12 @@ struct FieldSet {
   std::string names() const;  // "a, b, c" for messages
 };
 
+// A class-wide counter that a class shows to playtests (`expect: {static: ...}`).
+struct StaticInfo {
+  std::string name;
+  std::function<nlohmann::json()> read;
+};
+
 struct TypeInfo {
   std::string name;
   uint32_t hooks = kHookAll;
@@ -59,6 +66,7 @@ struct TypeInfo {
   void* (*self)(Behaviour&) = [](Behaviour& b) -> void* { return &b; };
   FieldSet fields;
   std::vector<OpInfo> ops;
+  std::vector<StaticInfo> statics;
   bool has(Hook h) const { return (hooks & h) != 0; }
   const OpInfo* op(std::string_view n) const;
   const OpInfo* op(std::string_view n, ArgKind k) const;
@@ -164,6 +172,12 @@ class Reflect {
   template <class... M>
   Reflect& ops(const M&... ms) {
     (op(ms), ...);
+    return *this;
+  }
+  // A class-wide counter, readable by playtests as "Type.name".
+  template <class V>
+  Reflect& shared(std::string name, RunStatic<V>& counter) {
+    t_.statics.push_back({std::move(name), [&counter] { return nlohmann::json(static_cast<V>(counter)); }});
     return *this;
   }
   Reflect& op(std::string name, void (T::*fn)()) {

@@ -48,19 +48,30 @@ bool parseKey(std::string_view name, KeyCode& out) {
   return false;
 }
 
+void Input::noteRead(std::string_view name) const {
+  // Found first, so that a name read every frame costs no allocation after its first read.
+  if (namesRead_.find(name) == namesRead_.end()) namesRead_.emplace(name);
+}
+bool Input::wasRead(std::string_view name) const { return namesRead_.find(name) != namesRead_.end(); }
+bool Input::wasRead(KeyCode k) const { return keysRead_.count(k) != 0; }
+
 bool Input::getButton(std::string_view name) const {
+  noteRead(name);
   auto it = buttons_.find(name);
   return it != buttons_.end() && it->second.held;
 }
 bool Input::getButtonDown(std::string_view name) const {
+  noteRead(name);
   auto it = buttons_.find(name);
   return it != buttons_.end() && it->second.down;
 }
 bool Input::getButtonUp(std::string_view name) const {
+  noteRead(name);
   auto it = buttons_.find(name);
   return it != buttons_.end() && it->second.up;
 }
 float Input::getAxis(std::string_view name) const {
+  noteRead(name);
   auto it = axes_.find(name);
   if (it != axes_.end()) return it->second;
   auto keyAxis = [this](KeyCode plus1, KeyCode plus2, KeyCode minus1, KeyCode minus2) {
@@ -74,14 +85,17 @@ float Input::getAxis(std::string_view name) const {
   return 0.0f;
 }
 bool Input::getKey(KeyCode k) const {
+  keysRead_.insert(k);
   auto it = keys_.find(k);
   return it != keys_.end() && it->second.held;
 }
 bool Input::getKeyDown(KeyCode k) const {
+  keysRead_.insert(k);
   auto it = keys_.find(k);
   return it != keys_.end() && it->second.down;
 }
 bool Input::getKeyUp(KeyCode k) const {
+  keysRead_.insert(k);
   auto it = keys_.find(k);
   return it != keys_.end() && it->second.up;
 }

@@ -3,6 +3,7 @@
 // "Horizontal"...), keys, the pointer and the cursor. Automated playtests drive it;
 // a "down" lasts one frame and is cleared at the end of the frame.
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,11 @@ class Input {
 
   void endFrame();  // clears this frame's downs and ups, ends one-frame presses
 
+  // Whether the game has asked for a button or axis of this name, or for this key,
+  // since the input began (so a playtest can say that its input went unheard).
+  bool wasRead(std::string_view name) const;
+  bool wasRead(KeyCode k) const;
+
  private:
   std::map<std::string, ButtonState, std::less<>> buttons_;
   std::map<std::string, bool, std::less<>> pressOnly_;  // released at the end of the frame
@@ -77,6 +83,9 @@ class Input {
   ButtonState mouse_[3];
   bool mousePressOnly_[3] = {false, false, false};
   glm::vec2 pointer_{0.0f};
+  void noteRead(std::string_view name) const;
+  mutable std::set<std::string, std::less<>> namesRead_;
+  mutable std::set<KeyCode> keysRead_;
   bool cursorLocked_ = false;
   bool cursorVisible_ = true;
 };
