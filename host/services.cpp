@@ -1,5 +1,6 @@
 #include "host/services.hpp"
 
+#include <stdexcept>
 #include <vector>
 
 #include "host/runtime.hpp"
@@ -30,6 +31,15 @@ int SceneManager::activeBuildIndex() {
 
 void Application::Quit() { rt().quit(); }
 const std::string& Application::platform() { return rt().settings.platform; }
+
+GameObject& Objects::Create(std::string name, GameObject* parent) {
+  Scene* s = rt().scene();
+  if (!s) throw std::logic_error("no scene to make an object in");
+  return s->createObject(std::move(name), parent);
+}
+
+bool Keyboard::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
+glm::vec2 Controls::mousePosition() { return rt().input.mousePosition(); }
 
 void Debug::Log(std::string line) { rt().log(std::move(line)); }
 void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }

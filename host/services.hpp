@@ -6,7 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include <glm/glm.hpp>
+
 namespace dread {
+
+class GameObject;
+enum class KeyCode : int32_t;  // host/platform/input.hpp
 
 struct Time {
   static float deltaTime();          // scaled; the physics step inside physics hooks
@@ -28,6 +33,20 @@ struct SceneManager {
 struct Application {
   static void Quit();
   static const std::string& platform();  // "Android" or "IPhonePlayer"
+};
+
+// Scene objects made by behaviours.
+struct Objects {
+  // A new empty object in the current scene, below `parent` (null: at the root).
+  static GameObject& Create(std::string name, GameObject* parent);
+};
+
+// Keys and the pointer, as behaviours read them.
+struct Keyboard {
+  static bool GetKeyDown(KeyCode k);  // went down in this frame
+};
+struct Controls {
+  static glm::vec2 mousePosition();  // screen pixels from the lower-left corner
 };
 
 struct Debug {
