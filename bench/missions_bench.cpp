@@ -15,6 +15,7 @@
 #include "missions/counters.hpp"
 
 using namespace dread;
+using namespace dread::game;
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "flow/call_to_end_trigger.hpp"
 
+#include "host/core/names.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 
-namespace dread {
+namespace dread::game {
 
 void CallToEndTrigger::onTriggerEnter(GameObject& other) {
-  static const TagId playerTag = internTag("Player");
-  if (other.compareTag(playerTag)) ObjTrigger->SetActive(true);
+  if (other.compareTag(playerTag())) ObjTrigger->SetActive(true);
 }
 
 DREAD_REGISTER(CallToEndTrigger) { r.field("ObjTrigger", &CallToEndTrigger::ObjTrigger); }
 
-}  // namespace dread
+}  // namespace dread::game

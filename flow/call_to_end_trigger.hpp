@@ -7,6 +7,10 @@ namespace dread {
 
 class GameObject;
 
+}  // namespace dread
+
+namespace dread::game {
+
 class CallToEndTrigger : public Behaviour {
  public:
   void onTriggerEnter(GameObject& other) override;
@@ -14,4 +18,4 @@ class CallToEndTrigger : public Behaviour {
   Ref<GameObject> ObjTrigger;
 };
 
-}  // namespace dread
+}  // namespace dread::game

@@ -1,5 +1,6 @@
 #include "flow/end_door.hpp"
 
+#include "host/core/names.hpp"
 #include "host/platform/audio.hpp"
 #include "host/fps/player_controller.hpp"
 #include "host/core/gameobject.hpp"
@@ -7,14 +8,7 @@
 #include "host/core/registry.hpp"
 #include "host/platform/render.hpp"
 
-namespace dread {
-
-namespace {
-const TagId& playerTag() {
-  static const TagId t = internTag("Player");
-  return t;
-}
-}  // namespace
+namespace dread::game {
 
 void EndDoor::PickUpItem() {
   if (player->hasHammer && !hammerUsed) {
@@ -74,4 +68,4 @@ DREAD_REGISTER(EndDoor) {
       .op("checkEnd", &EndDoor::checkEnd);
 }
 
-}  // namespace dread
+}  // namespace dread::game

@@ -13,6 +13,10 @@ class Material;
 class PlayerController;
 class Renderer;
 
+}  // namespace dread
+
+namespace dread::game {
+
 class EndDoor : public Behaviour {
  public:
   void onTriggerEnter(GameObject& other) override;
@@ -36,4 +40,4 @@ class EndDoor : public Behaviour {
   bool keyUsed = false;
 };
 
-}  // namespace dread
+}  // namespace dread::game

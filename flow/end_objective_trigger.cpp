@@ -1,16 +1,16 @@
 #include "flow/end_objective_trigger.hpp"
 
+#include "host/core/names.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 
-namespace dread {
+namespace dread::game {
 
 void EndObjectiveTrigger::start() { textObject->SetActive(false); }
 
 void EndObjectiveTrigger::onTriggerStay(GameObject& other) {
-  static const TagId playerTag = internTag("Player");
-  if (!rt().input.getButton("Use") || !other.compareTag(playerTag)) return;
+  if (!rt().input.getButton(names::kUse) || !other.compareTag(playerTag())) return;
   textObject->SetActive(true);
   textObject1->SetActive(false);
   SoundObj->SetActive(true);
@@ -40,4 +40,4 @@ DREAD_REGISTER(EndObjectiveTrigger) {
       .field("SoundObj", &EndObjectiveTrigger::SoundObj);
 }
 
-}  // namespace dread
+}  // namespace dread::game

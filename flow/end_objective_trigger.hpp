@@ -12,6 +12,10 @@ namespace dread {
 
 class GameObject;
 
+}  // namespace dread
+
+namespace dread::game {
+
 class EndObjectiveTrigger : public Behaviour {
  public:
   void start() override;
@@ -28,4 +32,4 @@ class EndObjectiveTrigger : public Behaviour {
   Ref<GameObject> SoundObj;
 };
 
-}  // namespace dread
+}  // namespace dread::game

@@ -6,9 +6,8 @@
 #include "host/core/registry.hpp"
 #include "host/services.hpp"
 
-using dread::Debug;
-using dread::SceneManager;
-using dread::Time;
+namespace dread::game {
+
 
 void LevelLoadFade::attachScreen(dread::GameObject& screenObject, dread::Image* image) {
   LevelLoadFadeobj = &screenObject;
@@ -91,3 +90,5 @@ DREAD_REGISTER(LevelLoadFade) {
       .op("muteMusic", &LevelLoadFade::muteMusic)
       .op("unMuteMusic", &LevelLoadFade::unMuteMusic);
 }
+
+}  // namespace dread::game

@@ -11,6 +11,8 @@
 #include "host/core/handle.hpp"
 #include "host/platform/ui.hpp"
 
+namespace dread::game {
+
 class LevelLoadFade : public dread::Behaviour, public dread::FadeScreen {
  public:
   // Layer of the fade screen while it fades.
@@ -35,3 +37,5 @@ class LevelLoadFade : public dread::Behaviour, public dread::FadeScreen {
   dread::Ref<dread::GameObject> LevelLoadFadeobj;
   dread::Ref<dread::Image> fadeImage;
 };
+
+}  // namespace dread::game

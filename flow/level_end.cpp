@@ -1,12 +1,13 @@
 #include "flow/level_end.hpp"
 
 #include "flow/progress.hpp"
+#include "host/core/names.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 
-using dread::RunStatic;
-using dread::SceneManager;
+namespace dread::game {
+
 
 namespace level_end {
 
@@ -18,13 +19,6 @@ void fire(dread::Ref<dread::Animator>& animator, RunStatic<int32_t>& counter, in
 }
 
 }  // namespace level_end
-
-namespace {
-bool isPlayer(const dread::GameObject& o) {
-  static const dread::TagId player = dread::internTag("Player");
-  return o.compareTag(player);
-}
-}  // namespace
 
 RunStatic<int32_t> EndAutoUnlockLevel::releasedLevelStatic{progress::kFirstLevel};
 RunStatic<int32_t> EndUnlockLevel::releasedLevelStatic{progress::kFirstLevel};
@@ -38,7 +32,7 @@ void EndAutoUnlockLevel::ButtonMenu() { SceneManager::LoadScene("MenuLevel"); }
 
 void EndUnlockLevel::awake() { progress::load(releasedLevelStatic, progress::kLevel); }
 void EndUnlockLevel::onTriggerStay(dread::GameObject& other) {
-  if (dread::rt().input.getButton("Use") && isPlayer(other))
+  if (dread::rt().input.getButton(names::kUse) && other.compareTag(playerTag()))
     level_end::fire(animator, releasedLevelStatic, releasedLevel);
 }
 void EndUnlockLevel::FadeToLevel() { level_end::fadeToLevel(animator); }
@@ -47,7 +41,7 @@ void EndUnlockLevel::ButtonMenu() { SceneManager::LoadScene("MenuLevel"); }
 
 void EnterUnlockLevel::awake() { progress::load(releasedLevelStatic, progress::kLevel); }
 void EnterUnlockLevel::onTriggerEnter(dread::GameObject& other) {
-  if (isPlayer(other)) level_end::fire(animator, releasedLevelStatic, releasedLevel);
+  if (other.compareTag(playerTag())) level_end::fire(animator, releasedLevelStatic, releasedLevel);
 }
 void EnterUnlockLevel::FadeToLevel() { level_end::fadeToLevel(animator); }
 void EnterUnlockLevel::OnFadeComplete() { SceneManager::LoadScene(nextLevel); }
@@ -87,3 +81,5 @@ DREAD_REGISTER(EndUnlockLevelNew) {
       .op("FadeToLevel", &EndUnlockLevelNew::FadeToLevel)
       .op("OnFadeComplete", &EndUnlockLevelNew::OnFadeComplete);
 }
+
+}  // namespace dread::game

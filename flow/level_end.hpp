@@ -11,6 +11,8 @@
 #include "host/core/handle.hpp"
 #include "host/services.hpp"
 
+namespace dread::game {
+
 namespace level_end {
 
 // Sets "FadeOut" on the fade screen's animator.
@@ -76,3 +78,5 @@ class EndUnlockLevelNew : public dread::Behaviour {
   std::string nextLevel;
   dread::Ref<dread::Animator> animator;
 };
+
+}  // namespace dread::game

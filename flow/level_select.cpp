@@ -4,7 +4,8 @@
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 
-using dread::SceneManager;
+namespace dread::game {
+
 
 namespace level_select {
 
@@ -78,3 +79,5 @@ DREAD_REGISTER(LevelManagerUnlocked2) {
 DREAD_REGISTER(LoadZoviMapExplore) {
   r.op("Levelunlocked", &LoadZoviMapExplore::Levelunlocked).op("LevelSelect", &LoadZoviMapExplore::LevelSelect);
 }
+
+}  // namespace dread::game

@@ -10,6 +10,8 @@
 #include "host/core/handle.hpp"
 #include "host/platform/ui.hpp"
 
+namespace dread::game {
+
 namespace level_select {
 
 // Open: the own object's button becomes interactable, then the lock picture hides.
@@ -61,3 +63,5 @@ class LoadZoviMapExplore : public dread::Behaviour {
   void Levelunlocked();
   void LevelSelect(std::string scene);
 };
+
+}  // namespace dread::game

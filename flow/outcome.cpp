@@ -4,11 +4,8 @@
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 
-using dread::AudioListener;
-using dread::Debug;
-using dread::RunStatic;
-using dread::SceneManager;
-using dread::Time;
+namespace dread::game {
+
 
 namespace {
 
@@ -108,3 +105,5 @@ DREAD_REGISTER(LevelEndNextMM2) {
 DREAD_REGISTER(MissionFailedNew) {
   r.op("replayLevel", &MissionFailedNew::replayLevel).op("mainMenu", &MissionFailedNew::mainMenu);
 }
+
+}  // namespace dread::game

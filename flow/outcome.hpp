@@ -10,6 +10,8 @@
 #include "host/core/handle.hpp"
 #include "host/services.hpp"
 
+namespace dread::game {
+
 class LevelEndNextMM : public dread::Behaviour {
  public:
   void awake() override;
@@ -62,3 +64,5 @@ class MissionFailedNew : public dread::Behaviour {
   void replayLevel();
   void mainMenu();
 };
+
+}  // namespace dread::game

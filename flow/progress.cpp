@@ -2,9 +2,8 @@
 
 #include "host/core/registry.hpp"
 
-using dread::Prefs;
-using dread::RunStatic;
-using dread::SceneManager;
+namespace dread::game {
+
 
 namespace progress {
 
@@ -65,3 +64,5 @@ DREAD_REGISTER(ButtonSettings2) {
       .op("ButtonNextLevel2", &ButtonSettings2::ButtonNextLevel2)
       .op("ButtonMenu2", &ButtonSettings2::ButtonMenu2);
 }
+
+}  // namespace dread::game

@@ -10,6 +10,8 @@
 #include "host/core/behaviour.hpp"
 #include "host/services.hpp"
 
+namespace dread::game {
+
 namespace progress {
 
 // The three chapters' keys and the level numbers that count as released
@@ -70,3 +72,5 @@ class ButtonSettings2 : public dread::Behaviour {
   std::string nextLevel2;
   static dread::RunStatic<int32_t> releasedLevelStatic2;
 };
+
+}  // namespace dread::game

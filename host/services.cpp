@@ -39,10 +39,24 @@ GameObject& Objects::Create(std::string name, GameObject* parent) {
 }
 
 bool Keyboard::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
-glm::vec2 Controls::mousePosition() { return rt().input.mousePosition(); }
 
 void Debug::Log(std::string line) { rt().log(std::move(line)); }
 void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }
+
+void Objects::Destroy(GameObject& o) { rt().destroy(o); }
+GameObject& Objects::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
+  return rt().instantiate(original, position, rotation);
+}
+
+float RunRandom::value() { return rt().random.value(); }
+float RunRandom::Range(float lo, float hi) { return rt().random.range(lo, hi); }
+glm::vec3 RunRandom::insideUnitSphere() { return rt().random.insideUnitSphere(); }
+
+float Controls::GetAxis(std::string_view name) { return rt().input.getAxis(name); }
+bool Controls::GetButton(std::string_view name) { return rt().input.getButton(name); }
+bool Controls::GetButtonDown(std::string_view name) { return rt().input.getButtonDown(name); }
+bool Controls::GetMouseButtonDown(int button) { return rt().input.getMouseButtonDown(button); }
+glm::vec2 Controls::mousePosition() { return rt().input.mousePosition(); }
 
 float AudioListener::volume() { return rt().listenerVolume; }
 void AudioListener::setVolume(float v) { rt().setListenerVolume(v); }

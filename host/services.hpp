@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace dread {
 
@@ -35,23 +36,39 @@ struct Application {
   static const std::string& platform();  // "Android" or "IPhonePlayer"
 };
 
-// Scene objects made by behaviours.
+struct Debug {
+  static void Log(std::string line);
+  static void LogWarning(std::string line);
+};
+
+// Scene objects made and removed by behaviours.
 struct Objects {
+  static void Destroy(GameObject& o);  // at the end of the frame
+  // A copy of a template (or of a scene object) at a world pose, in the current scene.
+  static GameObject& Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation);
   // A new empty object in the current scene, below `parent` (null: at the root).
   static GameObject& Create(std::string name, GameObject* parent);
 };
 
-// Keys and the pointer, as behaviours read them.
+// Keys as behaviours read them.
 struct Keyboard {
   static bool GetKeyDown(KeyCode k);  // went down in this frame
 };
-struct Controls {
-  static glm::vec2 mousePosition();  // screen pixels from the lower-left corner
+
+// The run's one seeded generator, so a playtest plays the same every time.
+struct RunRandom {
+  static float value();  // uniform in [0, 1]
+  static float Range(float lo, float hi);
+  static glm::vec3 insideUnitSphere();
 };
 
-struct Debug {
-  static void Log(std::string line);
-  static void LogWarning(std::string line);
+// The input layer as behaviours read it.
+struct Controls {
+  static float GetAxis(std::string_view name);
+  static bool GetButton(std::string_view name);
+  static bool GetButtonDown(std::string_view name);
+  static bool GetMouseButtonDown(int button);
+  static glm::vec2 mousePosition();
 };
 
 struct AudioListener {

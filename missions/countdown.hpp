@@ -11,7 +11,9 @@
 #include "host/runtime.hpp"
 #include "host/core/sequence.hpp"
 #include "host/platform/ui.hpp"
-#include "missions/player.hpp"
+#include "host/core/names.hpp"
+
+namespace dread::game {
 
 namespace missions {
 
@@ -76,3 +78,5 @@ void describeCountdown(dread::Reflect<C>& r) {
 }
 
 }  // namespace missions
+
+}  // namespace dread::game

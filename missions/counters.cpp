@@ -2,7 +2,8 @@
 
 #include "missions/counting.hpp"
 
-using dread::internTag;
+namespace dread::game {
+
 using missions::CounterRow;
 using missions::off;
 using missions::on;
@@ -162,3 +163,5 @@ dread::Sequence BombMission::BombsCollected() { return missions::completeAfterWa
 dread::Sequence FuseMission::FusesCollected() { return missions::completeAfterWait(*this, kFuseMission); }
 dread::Sequence JerryMission::BombsCollected() { return missions::completeAfterWait(*this, kJerryMission); }
 dread::Sequence MissionCanvas::ObjCompleted() { return missions::completeAfterWait(*this, kMissionCanvas); }
+
+}  // namespace dread::game

@@ -11,6 +11,8 @@
 #include "host/services.hpp"
 #include "host/platform/ui.hpp"
 
+namespace dread::game {
+
 class AmmoMission : public dread::Behaviour {
  public:
   void start() override;
@@ -194,3 +196,5 @@ class PageMission : public dread::Behaviour {
   dread::Ref<dread::Text> text;
   static dread::RunStatic<int32_t> pageCount;
 };
+
+}  // namespace dread::game

@@ -17,6 +17,8 @@
 #include "host/services.hpp"
 #include "host/platform/ui.hpp"
 
+namespace dread::game {
+
 namespace missions {
 
 template <class C>
@@ -96,3 +98,5 @@ void describeCounter(dread::Reflect<C>& r, const CounterRow<C>& row) {
 }
 
 }  // namespace missions
+
+}  // namespace dread::game

@@ -2,6 +2,8 @@
 
 #include "host/core/registry.hpp"
 
+namespace dread::game {
+
 #define DEFEND_COUNTDOWN(Class)                                                                              \
   void Class::update() { missions::countdownFrame(*this, missions::k##Class); }                                        \
   void Class::onTriggerEnter(dread::GameObject& other) { missions::playerEnters(*this, missions::k##Class, other); }   \
@@ -14,3 +16,5 @@ DEFEND_COUNTDOWN(DefendCiviliansMission)
 DEFEND_COUNTDOWN(DefendFoodMission)
 DEFEND_COUNTDOWN(DefendTruckMission)
 DEFEND_COUNTDOWN(DefendTruckTimer)
+
+}  // namespace dread::game

@@ -11,6 +11,8 @@
 #include "host/platform/ui.hpp"
 #include "missions/countdown.hpp"
 
+namespace dread::game {
+
 namespace missions {
 // clang-format off
 inline constexpr CountdownRow kDefendAmmoMission{"Get back to the Ammo Supply = ", 6, CountsWhile::PlayerOutside};
@@ -85,3 +87,5 @@ class DefendTruckTimer : public dread::Behaviour {
   dread::Ref<dread::GameObject> ObjTrigger;
   dread::Ref<dread::GameObject> TextObj;
 };
+
+}  // namespace dread::game

@@ -2,6 +2,8 @@
 
 #include "missions/taking.hpp"
 
+namespace dread::game {
+
 using missions::ItemRow;
 
 // The family as a table: whether the use button must be held, the sound field,
@@ -40,3 +42,5 @@ MISSION_ITEM(MissionCollect, onTriggerStay)
 MISSION_ITEM(PageCollect, onTriggerStay)
 MISSION_ITEM(TeddyCollect, onTriggerStay)
 MISSION_ITEM(SaveCivilian, onTriggerStay)
+
+}  // namespace dread::game

@@ -10,6 +10,8 @@
 #include "host/platform/physics.hpp"
 #include "host/core/sequence.hpp"
 
+namespace dread::game {
+
 class AmmoCollect : public dread::Behaviour {
  public:
   void start() override;
@@ -120,3 +122,5 @@ class SaveCivilian : public dread::Behaviour {
   dread::Ref<dread::Animator> animator;
   dread::Ref<dread::Collider> m_Collider;
 };
+
+}  // namespace dread::game

@@ -2,7 +2,8 @@
 
 #include "missions/looking.hpp"
 
-using dread::internTag;
+namespace dread::game {
+
 using missions::LookRow;
 
 namespace {
@@ -20,3 +21,5 @@ const LookRow<ObjectiveScript> kObjectiveScript{internTag("Objective"), "objSoun
 LOOK_AND_USE(FuseRaycast)
 LOOK_AND_USE(MissionRaycast)
 LOOK_AND_USE(ObjectiveScript)
+
+}  // namespace dread::game

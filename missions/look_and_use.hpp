@@ -7,6 +7,8 @@
 #include "host/core/event.hpp"
 #include "host/core/handle.hpp"
 
+namespace dread::game {
+
 class FuseRaycast : public dread::Behaviour {
  public:
   void update() override;
@@ -36,3 +38,5 @@ class ObjectiveScript : public dread::Behaviour {
   bool looking = false;
   dread::Ref<dread::GameObject> handIconObject;
 };
+
+}  // namespace dread::game

@@ -4,10 +4,13 @@
 // while the first body hit bears the class's tag, the hand icon is shown, and
 // holding the use button takes that object (sound at the view, object
 // destroyed, icon hidden, onDie raised).
+#include "host/core/names.hpp"
 #include "host/platform/audio.hpp"
 #include "host/platform/physics.hpp"
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
+
+namespace dread::game {
 
 namespace missions {
 
@@ -28,7 +31,7 @@ void lookFrame(C& self, const LookRow<C>& row) {
       hit.object->compareTag(row.tag)) {
     self.handIconObject->SetActive(true);
     self.looking = true;
-    if (dread::rt().input.getButton("Use")) {
+    if (dread::rt().input.getButton(names::kUse)) {
       dread::PlayClipAtPoint(dread::requireClip(self.*row.sound, row.soundName), view.position(), 1.0f);
       dread::rt().destroy(*hit.object);
       self.handIconObject->SetActive(false);
@@ -49,3 +52,5 @@ void describeLook(dread::Reflect<C>& r, const LookRow<C>& row) {
 }
 
 }  // namespace missions
+
+}  // namespace dread::game

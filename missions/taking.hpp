@@ -11,7 +11,9 @@
 #include "host/platform/physics.hpp"
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
-#include "missions/player.hpp"
+#include "host/core/names.hpp"
+
+namespace dread::game {
 
 namespace missions {
 
@@ -34,7 +36,7 @@ void startItem(C& self, const ItemRow<C>& row) {
 // A body stays in (or enters) the item's volume.
 template <class C>
 void bodyInVolume(C& self, const ItemRow<C>& row, dread::GameObject& other) {
-  if (row.useHeld && !dread::rt().input.getButton("Use")) return;
+  if (row.useHeld && !dread::rt().input.getButton(names::kUse)) return;
   if (!other.compareTag(playerTag())) return;
   self.m_Collider->setEnabled(false);
   if (row.animator) (self.*row.animator)->SetTrigger("IsHappy");
@@ -56,3 +58,5 @@ void describeItem(dread::Reflect<C>& r, const ItemRow<C>& row) {
 }
 
 }  // namespace missions
+
+}  // namespace dread::game

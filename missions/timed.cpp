@@ -7,6 +7,8 @@
 #include "host/core/registry.hpp"
 #include "host/services.hpp"
 
+namespace dread::game {
+
 void TimeBasedMission::awake() {
   TextObj->SetActive(true);
   startSequence(LoseTime());
@@ -68,3 +70,5 @@ DREAD_REGISTER(SurviveMission) {
       .field("ObjTrigger", &SurviveMission::ObjTrigger)
       .field("TextObj", &SurviveMission::TextObj);
 }
+
+}  // namespace dread::game

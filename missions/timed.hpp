@@ -11,6 +11,8 @@
 #include "host/core/sequence.hpp"
 #include "host/platform/ui.hpp"
 
+namespace dread::game {
+
 class TimeBasedMission : public dread::Behaviour {
  public:
   void awake() override;
@@ -40,3 +42,5 @@ namespace missions {
 // from zero.
 std::string fixedOneDecimal(float seconds);
 }  // namespace missions
+
+}  // namespace dread::game

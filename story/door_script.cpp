@@ -12,7 +12,7 @@
 #include "host/core/registry.hpp"
 #include "host/services.hpp"
 
-namespace dread {
+namespace dread::game {
 
 namespace {
 float yawDegrees(glm::quat q) {
@@ -72,4 +72,4 @@ DREAD_REGISTER(DoorScript) {
       .op("ChangeDoorState", &DoorScript::ChangeDoorState);
 }
 
-}  // namespace dread
+}  // namespace dread::game

@@ -15,6 +15,10 @@ class AudioSource;
 class GameObject;
 class PlayerController;
 
+}  // namespace dread
+
+namespace dread::game {
+
 class DoorScript : public Behaviour {
  public:
   void start() override;
@@ -38,4 +42,4 @@ class DoorScript : public Behaviour {
   float yaw = 0.0f;  // the door's current turn about the up axis, degrees, for checks
 };
 
-}  // namespace dread
+}  // namespace dread::game

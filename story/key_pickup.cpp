@@ -4,7 +4,7 @@
 #include "host/core/registry.hpp"
 #include "story/pickup_steps.hpp"
 
-namespace dread {
+namespace dread::game {
 
 void KeyPickup::start() { pickup::prepare(*this, itemTransform, player); }
 
@@ -24,4 +24,4 @@ DREAD_REGISTER(KeyPickup) {
       .op("FreePooledObjects", &KeyPickup::FreePooledObjects);
 }
 
-}  // namespace dread
+}  // namespace dread::game

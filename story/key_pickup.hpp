@@ -12,6 +12,10 @@ namespace dread {
 class GameObject;
 class PlayerController;
 
+}  // namespace dread
+
+namespace dread::game {
+
 class KeyPickup : public Behaviour {
  public:
   void start() override;
@@ -24,4 +28,4 @@ class KeyPickup : public Behaviour {
   std::string itemName;  // the key name; equals the doorName of the door it opens
 };
 
-}  // namespace dread
+}  // namespace dread::game

@@ -12,7 +12,7 @@
 #include "host/platform/physics.hpp"
 #include "host/runtime.hpp"
 
-namespace dread::pickup {
+namespace dread::game::pickup {
 
 void prepare(Behaviour& item, Ref<GameObject>& placement, Ref<PlayerController>& player) {
   placement = &item.gameObject();
@@ -50,4 +50,4 @@ void freePooledObjects(GameObject& item) {
   ArrowObject::ReleaseAllIn(item);
 }
 
-}  // namespace dread::pickup
+}  // namespace dread::game::pickup

@@ -12,6 +12,10 @@ namespace dread {
 class GameObject;
 class PlayerController;
 
+}  // namespace dread
+
+namespace dread::game {
+
 namespace pickup {
 
 // Before the first frame: the item's own placement, the player controller (main
@@ -27,4 +31,4 @@ void finish(Behaviour& item, const Ref<GameObject>& placement, const AudioClip* 
 void freePooledObjects(GameObject& item);
 
 }  // namespace pickup
-}  // namespace dread
+}  // namespace dread::game

@@ -4,7 +4,7 @@
 #include "host/core/registry.hpp"
 #include "story/pickup_steps.hpp"
 
-namespace dread {
+namespace dread::game {
 
 void SimplePickup::start() { pickup::prepare(*this, itemTransform, player); }
 
@@ -27,4 +27,4 @@ DREAD_REGISTER(SimplePickup) {
       .op("FreePooledObjects", &SimplePickup::FreePooledObjects);
 }
 
-}  // namespace dread
+}  // namespace dread::game

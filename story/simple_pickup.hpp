@@ -11,6 +11,10 @@ namespace dread {
 class GameObject;
 class PlayerController;
 
+}  // namespace dread
+
+namespace dread::game {
+
 class SimplePickup : public Behaviour {
  public:
   void start() override;
@@ -24,4 +28,4 @@ class SimplePickup : public Behaviour {
   const AudioClip* pickupSound = nullptr;
 };
 
-}  // namespace dread
+}  // namespace dread::game

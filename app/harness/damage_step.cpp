@@ -7,6 +7,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "app/harness/scenario.hpp"
+#include "host/core/names.hpp"
 #include "host/core/timeline.hpp"
 #include "host/core/scene.hpp"
 #include "host/fps/damage.hpp"
@@ -69,8 +70,7 @@ void runDamageStep(const YAML::Node& s, Runtime& rt) {
     rt.warn("damage: no object at " + path);
     return;
   }
-  static const TagId playerTag = internTag("Player");
-  GameObject* player = rt.scene() ? rt.scene()->findFirstWithTag(playerTag) : nullptr;
+  GameObject* player = rt.scene() ? rt.scene()->findFirstWithTag(playerTag()) : nullptr;
   DamageHit h;
   h.damage = s["amount"].as<float>();
   h.isPlayer = s["fromPlayer"] ? s["fromPlayer"].as<bool>() : false;

@@ -1,3 +1,4 @@
+#include "host/core/names.hpp"
 #include "host/fps/arrow_object.hpp"
 
 #include <vector>
@@ -19,7 +20,7 @@ void ArrowObject::Release() {
   box = arrow.get<BoxCollider>();
   box->isTrigger = false;
   box->onShapeChanged();
-  arrow.setTag("Usable");
+  arrow.setTag(names::kUsable);
   falling = true;
 }
 

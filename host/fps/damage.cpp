@@ -1,3 +1,4 @@
+#include "host/core/names.hpp"
 #include "host/fps/damage.hpp"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ int deliverDamage(GameObject& target, const DamageHit& hit) {
 // ---- the player's weapon ------------------------------------------------------
 
 void WeaponHandling::update() {
-  if (rt().input.getButtonDown("Fire")) Fire();
+  if (rt().input.getButtonDown(names::kFire)) Fire();
 }
 
 GameObject& WeaponHandling::playerObject() const {

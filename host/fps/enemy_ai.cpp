@@ -1,3 +1,4 @@
+#include "host/core/names.hpp"
 #include "host/fps/enemy_ai.hpp"
 
 #include "host/platform/animation.hpp"
@@ -110,13 +111,12 @@ GameObject* switchedOnWithTag(GameObject& o, TagId tag) {
 }  // namespace
 
 void AI::findPlayer() {
-  static const TagId playerTag = internTag("Player");
   if (!playerObj) {
     Scene* s = gameObject().scene();
-    GameObject* p = s ? s->findFirstWithTag(playerTag) : nullptr;
+    GameObject* p = s ? s->findFirstWithTag(playerTag()) : nullptr;
     if (s && !p)
       for (auto& root : s->roots())
-        if ((p = switchedOnWithTag(*root, playerTag))) break;
+        if ((p = switchedOnWithTag(*root, playerTag()))) break;
     if (p) playerObj = p;
   }
   GameObject* p = playerObj.get();

@@ -1,3 +1,4 @@
+#include "host/core/names.hpp"
 #include "host/fps/player_controller.hpp"
 
 #include <algorithm>
@@ -64,8 +65,8 @@ void PlayerController::update() {
   if (dead) return;
   const float dt = Time::deltaTime();
   if (CharacterController* body = bodyCapsule(); body && dt > 0.0f) {
-    const float h = rt().input.getAxis("Horizontal");
-    const float v = rt().input.getAxis("Vertical");
+    const float h = rt().input.getAxis(names::kHorizontal);
+    const float v = rt().input.getAxis(names::kVertical);
     glm::vec3 move = flat(gameObject().right()) * h + flat(gameObject().forward()) * v;
     if (glm::length(move) > 1.0f) move = glm::normalize(move);  // diagonals are not faster
     // On the ground the fall starts again from rest each frame, which keeps the
@@ -76,20 +77,19 @@ void PlayerController::update() {
     if (delta != glm::vec3(0.0f)) body->Move(delta);
   }
   // No use while the game is paused.
-  if (rt().input.getButtonDown("Use") && Time::timeScale() > 0.0f) UseAction();
+  if (rt().input.getButtonDown(names::kUse) && Time::timeScale() > 0.0f) UseAction();
 }
 
 CharacterController* PlayerController::bodyCapsule() const { return gameObject().get<CharacterController>(); }
 
 void PlayerController::UseAction() {
-  static const TagId usable = internTag("Usable");
   GameObject& eye = *view;
   RaycastHit hit;
   if (!Physics::Raycast(eye.position(), eye.forward(), hit, useDistance)) return;
   Ref<GameObject> used = hit.colliderObject ? hit.colliderObject : hit.object;
-  if (!used || !used->compareTag(usable)) return;
-  callUpwards(*used, "PickUpItem", gameObject());
-  if (used) callUpwards(*used, "ActivateObject", gameObject());
+  if (!used || !used->compareTag(usableTag())) return;
+  callUpwards(*used, names::kPickUpItem, gameObject());
+  if (used) callUpwards(*used, names::kActivateObject, gameObject());
 }
 
 void PlayerController::ApplyDamage(float damage) {

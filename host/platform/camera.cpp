@@ -1,3 +1,4 @@
+#include "host/core/names.hpp"
 #include "host/platform/camera.hpp"
 
 #include <cmath>
@@ -10,8 +11,7 @@ namespace dread {
 Camera* Camera::main() {
   Scene* s = rt().scene();
   if (!s) return nullptr;
-  static const TagId mainTag = internTag("MainCamera");
-  for (GameObject* o : s->findWithTag(mainTag))
+  for (GameObject* o : s->findWithTag(mainCameraTag()))
     if (Camera* c = o->get<Camera>(); c && c->enabled()) return c;
   return nullptr;
 }

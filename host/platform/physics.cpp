@@ -577,7 +577,7 @@ void PhysicsImpl::applyBodyFields(Body& b, float step) {
       r.setCollisionFlags(flags);
     }
     r.updateInertiaTensor();
-    b.freeze = !rb.freezeRotation_;  // applied again below
+    b.freeze = !rb.rotationFrozen;  // applied again below
     b.gravity = !rb.useGravity;
     if (switched && b.inWorld) {
       world.removeRigidBody(&r);
@@ -589,8 +589,8 @@ void PhysicsImpl::applyBodyFields(Body& b, float step) {
     b.gravity = rb.useGravity;
     r.setGravity(b.gravity ? toBt(Physics::gravity()) : btVector3(0, 0, 0));
   }
-  if (rb.freezeRotation_ != b.freeze) {
-    b.freeze = rb.freezeRotation_;
+  if (rb.rotationFrozen != b.freeze) {
+    b.freeze = rb.rotationFrozen;
     r.setAngularFactor(b.freeze ? 0.0f : 1.0f);
     if (b.freeze) r.setAngularVelocity(btVector3(0, 0, 0));
   }
@@ -1066,7 +1066,7 @@ void PhysicsImpl::move(Part& p, CharacterController& cc, glm::vec3 delta) {
     me.setWorldTransform(toBt(pos, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)));
   }
   const float cosSlope = std::cos(glm::radians(cc.slopeLimit));
-  const bool wasGrounded = cc.grounded_;
+  const bool wasGrounded = cc.grounded;
   Slide result = slideMover(*this, p, pos, delta, cosSlope);
   const glm::vec3 across(delta.x, 0.0f, delta.z);
   if (result.blocked && wasGrounded && cc.stepOffset > 0.0f && horizontal(across) > 1e-5f) {
@@ -1082,7 +1082,7 @@ void PhysicsImpl::move(Part& p, CharacterController& cc, glm::vec3 delta) {
       }
     }
   }
-  cc.grounded_ = result.grounded;
+  cc.grounded = result.grounded;
   pos = result.pos;
   GameObject& o = *p.object;
   o.setPosition(o.position() + (pos - start));
@@ -1141,7 +1141,7 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       mass(o.mass),
       isKinematic(o.isKinematic),
       useGravity(o.useGravity),
-      freezeRotation_(o.freezeRotation_),
+      rotationFrozen(o.rotationFrozen),
       drag(o.drag),
       angularDrag(o.angularDrag) {}
 Rigidbody::~Rigidbody() {
@@ -1179,7 +1179,7 @@ void Rigidbody::setKinematic(bool k) {
   }
 }
 void Rigidbody::freezeRotation(bool f) {
-  freezeRotation_ = f;
+  rotationFrozen = f;
   if (body) {
     Body& b = *static_cast<Body*>(body);
     b.world->applyBodyFields(b, b.dragStep);
@@ -1208,7 +1208,7 @@ void CharacterController::onEnable() {
 }
 void CharacterController::onDisable() {
   leaveWorld(body);
-  grounded_ = false;
+  grounded = false;
 }
 void CharacterController::Move(glm::vec3 delta) {
   if (!body) return;
@@ -1355,7 +1355,7 @@ DREAD_REGISTER(Rigidbody) {
   r.field("mass", &Rigidbody::mass)
       .field("isKinematic", &Rigidbody::isKinematic)
       .field("useGravity", &Rigidbody::useGravity)
-      .field("freezeRotation", &Rigidbody::freezeRotation_)
+      .field("freezeRotation", &Rigidbody::rotationFrozen)
       .field("drag", &Rigidbody::drag)
       .field("angularDrag", &Rigidbody::angularDrag);
 }

@@ -123,7 +123,7 @@ class Rigidbody : public Behaviour {
   float mass = 1.0f;
   bool isKinematic = false;
   bool useGravity = true;
-  bool freezeRotation_ = false;
+  bool rotationFrozen = false;
   float drag = 0.0f;
   float angularDrag = 0.05f;
 
@@ -143,7 +143,7 @@ class CharacterController : public Behaviour, public CharacterMotor {
   // block. Does nothing while the mover is not in the world (disabled, inactive).
   void Move(glm::vec3 delta);
   void motorMove(glm::vec3 delta) override { Move(delta); }
-  bool isGrounded() const { return grounded_; }
+  bool isGrounded() const { return grounded; }
 
   glm::vec3 center{0.0f, 0.0f, 0.0f};
   float radius = 0.5f;
@@ -153,7 +153,7 @@ class CharacterController : public Behaviour, public CharacterMotor {
   float stepOffset = 0.3f;
 
   void* body = nullptr;  // internal
-  bool grounded_ = false;
+  bool grounded = false;
 };
 
 struct RaycastHit {

@@ -68,9 +68,9 @@ bool RectTransform::canvasRect(Rect& out) const { return rectOf(gameObject(), ou
 // ---- labels and images ------------------------------------------------------------
 
 void Text::setText(std::string t) {
-  if (t == text_) return;
-  text_ = std::move(t);
-  if (Runtime* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + text_ + "\"", text_);
+  if (t == value) return;
+  value = std::move(t);
+  if (Runtime* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
 }
 
 bool Text::validAlignment(const std::string& a) {
@@ -391,7 +391,7 @@ DREAD_REGISTER(RectTransform) {
 }
 
 DREAD_REGISTER(Text) {
-  r.field("text", &Text::text_)
+  r.field("text", &Text::value)
       .field("color", &Text::color)
       .field("fontSize", &Text::fontSize)
       .field("font", &Text::font)

@@ -78,12 +78,12 @@ class Text : public Graphic {
  public:
   Text() { color = {0.196f, 0.196f, 0.196f, 1.0f}; }
   void awake() override;  // warns of an alignment it does not know
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return value; }
   void setText(std::string t);  // reported to the timeline when it changes
   void setFont(const Font* f) { font = f ? f->name : "Arial.ttf"; }
   static bool validAlignment(const std::string& a);  // "UpperLeft" ... "LowerRight"
 
-  std::string text_;
+  std::string value;  // the label's text; set it through setText so the change is reported
   int32_t fontSize = 14;
   std::string font = "Arial.ttf";
   std::string alignment = "UpperLeft";

@@ -18,6 +18,7 @@
 #include "host/platform/store.hpp"
 
 using namespace dread;
+using namespace dread::game;
 
 namespace {
 

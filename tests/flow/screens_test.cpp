@@ -19,6 +19,7 @@
 #include "host/platform/ui.hpp"
 
 using namespace dread;
+using namespace dread::game;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "missions/timed.hpp"
 
 using namespace dread;
+using namespace dread::game;
 
 namespace {
 

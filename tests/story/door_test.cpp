@@ -12,6 +12,7 @@
 #include "story/door_script.hpp"
 
 using namespace dread;
+using namespace dread::game;
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "story/simple_pickup.hpp"
 
 using namespace dread;
+using namespace dread::game;
 
 namespace {
 

@@ -1,0 +1,9 @@
+#include "story/new_mf_text_trigger.hpp"
+
+#include "host/core/registry.hpp"
+
+namespace dread::game {
+
+DREAD_REGISTER(NewMFTextTrigger) {}
+
+}  // namespace dread::game

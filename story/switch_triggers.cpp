@@ -1,0 +1,150 @@
+#include "story/switch_triggers.hpp"
+
+#include "story/triggering.hpp"
+
+namespace dread::game {
+
+namespace story {
+
+enum class Then { Stays, DestroyAtOnce, AfterWait };
+
+template <class C>
+struct SwitchRow {
+  Body body;
+  // Every object field in declaration order, which is also the switching order.
+  std::vector<Switch<C>> switches;
+  Then then;
+  // After WaitForSec and before the trigger's object is destroyed.
+  std::vector<Switch<C>> afterWait = {};
+};
+
+template <Trigger C>
+void fireSwitch(C& self, const SwitchRow<C>& row, Fires how, GameObject& other) {
+  if (!fires(how, row.body, other)) return;
+  switchAll(self, row.switches);
+  if (row.then == Then::DestroyAtOnce) Objects::Destroy(self.gameObject());
+  if constexpr (WaitingTrigger<C>) {
+    if (row.then == Then::AfterWait) self.startSequence(self.WaitForSec());
+  }
+}
+
+template <WaitingTrigger C>
+Sequence switchAfterWait(C& self, const SwitchRow<C>& row) {
+  co_await wait(static_cast<double>(self.waitTime));
+  switchAll(self, row.afterWait);
+  Objects::Destroy(self.gameObject());
+}
+
+template <Trigger C>
+void describeSwitch(Reflect<C>& r, const SwitchRow<C>& row) {
+  for (const Switch<C>& s : row.switches) r.field(s.name, s.field);
+  if constexpr (WaitingTrigger<C>) r.field("waitTime", &C::waitTime);
+}
+
+}  // namespace story
+
+using story::Body;
+using story::SwitchRow;
+using story::Then;
+
+// The family as a table: who fires it, what it switches in order, and what
+// follows. How each class fires is the hook it overrides (its macro line
+// below): onTriggerEnter on entry, onTriggerStay at every physics step inside
+// with the use button held.
+namespace {
+using T0 = NewTrigger;
+const SwitchRow<T0> kNewTrigger{
+    .body = Body::Any, .switches = {ON(T0, ObjTrigger), ON(T0, ObjTrigger2)}, .then = Then::DestroyAtOnce};
+
+using T1 = New2TriggerSoldier;
+const SwitchRow<T1> kNew2TriggerSoldier{
+    .body = Body::Any, .switches = {OFF(T1, ObjTrigger), ON(T1, ObjTrigger2), ON(T1, ObjTrigger3)},
+    .then = Then::DestroyAtOnce};
+
+using T2 = NewTrigger3;
+const SwitchRow<T2> kNewTrigger3{
+    .body = Body::Any, .switches = {ON(T2, ObjTrigger), ON(T2, ObjTrigger2), ON(T2, ObjTrigger3)},
+    .then = Then::Stays};
+
+using T3 = NewTrigger2;
+const SwitchRow<T3> kNewTrigger2{.body = Body::Player, .switches = {OFF(T3, ObjTrigger)}, .then = Then::Stays};
+
+using T4 = NewTrigger2a;
+const SwitchRow<T4> kNewTrigger2a{
+    .body = Body::Any, .switches = {ON(T4, ObjTrigger), OFF(T4, ObjTrigger2)}, .then = Then::Stays};
+
+using T5 = NewTriggerExp;
+const SwitchRow<T5> kNewTriggerExp{
+    .body = Body::Any,
+    .switches = {OFF(T5, ObjTrigger), ON(T5, ObjTrigger1), ON(T5, ObjTrigger2), ON(T5, ObjTrigger3),
+                 ON(T5, ObjTrigger4)},
+    .then = Then::Stays};
+
+using T6 = NewTriggerFinal;
+const SwitchRow<T6> kNewTriggerFinal{
+    .body = Body::Any, .switches = {OFF(T6, ObjTrigger), ON(T6, ObjTrigger1), ON(T6, ObjTrigger2)},
+    .then = Then::Stays};
+
+using T7 = NewTriggerKey1;
+const SwitchRow<T7> kNewTriggerKey1{
+    .body = Body::Any, .switches = {ON(T7, ObjTrigger), ON(T7, ObjTrigger1)}, .then = Then::Stays};
+
+using T8 = NewTriggerSoldier;
+const SwitchRow<T8> kNewTriggerSoldier{
+    .body = Body::Any, .switches = {OFF(T8, ObjTrigger), ON(T8, ObjTrigger2)}, .then = Then::Stays};
+
+using T9 = NewTriggerJerry;
+const SwitchRow<T9> kNewTriggerJerry{
+    .body = Body::Player,
+    .switches = {ON(T9, ObjTriggerT1), ON(T9, ObjTriggerT2), ON(T9, ObjTriggerT3), ON(T9, ObjTriggerT4),
+                 OFF(T9, ObjTriggerF1), OFF(T9, ObjTriggerF2), OFF(T9, ObjTriggerF3)},
+    .then = Then::AfterWait};
+
+using T10 = NewTriggerLast;
+const SwitchRow<T10> kNewTriggerLast{
+    .body = Body::Player,
+    .switches = {ON(T10, ObjTriggerT1), ON(T10, ObjTriggerT2), ON(T10, ObjTriggerT3), ON(T10, ObjTriggerT4),
+                 OFF(T10, ObjTriggerF1), OFF(T10, ObjTriggerF2)},
+    .then = Then::AfterWait};
+
+using T11 = NewTriggerPhoto;
+const SwitchRow<T11> kNewTriggerPhoto{
+    .body = Body::Player,
+    .switches = {ON(T11, ObjTriggerT1), ON(T11, ObjTriggerT2), OFF(T11, ObjTriggerF1), OFF(T11, ObjTriggerF2)},
+    .then = Then::AfterWait};
+
+using T12 = NewTriggerPhotoEnd;
+const SwitchRow<T12> kNewTriggerPhotoEnd{
+    .body = Body::Player,
+    .switches = {OFF(T12, PhotoTrigger), ON(T12, EndTrigger), ON(T12, TextObj)},
+    .then = Then::AfterWait,
+    .afterWait = {OFF(T12, TextObj)}};
+
+using T13 = NewTriggerReplace;
+const SwitchRow<T13> kNewTriggerReplace{
+    .body = Body::Player, .switches = {ON(T13, ObjTrigger), OFF(T13, ObjTrigger2)}, .then = Then::AfterWait};
+}  // namespace
+
+#define SWITCH_TRIGGER(Class, hook)                                                                         \
+  void Class::hook(GameObject& other) { story::fireSwitch(*this, k##Class, STORY_FIRES(hook), other); }     \
+  DREAD_REGISTER(Class) { story::describeSwitch(r, k##Class); }
+#define WAITING_SWITCH_TRIGGER(Class, hook) \
+  SWITCH_TRIGGER(Class, hook)               \
+  Sequence Class::WaitForSec() { return story::switchAfterWait(*this, k##Class); }
+
+SWITCH_TRIGGER(NewTrigger, onTriggerEnter)
+SWITCH_TRIGGER(New2TriggerSoldier, onTriggerEnter)
+SWITCH_TRIGGER(NewTrigger3, onTriggerEnter)
+SWITCH_TRIGGER(NewTrigger2, onTriggerStay)
+SWITCH_TRIGGER(NewTrigger2a, onTriggerStay)
+SWITCH_TRIGGER(NewTriggerExp, onTriggerStay)
+SWITCH_TRIGGER(NewTriggerFinal, onTriggerStay)
+SWITCH_TRIGGER(NewTriggerKey1, onTriggerStay)
+SWITCH_TRIGGER(NewTriggerSoldier, onTriggerStay)
+WAITING_SWITCH_TRIGGER(NewTriggerJerry, onTriggerEnter)
+WAITING_SWITCH_TRIGGER(NewTriggerLast, onTriggerEnter)
+WAITING_SWITCH_TRIGGER(NewTriggerPhoto, onTriggerStay)
+WAITING_SWITCH_TRIGGER(NewTriggerPhotoEnd, onTriggerStay)
+WAITING_SWITCH_TRIGGER(NewTriggerReplace, onTriggerEnter)
+
+}  // namespace dread::game
