@@ -3,14 +3,14 @@
 #include "host/core/names.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/services.hpp"
 
 namespace dread::game {
 
 void EndObjectiveTrigger::start() { textObject->SetActive(false); }
 
 void EndObjectiveTrigger::onTriggerStay(GameObject& other) {
-  if (!rt().input.getButton(names::kUse) || !other.compareTag(playerTag())) return;
+  if (!Controls::GetButton(names::kUse) || !other.compareTag(playerTag())) return;
   textObject->SetActive(true);
   textObject1->SetActive(false);
   SoundObj->SetActive(true);
@@ -26,7 +26,7 @@ Sequence EndObjectiveTrigger::WaitForSec() {
   DoorUnlocked->SetActive(true);
   SwitchOff->SetActive(false);
   SwitchOn->SetActive(true);
-  rt().destroy(gameObject());
+  Objects::Destroy(gameObject());
 }
 
 DREAD_REGISTER(EndObjectiveTrigger) {

@@ -4,7 +4,7 @@
 #include "host/core/names.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/services.hpp"
 
 namespace dread::game {
 
@@ -32,7 +32,7 @@ void EndAutoUnlockLevel::ButtonMenu() { SceneManager::LoadScene("MenuLevel"); }
 
 void EndUnlockLevel::awake() { progress::load(releasedLevelStatic, progress::kLevel); }
 void EndUnlockLevel::onTriggerStay(dread::GameObject& other) {
-  if (dread::rt().input.getButton(names::kUse) && other.compareTag(playerTag()))
+  if (Controls::GetButton(names::kUse) && other.compareTag(playerTag()))
     level_end::fire(animator, releasedLevelStatic, releasedLevel);
 }
 void EndUnlockLevel::FadeToLevel() { level_end::fadeToLevel(animator); }

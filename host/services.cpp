@@ -13,6 +13,8 @@ float Time::deltaTime() {
   return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
 float Time::unscaledDeltaTime() { return rt().time.unscaledDeltaTime; }
+double Time::unscaledTime() { return rt().time.unscaledTime; }
+int64_t Time::frameCount() { return rt().time.frame; }
 double Time::time() {
   auto& t = rt().time;
   return t.inFixedStep ? t.fixedTime : t.time;
@@ -32,20 +34,46 @@ int SceneManager::activeBuildIndex() {
 void Application::Quit() { rt().quit(); }
 const std::string& Application::platform() { return rt().settings.platform; }
 
+void Application::OpenURL(std::string_view url) {
+  auto& r = rt();
+  if (r.timeline.enabled()) r.timeline.emit("url", std::string(url), "open requested");
+}
+const std::string& Application::makerSite() { return rt().content.makerSite; }
+
+bool Controls::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
+namespace {
+void setCursor(bool locked, bool visible) {
+  auto& r = rt();
+  if (locked == r.input.cursorLocked() && visible == r.input.cursorVisible()) return;
+  r.input.setCursor(locked, visible);
+  if (r.timeline.enabled())
+    r.timeline.emit("cursor", "", std::string(locked ? "locked" : "free") + (visible ? ", visible" : ", hidden"),
+                    {{"locked", locked}, {"visible", visible}});
+}
+}  // namespace
+void Cursor::setLocked(bool locked) { setCursor(locked, rt().input.cursorVisible()); }
+void Cursor::setVisible(bool visible) { setCursor(rt().input.cursorLocked(), visible); }
+
+void Debug::Log(std::string line) { rt().log(std::move(line)); }
+void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }
+
 GameObject& Objects::Create(std::string name, GameObject* parent) {
   Scene* s = rt().scene();
   if (!s) throw std::logic_error("no scene to make an object in");
   return s->createObject(std::move(name), parent);
 }
-
-bool Keyboard::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
-
-void Debug::Log(std::string line) { rt().log(std::move(line)); }
-void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }
-
 void Objects::Destroy(GameObject& o) { rt().destroy(o); }
 GameObject& Objects::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
   return rt().instantiate(original, position, rotation);
+}
+
+const std::vector<GameObject*>& Objects::FindGameObjectsWithTag(TagId tag) {
+  static const std::vector<GameObject*> none;
+  Scene* s = rt().scene();
+  return s ? s->findWithTag(tag) : none;
+}
+const std::vector<GameObject*>& Objects::FindGameObjectsWithTag(std::string_view tag) {
+  return FindGameObjectsWithTag(internTag(tag));
 }
 
 float RunRandom::value() { return rt().random.value(); }
@@ -55,8 +83,14 @@ glm::vec3 RunRandom::insideUnitSphere() { return rt().random.insideUnitSphere();
 float Controls::GetAxis(std::string_view name) { return rt().input.getAxis(name); }
 bool Controls::GetButton(std::string_view name) { return rt().input.getButton(name); }
 bool Controls::GetButtonDown(std::string_view name) { return rt().input.getButtonDown(name); }
+bool Controls::GetButtonUp(std::string_view name) { return rt().input.getButtonUp(name); }
+bool Controls::GetKey(KeyCode k) { return rt().input.getKey(k); }
+bool Controls::GetMouseButton(int button) { return rt().input.getMouseButton(button); }
 bool Controls::GetMouseButtonDown(int button) { return rt().input.getMouseButtonDown(button); }
 glm::vec2 Controls::mousePosition() { return rt().input.mousePosition(); }
+bool Controls::cursorLocked() { return rt().input.cursorLocked(); }
+bool Controls::cursorVisible() { return rt().input.cursorVisible(); }
+void Controls::setCursor(bool locked, bool visible) { rt().input.setCursor(locked, visible); }
 
 float AudioListener::volume() { return rt().listenerVolume; }
 void AudioListener::setVolume(float v) { rt().setListenerVolume(v); }

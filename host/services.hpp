@@ -1,22 +1,29 @@
 #pragma once
-// The engine-wide services as behaviours call them: time, scenes, the
-// application, the debug log and the preference store. Each forwards to the
-// current run.
+// The engine-wide services as behaviours call them: time, scenes, objects,
+// input, the application, the debug log, the listener volume and the
+// preference store. Each forwards to the current run; behaviours reach the run
+// through nothing else.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "host/core/gameobject.hpp"
+#include "host/platform/input.hpp"
+
 namespace dread {
 
-class GameObject;
 enum class KeyCode : int32_t;  // host/platform/input.hpp
+class GameObject;
 
 struct Time {
   static float deltaTime();          // scaled; the physics step inside physics hooks
   static float unscaledDeltaTime();
+  static double unscaledTime();      // real seconds since the run began; runs on while paused
+  static int64_t frameCount();       // frames begun in this run (0 in the first)
   static double time();              // scaled game time; the physics time inside physics hooks
   static double timeSinceLevelLoad();
   static float timeScale();
@@ -34,6 +41,15 @@ struct SceneManager {
 struct Application {
   static void Quit();
   static const std::string& platform();  // "Android" or "IPhonePlayer"
+  // Asks the device to open a web address: recorded on the timeline, never opened.
+  static void OpenURL(std::string_view url);
+  // The project setting `makerSite` of build.yaml: the maker's https base address.
+  static const std::string& makerSite();
+};
+
+struct Cursor {
+  static void setLocked(bool locked);
+  static void setVisible(bool visible);
 };
 
 struct Debug {
@@ -46,13 +62,12 @@ struct Objects {
   static void Destroy(GameObject& o);  // at the end of the frame
   // A copy of a template (or of a scene object) at a world pose, in the current scene.
   static GameObject& Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation);
+  // The current scene's objects that bear the tag and are active in the hierarchy,
+  // including those destroyed this frame (they go at its end). Empty without a scene.
+  static const std::vector<GameObject*>& FindGameObjectsWithTag(TagId tag);
+  static const std::vector<GameObject*>& FindGameObjectsWithTag(std::string_view tag);
   // A new empty object in the current scene, below `parent` (null: at the root).
   static GameObject& Create(std::string name, GameObject* parent);
-};
-
-// Keys as behaviours read them.
-struct Keyboard {
-  static bool GetKeyDown(KeyCode k);  // went down in this frame
 };
 
 // The run's one seeded generator, so a playtest plays the same every time.
@@ -67,8 +82,15 @@ struct Controls {
   static float GetAxis(std::string_view name);
   static bool GetButton(std::string_view name);
   static bool GetButtonDown(std::string_view name);
+  static bool GetButtonUp(std::string_view name);
+  static bool GetKey(KeyCode k);
+  static bool GetKeyDown(KeyCode k);
+  static bool GetMouseButton(int button);
   static bool GetMouseButtonDown(int button);
   static glm::vec2 mousePosition();
+  static bool cursorLocked();
+  static bool cursorVisible();
+  static void setCursor(bool locked, bool visible);
 };
 
 struct AudioListener {

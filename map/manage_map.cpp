@@ -171,7 +171,7 @@ void ManageMap::restoreTrail() {
 }
 
 void ManageMap::update() {
-  if (autoSave && Keyboard::GetKeyDown(saveKey)) SaveMap();
+  if (autoSave && Controls::GetKeyDown(saveKey)) SaveMap();
   const glm::vec3 p = player->position();
   if (!(glm::distance(oldPlayerPosition, p) > updateDistance)) return;
   if (autoSave && glm::distance(oldSavedPosition, p) > worldHalfBrush) {

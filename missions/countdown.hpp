@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/services.hpp"
 #include "host/core/sequence.hpp"
 #include "host/platform/ui.hpp"
 #include "host/core/names.hpp"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
 #include "host/core/sequence.hpp"
 #include "host/services.hpp"
 #include "host/platform/ui.hpp"
@@ -75,7 +74,7 @@ void startCounting(C& self, const CounterRow<C>& row) {
 template <class C>
 void countFrame(C& self, const CounterRow<C>& row) {
   self.text->setText(std::to_string(static_cast<int32_t>(row.count)));
-  const int32_t found = static_cast<int32_t>(dread::rt().scene()->findWithTag(row.tag).size());
+  const int32_t found = static_cast<int32_t>(Objects::FindGameObjectsWithTag(row.tag).size());
   self.*row.remaining.member = found;
   if (found > 0) return;
   switchAll(self, row.atOnce);
@@ -86,7 +85,7 @@ template <class C>
 dread::Sequence completeAfterWait(C& self, const CounterRow<C>& row) {
   co_await dread::wait(row.wait);
   switchAll(self, row.afterWait);
-  if (row.destroysSelf) dread::rt().destroy(self.gameObject());
+  if (row.destroysSelf) Objects::Destroy(self.gameObject());
 }
 
 template <class C>

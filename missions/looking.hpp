@@ -8,7 +8,7 @@
 #include "host/platform/audio.hpp"
 #include "host/platform/physics.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/services.hpp"
 
 namespace dread::game {
 
@@ -31,9 +31,9 @@ void lookFrame(C& self, const LookRow<C>& row) {
       hit.object->compareTag(row.tag)) {
     self.handIconObject->SetActive(true);
     self.looking = true;
-    if (dread::rt().input.getButton(names::kUse)) {
+    if (Controls::GetButton(names::kUse)) {
       dread::PlayClipAtPoint(dread::requireClip(self.*row.sound, row.soundName), view.position(), 1.0f);
-      dread::rt().destroy(*hit.object);
+      Objects::Destroy(*hit.object);
       self.handIconObject->SetActive(false);
       self.onDie.raise();
     }

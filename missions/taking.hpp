@@ -10,7 +10,7 @@
 #include "host/platform/audio.hpp"
 #include "host/platform/physics.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/services.hpp"
 #include "host/core/names.hpp"
 
 namespace dread::game {
@@ -36,7 +36,7 @@ void startItem(C& self, const ItemRow<C>& row) {
 // A body stays in (or enters) the item's volume.
 template <class C>
 void bodyInVolume(C& self, const ItemRow<C>& row, dread::GameObject& other) {
-  if (row.useHeld && !dread::rt().input.getButton(names::kUse)) return;
+  if (row.useHeld && !Controls::GetButton(names::kUse)) return;
   if (!other.compareTag(playerTag())) return;
   self.m_Collider->setEnabled(false);
   if (row.animator) (self.*row.animator)->SetTrigger("IsHappy");
@@ -47,7 +47,7 @@ void bodyInVolume(C& self, const ItemRow<C>& row, dread::GameObject& other) {
 
 inline dread::Sequence destroyAfter(dread::Behaviour& self, double seconds) {
   co_await dread::wait(seconds);
-  dread::rt().destroy(self.gameObject());
+  Objects::Destroy(self.gameObject());
 }
 
 template <class C>

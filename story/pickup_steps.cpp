@@ -10,7 +10,7 @@
 #include "host/fps/player_controller.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/platform/physics.hpp"
-#include "host/runtime.hpp"
+#include "host/services.hpp"
 
 namespace dread::game::pickup {
 
@@ -33,7 +33,7 @@ void finish(Behaviour& item, const Ref<GameObject>& placement, const AudioClip* 
   s.maxDistance = 500.0f;
   PlayClipAt(requireClip(pickupSound, "pickupSound"), placement->position(), s);
   freePooledObjects(item.gameObject());
-  rt().destroy(item.gameObject());
+  Objects::Destroy(item.gameObject());
 }
 
 void freePooledObjects(GameObject& item) {

@@ -24,6 +24,23 @@ bool validSceneName(std::string_view name) {
   return true;
 }
 
+// "https://" and a host of letters, digits, '.', '-' and ':' (a port), then an
+// optional path without spaces or quotes: the links are built from it by appending.
+bool validSiteAddress(std::string_view a) {
+  constexpr std::string_view scheme = "https://";
+  if (a.substr(0, scheme.size()) != scheme) return false;
+  const std::string_view rest = a.substr(scheme.size());
+  const size_t slash = std::min(rest.find('/'), rest.size());
+  if (slash == 0) return false;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(rest[i]);
+    if (i < slash ? !(std::isalnum(c) || c == '.' || c == '-' || c == ':')
+                  : (c <= ' ' || c == '"' || c == '\\' || c == '<' || c == '>' || c >= 0x7f))
+      return false;
+  }
+  return true;
+}
+
 namespace {
 std::map<std::string, AssetSectionReader>& sections() {
   static std::map<std::string, AssetSectionReader> s;
@@ -116,7 +133,16 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
       }
       continue;
     }
-    diags.push_back(diagAt(build, kv.first.Mark(), "unknown setting '" + key + "' (settings: scenes, queriesHitTriggers)"));
+    if (key == "makerSite") {
+      if (!kv.second.IsScalar() || !validSiteAddress(kv.second.Scalar()))
+        diags.push_back(diagAt(build, kv.second.Mark(),
+                               "makerSite expects an https address such as \"https://example.com\", got " +
+                                   (kv.second.IsScalar() ? "'" + kv.second.Scalar() + "'" : std::string("no text"))));
+      else
+        makerSite = kv.second.Scalar().substr(0, kv.second.Scalar().find_last_not_of('/') + 1);
+      continue;
+    }
+    diags.push_back(diagAt(build, kv.first.Mark(), "unknown setting '" + key + "' (settings: scenes, queriesHitTriggers, makerSite)"));
   }
 
   const auto assetsPath = root / "assets.yaml";

@@ -34,6 +34,8 @@ class Content {
   Assets& assets() { return assets_; }
   const Assets& assets() const { return assets_; }
   bool queriesHitTriggers = true;  // project setting: do trigger volumes stop rays
+  // Project setting: the maker's web site, base of the consent dialog's links.
+  std::string makerSite = "https://example.com";
 
  private:
   std::filesystem::path root_;
@@ -42,6 +44,7 @@ class Content {
 };
 
 bool validSceneName(std::string_view name);
+bool validSiteAddress(std::string_view address);  // an https base address
 
 }  // namespace dread
 

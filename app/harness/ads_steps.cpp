@@ -1,0 +1,162 @@
+// The scenario step `ads`: what the advertisement stand-ins answer from now on.
+//   {at: 0, ads: {init: ok, load: fail, show: completed}}
+//   {at: 0, ads: {load: {fail: NoFill, message: "No fill"}, show: [fail, skipped], delay: 0.5}}
+//   {at: 0, ads: {mediation: ok, interstitial: unavailable, rewarded: skipped}}
+// A list is answered in turn, its last answer repeating. Answers are taken when
+// a report is due, so a step at 0 also answers the requests of the first scene.
+#include <functional>
+#include <string>
+
+#include <yaml-cpp/yaml.h>
+
+#include "app/harness/scenario.hpp"
+#include "host/core/timeline.hpp"
+#include "host/platform/ads.hpp"
+#include "host/runtime.hpp"
+
+namespace dread {
+
+namespace {
+
+using ErrorFn = std::function<void(const YAML::Node&, std::string)>;
+
+// One request kind: its words, and which enumeration names its failures.
+struct AnswerKind {
+  const char* key;
+  const char* words;  // for messages
+  int errors;         // 0 init, 1 load, 2 show, -1 none
+  std::vector<AdsAnswer> AdsScript::*list;
+};
+const AnswerKind kKinds[] = {
+    {"init", "ok, fail, {fail: ERROR, message: TEXT}", 0, &AdsScript::init},
+    {"load", "ok, fail, {fail: ERROR, message: TEXT}", 1, &AdsScript::load},
+    {"show", "completed, skipped, unknown, clicked, fail, {fail: ERROR, message: TEXT}", 2, &AdsScript::show},
+    {"mediation", "ok, fail", -1, &AdsScript::mediationInit},
+    {"interstitial", "closed, unavailable", -1, &AdsScript::interstitial},
+    {"rewarded", "completed, skipped, unavailable", -1, &AdsScript::rewarded},
+};
+
+bool errorByName(int kind, const std::string& n, int32_t& out) {
+  bool ok = false;
+  if (kind == 0) {
+    AdsInitializationError e{};
+    ok = parseError(n, e), out = static_cast<int32_t>(e);
+  } else if (kind == 1) {
+    AdsLoadError e{};
+    ok = parseError(n, e), out = static_cast<int32_t>(e);
+  } else if (kind == 2) {
+    AdsShowError e{};
+    ok = parseError(n, e), out = static_cast<int32_t>(e);
+  }
+  return ok;
+}
+
+// Reads one answer; false (with a message) for one the request kind lacks.
+bool readAnswer(const AnswerKind& k, const YAML::Node& n, AdsAnswer& a, const ErrorFn& error) {
+  auto bad = [&](const YAML::Node& at, const std::string& why) {
+    error(at, why);
+    return false;
+  };
+  if (n.IsMap()) {
+    if (k.errors < 0 || !n["fail"]) return bad(n, std::string(k.key) + " expects one of: " + k.words);
+    a.ok = false;
+    for (auto kv : n) {
+      const std::string key = kv.first.Scalar();
+      if (key == "fail") {
+        if (!kv.second.IsScalar() || !errorByName(k.errors, kv.second.Scalar(), a.error))
+          return bad(kv.second, "unknown " + std::string(k.key) + " error '" + (kv.second.IsScalar() ? kv.second.Scalar() : "") +
+                                    "' (errors: " + errorNames(k.errors) + ")");
+      } else if (key == "message") {
+        if (!kv.second.IsScalar()) return bad(kv.second, "message expects a text");
+        a.message = kv.second.Scalar();
+      } else {
+        return bad(kv.first, "'" + key + "' does not belong to a failure (keys: fail, message)");
+      }
+    }
+    return true;
+  }
+  const std::string w = n.IsScalar() ? n.Scalar() : "";
+  const std::string key = k.key;
+  if (w == "fail" && k.errors >= 0) {
+    a.ok = false;
+    a.error = k.errors == 0 ? static_cast<int32_t>(AdsInitializationError::InternalError)
+              : k.errors == 1 ? static_cast<int32_t>(AdsLoadError::NoFill)
+                              : static_cast<int32_t>(AdsShowError::NotReady);
+  } else if ((w == "ok" && (key == "init" || key == "load" || key == "mediation")) ||
+             (w == "closed" && key == "interstitial") || (w == "completed" && (key == "show" || key == "rewarded"))) {
+  } else if ((w == "fail" && key == "mediation") || (w == "unavailable" && (key == "interstitial" || key == "rewarded"))) {
+    a.ok = false;
+  } else if (w == "skipped" && key == "rewarded") {
+    a.watched = false;
+  } else if (key == "show" && (w == "skipped" || w == "unknown")) {
+    a.completion = w == "skipped" ? AdsShowCompletionState::Skipped : AdsShowCompletionState::Unknown;
+  } else if (key == "show" && w == "clicked") {
+    a.click = true;
+  } else {
+    return bad(n, key + " expects one of: " + k.words + (w.empty() ? "" : ", got '" + w + "'"));
+  }
+  return true;
+}
+
+// Reads the step into `script` (or only checks it when null).
+void readStep(const YAML::Node& step, const ErrorFn& error, AdsScript* script) {
+  const YAML::Node v = step["ads"];
+  if (!v.IsMap()) return error(v, "ads expects a map of answers (keys: delay, init, load, show, mediation, interstitial, rewarded)");
+  for (auto kv : step) {
+    const std::string k = kv.first.Scalar();
+    if (k != "at" && k != "ads") error(kv.first, "'" + k + "' does not belong to an ads step");
+  }
+  for (auto kv : v) {
+    const std::string key = kv.first.Scalar();
+    if (key == "delay") {
+      double d = -1;
+      try {
+        d = kv.second.as<double>();
+      } catch (const YAML::Exception&) {
+      }
+      if (!(d >= 0 && d <= 60)) error(kv.second, "delay expects seconds from a request to its report, 0 to 60");
+      else if (script) script->delay = d;
+      continue;
+    }
+    const AnswerKind* kind = nullptr;
+    for (const auto& c : kKinds)
+      if (key == c.key) kind = &c;
+    if (!kind) {
+      error(kv.first, "unknown ads key '" + key + "' (keys: delay, init, load, show, mediation, interstitial, rewarded)");
+      continue;
+    }
+    std::vector<AdsAnswer> answers;
+    bool ok = true;
+    if (kv.second.IsSequence()) {
+      if (kv.second.size() == 0) ok = false, error(kv.second, key + " expects at least one answer");
+      for (auto n : kv.second) {
+        AdsAnswer a;
+        ok = readAnswer(*kind, n, a, error) && ok;
+        answers.push_back(a);
+      }
+    } else {
+      AdsAnswer a;
+      ok = readAnswer(*kind, kv.second, a, error);
+      answers.push_back(a);
+    }
+    if (ok && script) script->*(kind->list) = std::move(answers);
+  }
+}
+
+[[maybe_unused]] const bool kAdsStep = [] {
+  registerScenarioAction("ads", {[](const YAML::Node& step, const ErrorFn& error) { readStep(step, error, nullptr); },
+                                 [](const YAML::Node& step, Runtime& rt) {
+                                   readStep(step, [&rt](const YAML::Node&, std::string m) { rt.warn("ads: " + m); },
+                                            &Ads::script());
+                                   Ads::restartTurns();
+                                   if (!rt.timeline.enabled()) return;
+                                   YAML::Emitter e;
+                                   e << YAML::Flow << step["ads"];
+                                   rt.timeline.emit("ads", "script", std::string("answers ") + e.c_str());
+                                 }});
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace dread
