@@ -40,20 +40,6 @@ void Application::OpenURL(std::string_view url) {
 }
 const std::string& Application::makerSite() { return rt().content.makerSite; }
 
-bool Controls::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
-namespace {
-void setCursor(bool locked, bool visible) {
-  auto& r = rt();
-  if (locked == r.input.cursorLocked() && visible == r.input.cursorVisible()) return;
-  r.input.setCursor(locked, visible);
-  if (r.timeline.enabled())
-    r.timeline.emit("cursor", "", std::string(locked ? "locked" : "free") + (visible ? ", visible" : ", hidden"),
-                    {{"locked", locked}, {"visible", visible}});
-}
-}  // namespace
-void Cursor::setLocked(bool locked) { setCursor(locked, rt().input.cursorVisible()); }
-void Cursor::setVisible(bool visible) { setCursor(rt().input.cursorLocked(), visible); }
-
 void Debug::Log(std::string line) { rt().log(std::move(line)); }
 void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }
 
@@ -84,13 +70,21 @@ float Controls::GetAxis(std::string_view name) { return rt().input.getAxis(name)
 bool Controls::GetButton(std::string_view name) { return rt().input.getButton(name); }
 bool Controls::GetButtonDown(std::string_view name) { return rt().input.getButtonDown(name); }
 bool Controls::GetButtonUp(std::string_view name) { return rt().input.getButtonUp(name); }
+bool Controls::GetKeyDown(KeyCode k) { return rt().input.getKeyDown(k); }
 bool Controls::GetKey(KeyCode k) { return rt().input.getKey(k); }
 bool Controls::GetMouseButton(int button) { return rt().input.getMouseButton(button); }
 bool Controls::GetMouseButtonDown(int button) { return rt().input.getMouseButtonDown(button); }
 glm::vec2 Controls::mousePosition() { return rt().input.mousePosition(); }
 bool Controls::cursorLocked() { return rt().input.cursorLocked(); }
 bool Controls::cursorVisible() { return rt().input.cursorVisible(); }
-void Controls::setCursor(bool locked, bool visible) { rt().input.setCursor(locked, visible); }
+void Controls::setCursor(bool locked, bool visible) {
+  auto& r = rt();
+  if (locked == r.input.cursorLocked() && visible == r.input.cursorVisible()) return;
+  r.input.setCursor(locked, visible);
+  if (r.timeline.enabled())
+    r.timeline.emit("cursor", "", std::string(locked ? "locked" : "free") + (visible ? ", visible" : ", hidden"),
+                    {{"locked", locked}, {"visible", visible}});
+}
 
 float AudioListener::volume() { return rt().listenerVolume; }
 void AudioListener::setVolume(float v) { rt().setListenerVolume(v); }

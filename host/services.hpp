@@ -47,11 +47,6 @@ struct Application {
   static const std::string& makerSite();
 };
 
-struct Cursor {
-  static void setLocked(bool locked);
-  static void setVisible(bool visible);
-};
-
 struct Debug {
   static void Log(std::string line);
   static void LogWarning(std::string line);
@@ -90,7 +85,7 @@ struct Controls {
   static glm::vec2 mousePosition();
   static bool cursorLocked();
   static bool cursorVisible();
-  static void setCursor(bool locked, bool visible);
+  static void setCursor(bool locked, bool visible);  // timeline `cursor` on a change
 };
 
 struct AudioListener {

@@ -1,12 +1,13 @@
 #include "story/corroutine_examples.hpp"
 
+#include "host/core/names.hpp"
 #include "host/core/registry.hpp"
 #include "host/services.hpp"
 
 namespace dread::game {
 
 void CorroutineExamples::update() {
-  if (!Controls::GetButtonDown("Fire")) return;
+  if (!Controls::GetButtonDown(names::kFire)) return;
   if (startCou)
     startSequence(Count());
   else

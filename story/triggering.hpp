@@ -14,6 +14,7 @@
 
 #include "host/core/gameobject.hpp"
 #include "host/core/handle.hpp"
+#include "host/core/names.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/sequence.hpp"
 #include "host/services.hpp"
@@ -28,14 +29,9 @@ enum class Fires { Enter, StayUse };
 
 enum class Body { Player, Any };
 
-inline TagId playerTag() {
-  static const TagId t = internTag("Player");
-  return t;
-}
-
 inline bool fires(Fires how, Body who, const GameObject& other) {
-  if (how == Fires::StayUse && !Controls::GetButton("Use")) return false;
-  return who == Body::Any || other.compareTag(playerTag());
+  if (how == Fires::StayUse && !Controls::GetButton(names::kUse)) return false;
+  return who == Body::Any || other.compareTag(::dread::playerTag());
 }
 
 template <class C>

@@ -2,18 +2,36 @@
 #include "host/platform/camera.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 
 namespace dread {
 
+namespace {
+// Cameras that are on (enabled, on an active object), in the order they came on.
+std::vector<Camera*>& camerasOn() {
+  static std::vector<Camera*> on;
+  return on;
+}
+}  // namespace
+
+void Camera::onEnable() { camerasOn().push_back(this); }
+void Camera::onDisable() { std::erase(camerasOn(), this); }
+
+Camera* Camera::rendering() {
+  Camera* best = nullptr;
+  for (Camera* c : camerasOn())
+    if (!best || c->depth >= best->depth) best = c;
+  return best;
+}
+
 Camera* Camera::main() {
-  Scene* s = rt().scene();
-  if (!s) return nullptr;
-  for (GameObject* o : s->findWithTag(mainCameraTag()))
-    if (Camera* c = o->get<Camera>(); c && c->enabled()) return c;
-  return nullptr;
+  Camera* best = nullptr;
+  for (Camera* c : camerasOn())
+    if (c->gameObject().compareTag(mainCameraTag()) && (!best || c->depth >= best->depth)) best = c;
+  return best;
 }
 
 Ray Camera::ScreenPointToRay(glm::vec2 p) const {
@@ -56,7 +74,8 @@ DREAD_REGISTER(Camera) {
       .field("farClip", &Camera::farClip)
       .field("screenSize", &Camera::screenSize)
       .field("orthographic", &Camera::orthographic)
-      .field("orthographicSize", &Camera::orthographicSize);
+      .field("orthographicSize", &Camera::orthographicSize)
+      .field("depth", &Camera::depth);
 }
 
 }  // namespace dread

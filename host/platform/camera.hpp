@@ -1,7 +1,11 @@
 #pragma once
-// Cameras. The main camera is the first enabled camera on an active object
-// tagged "MainCamera". A camera looks along its object's forward direction
-// (+z), with its object's up; screen points are pixels from the lower-left corner.
+// Cameras. The camera that renders is the enabled camera on an active object
+// with the highest depth (of equals, the one switched on last, which draws over
+// the others); the main camera is chosen by the same rule among the cameras
+// tagged "MainCamera". So a scare camera of higher depth, switched on while the
+// player's view is off, renders, and is the main camera when it bears the tag.
+// A camera looks along its object's forward direction (+z), with its object's
+// up; screen points are pixels from the lower-left corner.
 #include <glm/glm.hpp>
 
 #include "host/core/behaviour.hpp"
@@ -17,6 +21,10 @@ struct Ray {
 class Camera : public Behaviour {
  public:
   static Camera* main();
+  static Camera* rendering();  // null when no camera is on
+
+  void onEnable() override;
+  void onDisable() override;
 
   // The ray from the near plane through a screen point.
   Ray ScreenPointToRay(glm::vec2 screenPoint) const;
@@ -30,6 +38,7 @@ class Camera : public Behaviour {
   glm::vec2 screenSize{1920.0f, 1080.0f};  // pixels
   bool orthographic = false;
   float orthographicSize = 5.0f;  // half the view's height in world units
+  float depth = 0.0f;             // the camera of highest depth renders
 };
 
 }  // namespace dread

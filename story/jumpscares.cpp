@@ -1,0 +1,129 @@
+#include "story/jumpscares.hpp"
+
+#include <concepts>
+#include <vector>
+
+#include "host/core/gameobject.hpp"
+#include "host/core/names.hpp"
+#include "host/core/registry.hpp"
+#include "host/platform/audio.hpp"
+#include "host/services.hpp"
+
+namespace dread::game {
+
+namespace story {
+
+// A jumpscare that takes the view: the sound, the player, the scare camera, the picture.
+template <class C>
+concept ViewTaking = std::derived_from<C, Behaviour> && requires(C& c) {
+  { c.JS_Sound } -> std::same_as<Ref<AudioSource>&>;
+  { c.JS_Player } -> std::same_as<Ref<GameObject>&>;
+  { c.JS_Cam } -> std::same_as<Ref<GameObject>&>;
+  { c.JS_Image } -> std::same_as<Ref<GameObject>&>;
+  { c.EndJump() } -> std::same_as<Sequence>;
+};
+
+template <ViewTaking C>
+void scareOn(C& self) {
+  self.JS_Sound->Play();
+  self.JS_Cam->SetActive(true);
+  self.JS_Player->SetActive(false);
+  self.JS_Image->SetActive(true);
+}
+
+template <ViewTaking C>
+void scareOff(C& self) {
+  self.JS_Cam->SetActive(false);
+  self.JS_Player->SetActive(true);
+  self.JS_Image->SetActive(false);
+}
+
+template <class C>
+struct Wait {
+  const char* name;
+  float C::*seconds;
+};
+#define WAIT(C, f) ::dread::game::story::Wait<C>{#f, &C::f}
+
+template <class C>
+struct Scare {
+  Wait<C> before;  // from the end of the previous scare (or the start)
+  Wait<C> during;
+};
+
+template <class C>
+struct ScareRow {
+  std::vector<Scare<C>> scares;  // in order; their waits in declaration order
+  bool destroysSelf = false;     // 0.1 s after the last scare off
+};
+
+template <ViewTaking C>
+Sequence endJump(C& self, const ScareRow<C>& row) {
+  for (const Scare<C>& s : row.scares) {
+    co_await wait(self.*s.before.seconds);
+    scareOn(self);
+    co_await wait(self.*s.during.seconds);
+    scareOff(self);
+  }
+  if (row.destroysSelf) {
+    co_await wait(0.1);
+    Objects::Destroy(self.gameObject());
+  }
+}
+
+template <ViewTaking C>
+void describeScare(Reflect<C>& r, const ScareRow<C>& row) {
+  r.field("JS_Sound", &C::JS_Sound).field("JS_Player", &C::JS_Player).field("JS_Cam", &C::JS_Cam).field("JS_Image", &C::JS_Image);
+  for (const Scare<C>& s : row.scares) r.field(s.before.name, s.before.seconds).field(s.during.name, s.during.seconds);
+}
+
+}  // namespace story
+
+using story::ScareRow;
+
+namespace {
+using S1 = JumpscareTrigger;
+const ScareRow<S1> kJumpscareTrigger{.scares = {{WAIT(S1, firstTime), WAIT(S1, secondTime)}}, .destroysSelf = true};
+using S2 = JumpscareNew;
+const ScareRow<S2> kJumpscareNew{.scares = {{WAIT(S2, firstTime), WAIT(S2, secondTime)}}};
+using S3 = JumpscareMM;
+const ScareRow<S3> kJumpscareMM{.scares = {{WAIT(S3, firstIn), WAIT(S3, firstOut)},
+                                           {WAIT(S3, secondIn), WAIT(S3, secondOut)},
+                                           {WAIT(S3, thirdIn), WAIT(S3, thirdOut)}}};
+}  // namespace
+
+#define VIEW_TAKING_JUMPSCARE(Class)                                              \
+  Sequence Class::EndJump() { return story::endJump(*this, k##Class); }          \
+  DREAD_REGISTER(Class) { story::describeScare(r, k##Class); }
+
+VIEW_TAKING_JUMPSCARE(JumpscareTrigger)
+VIEW_TAKING_JUMPSCARE(JumpscareNew)
+VIEW_TAKING_JUMPSCARE(JumpscareMM)
+
+// Fires at every entry of the player, but never beside a run of its own: scare
+// off switches the player back on inside the volume, which the physics reports
+// as a new entry; a second run started then would turn the scare on again and
+// be cut off by the first run's destruction, leaving the view away for good.
+void JumpscareTrigger::onTriggerEnter(GameObject& other) {
+  if (!other.compareTag(playerTag()) || runningSequences() > 0) return;
+  startSequence(EndJump());
+}
+
+void JumpscareNew::start() { startSequence(EndJump()); }
+void JumpscareMM::start() { startSequence(EndJump()); }
+
+void JumpScare::onTriggerEnter(GameObject&) { startSequence(JumpScare_CR()); }
+
+Sequence JumpScare::JumpScare_CR() {
+  jumpScareOBJ->SetActive(true);
+  audioSource->Play();
+  co_await wait(2.0);
+  jumpScareOBJ->SetActive(false);
+  Objects::Destroy(gameObject());
+}
+
+DREAD_REGISTER(JumpScare) {
+  r.field("jumpScareOBJ", &JumpScare::jumpScareOBJ).field("audioSource", &JumpScare::audioSource);
+}
+
+}  // namespace dread::game
