@@ -107,6 +107,8 @@ struct Codec<glm::vec4> {
   static void parse(glm::vec4& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const glm::vec4& v) { return {v.x, v.y, v.z, v.w}; }
 };
+// Euler angles in degrees as rotations are written: about z, then x, then y.
+glm::quat eulerDegrees(glm::vec3 degrees);
 // Rotations are written as Euler angles in degrees.
 template <>
 struct Codec<glm::quat> {

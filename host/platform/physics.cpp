@@ -1337,6 +1337,9 @@ void Physics::IgnoreCollision(Collider& a, CharacterController& b, bool ignore) 
   if (PhysicsImpl* w = worldOf(a)) w->setIgnore(a.handle(), b.handle(), ignore);
 }
 glm::vec3 Physics::gravity() { return {0.0f, -9.81f, 0.0f}; }
+void Physics::SyncTransforms() {
+  if (PhysicsImpl* w = currentWorld()) w->sync();
+}
 
 DREAD_REGISTER(BoxCollider) {
   r.field("isTrigger", &BoxCollider::isTrigger).field("center", &BoxCollider::center).field("size", &BoxCollider::size);

@@ -176,6 +176,9 @@ struct Physics {
   static void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
   static void IgnoreCollision(Collider& a, CharacterController& b, bool ignore = true);
   static glm::vec3 gravity();
+  // Puts every volume and body where its object now stands, so that a query
+  // right after objects were moved in code meets them there (not at the next step).
+  static void SyncTransforms();
 };
 
 class PhysicsWorld {

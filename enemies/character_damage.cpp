@@ -1,0 +1,357 @@
+#include "enemies/character_damage.hpp"
+
+#include "host/core/gameobject.hpp"
+#include "host/fps/arrow_object.hpp"
+#include "host/fps/npc_registry.hpp"
+#include "host/fps/one_shot_sound.hpp"
+#include "host/fps/player_controller.hpp"
+#include "host/fps/weapon_pickup.hpp"
+#include "host/platform/animation.hpp"
+#include "host/services.hpp"
+
+namespace dread::game {
+
+namespace {
+
+const char* const kDissolveAmount = "_DissolveAmount";
+constexpr float kProvokeRatio = 0.65f;
+constexpr float kBackstabFactor = 32.0f;
+constexpr float kBlastDepth = 2.5f;  // explosions push away from this far below the blast
+constexpr float kCorpseCastRadius = 0.2f;
+constexpr float kCorpseCastLength = 750.0f;
+constexpr float kCorpsePush = 10.0f;
+constexpr float kGunDropAhead = 0.45f;
+
+glm::vec3 belowBlast(glm::vec3 blast) { return blast - glm::vec3(0.0f, kBlastDepth, 0.0f); }
+
+// The pieces of an AI controller that a character may lack: a voiceless,
+// unanimated or unarmed character still dies, so these steps are skipped.
+template <class T>
+T* part(const Ref<T>& r) {
+  return r.get();
+}
+
+}  // namespace
+
+void CharacterDamage::onEnable() {
+  GameObject& o = gameObject();
+  myTransform = &o;
+  RemoveBodyComponent = o.get<RemoveBody>();
+  // The remover is switched on at death; a character enabled again after its
+  // death keeps the remover that its death switched on.
+  if (removeBody && hitPoints > 0.0f)
+    if (RemoveBody* rb = RemoveBodyComponent.get()) rb->setEnabled(false);
+  if (!AIComponent) AIComponent = o.get<AI>();
+  initialHitPoints = hitPoints;
+  std::vector<Rigidbody*> found;
+  o.getAllInChildren(found, true);
+  bodies.clear();
+  // Arrows stuck in the character carry bodies of their own; they are not limbs.
+  for (Rigidbody* b : found)
+    if (!b->gameObject().get<ArrowObject>()) bodies.emplace_back(b);
+}
+
+void CharacterDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker,
+                                  bool isPlayer, bool isExplosion, Rigidbody* hitBody, float bodyForce) {
+  if (hitPoints <= 0.0f) return;
+  AI& ai = *AIComponent;
+
+  // Provocation, by the ratio before this hit.
+  if (!ai.provoked && !ai.huntPlayer && hitPoints / initialHitPoints < kProvokeRatio && attacker && !isExplosion) {
+    if (isPlayer) {
+      if (!ai.ignoreFriendlyFire) {
+        ai.target = ai.playerObj.require();
+        ai.targetEyeHeight = 0.25f * ai.playerBody->height;
+        ai.TargetAIComponent.reset();
+        ai.playerAttacked = true;
+        ai.provoked = true;
+      }
+    } else if (AI* other = attacker->get<AI>(); other && other->factionNum != ai.factionNum) {
+      ai.target = attacker;
+      ai.TargetAIComponent = other;
+      ai.provoked = true;
+      ai.targetEyeHeight = other->eyeHeight;
+    }
+  }
+
+  // Hit points. A player without a weapon has no melee to stab with.
+  if (hitPoints - damage > 0.0f) {
+    const WeaponHandling* weapon = ai.playerIsBehind ? part(ai.weaponHandling) : nullptr;
+    if (weapon && (weapon->meleeSwingDelay > 0.0f || weapon->meleeActive)) {
+      hitPoints -= kBackstabFactor * damage;
+      if (sloMoBackstab) ai.playerController->SlowMotion(sloMoBackstabTime);
+    } else {
+      hitPoints -= damage;
+    }
+  } else {
+    hitPoints = 0.0f;
+  }
+
+  attackerPos2 = attackerPos;
+  attackDir2 = attackDir;
+  explosionCheck = isExplosion;
+  ai.lastAttackTime = static_cast<float>(Time::time());
+  if (hitPoints > 0.0f) return;
+
+  onDie.raise();
+  if (isPlayer) onKilledByPlayer.raise();
+  if (AudioSource* voice = part(ai.voice)) voice->Stop();
+
+  // Drawn on every death, so the run's random sequence does not depend on who killed.
+  const float r = RunRandom::value();
+  if (sloMoDeathChance >= r && isPlayer) ai.playerController->SlowMotion(sloMoDeathTime);
+
+  if (bodies.size() <= 1) Die();
+  else if (!ragdollActive) RagDollDie(hitBody, bodyForce);
+}
+
+void CharacterDamage::playDieSound() {
+  if (!dieSound) return;
+  OneShotSound s;
+  s.volume = 1.0f;
+  s.spatialBlend = 1.0f;
+  s.pitch = 1.0f;
+  s.minDistance = 1.0f;
+  s.maxDistance = 500.0f;
+  PlayClipAt(dieSound, myTransform->position(), s);
+}
+
+void CharacterDamage::unregister() {
+  AI& ai = *AIComponent;
+  if (NPCRegistry* reg = NPCRegistry::instance()) reg->Unregister(&ai);
+  if (ai.spawned)
+    if (NPCSpawner* sp = ai.spawner.get()) sp->Unregister(&ai);
+}
+
+void CharacterDamage::applyRemoverRule() {
+  RemoveBody* rb = RemoveBodyComponent.get();
+  if (!rb) return;
+  if (removeBody) {
+    rb->setEnabled(true);
+    rb->bodyStayTime = bodyStayTime;
+  } else {
+    rb->setEnabled(false);
+  }
+}
+
+// Without a player capsule (a level with no walking player) there is nothing to exclude.
+void CharacterDamage::ignorePlayerCapsule(Collider& c) {
+  if (CharacterController* capsule = AIComponent->playerBody.get()) Physics::IgnoreCollision(c, *capsule);
+}
+
+void CharacterDamage::Die() {
+  playDieSound();
+  unregister();
+  AI& ai = *AIComponent;
+  if (NavMeshAgent* agent = part(ai.agent)) agent->Stop();
+  ai.stopAllSequences();
+
+  if (!deadReplacement) {
+    // The character stays as its own body: its own remover takes the rule a
+    // corpse's would, or with `removeBody` the body (and its tag) would stay for good.
+    applyRemoverRule();
+    return;
+  }
+
+  GameObject& self = *myTransform;
+  ArrowObject::ReleaseAllIn(self);
+
+  GameObject& corpse = Objects::Instantiate(*deadReplacement.root, self.position(), self.rotation());
+  dead = &corpse;
+  RemoveBodyComponent = corpse.get<RemoveBody>();
+  CopyTransformsRecurse(self, corpse);
+
+  std::vector<Collider*> colliders;
+  corpse.getAllInChildren(colliders, true);
+  for (Collider* c : colliders) ignorePlayerCapsule(*c);
+  Physics::SyncTransforms();  // the push's cast must meet the corpse in its copied pose
+
+  pushCorpse(corpse);
+  applyRemoverRule();
+
+  GameObject* gone = &self;
+  if (notParent) {
+    if (self.parent()) gone = self.parent();
+    else Debug::LogWarning("CharacterDamage on " + self.path() + ": notParent, but the character has no parent; it goes itself");
+  }
+  Objects::Destroy(*gone);
+}
+
+void CharacterDamage::pushCorpse(GameObject& corpse) {
+  const glm::vec3 here = myTransform->position();
+  RaycastHit hit;
+  if (Physics::SphereCast(attackerPos2, kCorpseCastRadius, attackDir2, hit, kCorpseCastLength, raymask) &&
+      hit.rigidbody && attackDir2.x != 0.0f) {
+    hit.rigidbody->AddForce(attackDir2 * kCorpsePush, ForceMode::Impulse);
+    return;
+  }
+  std::vector<Rigidbody*> limbs;
+  corpse.getAllInChildren(limbs, true);
+  std::vector<Ref<Rigidbody>> refs(limbs.begin(), limbs.end());
+  for (auto& limb : refs) {
+    Rigidbody* b = limb.get();
+    if (!b) continue;
+    if (explosionCheck) {
+      const float magnitude = RunRandom::Range(4.5f, 7.5f);
+      b->AddForce(directionOf(here - belowBlast(attackerPos2)) * magnitude, ForceMode::Impulse);
+    } else if (b->gameObject().name() == "Chest") {
+      b->AddForce(directionOf(here - attackerPos2) * kCorpsePush, ForceMode::Impulse);
+    }
+  }
+}
+
+void CharacterDamage::CopyTransformsRecurse(GameObject& src, GameObject& dst) {
+  dst.setPosition(src.position());
+  dst.setRotation(src.rotation());
+  for (auto& child : dst.children())
+    if (GameObject* namesake = src.child(child->name())) CopyTransformsRecurse(*namesake, *child);
+}
+
+void CharacterDamage::RagDollDie(Rigidbody* hitBody, float /*bodyForce: the push comes from attackForce*/) {
+  playDieSound();
+  unregister();
+  AI& ai = *AIComponent;
+  if (Animator* anim = part(ai.animator)) anim->setEnabled(false);
+  ragdollActive = true;
+  if (NPCAttack* attack = part(ai.attack)) {
+    if (Renderer* flash = attack->muzzleFlash.get()) flash->setEnabled(false);
+    attack->setEnabled(false);
+  }
+  ai.stopAllSequences();
+  if (NavMeshAgent* agent = part(ai.agent)) agent->setEnabled(false);
+  ai.setEnabled(false);
+  startSequence(ApplyForce(hitBody));
+  applyRemoverRule();
+}
+
+Sequence CharacterDamage::ApplyForce(Ref<Rigidbody> body) {
+  co_await wait(0.02);
+  if (explosionCheck) {
+    const glm::vec3 from = belowBlast(attackerPos2);
+    const glm::vec3 here = myTransform->position();
+    for (auto& limb : bodies) {
+      Rigidbody* b = limb.get();
+      if (!b) continue;
+      const float magnitude = RunRandom::Range(2.5f, 4.5f);
+      b->AddForce(directionOf(here - from) * magnitude, ForceMode::Impulse);
+    }
+  } else if (Rigidbody* b = body.get()) {
+    b->AddForce(attackDir2 * attackForce, ForceMode::Impulse);
+  }
+}
+
+void CharacterDamage::update() {
+  if (hitPoints <= 0.0f) {
+    if (dissolveMaterial)
+      dissolveMaterial->SetFloat(kDissolveAmount, dissolveMaterial->GetFloat(kDissolveAmount) + Time::deltaTime() / 5.0f);
+    else
+      startSequence(dissolve());
+  }
+  if (bodies.size() < 2) return;
+
+  if (!ragdollActive && !ragdollState) {
+    for (auto& limb : bodies)
+      if (Rigidbody* b = limb.get()) b->setKinematic(true);
+    if (Animator* anim = part(AIComponent->animator)) anim->setEnabled(true);
+    if (GameObject* gun = gunObj.get()) {
+      gun->SetActive(true);
+      if (GameObject* inst = gunInst.get()) Objects::Destroy(*inst);
+    }
+    ragdollState = true;
+  }
+
+  if (ragdollActive && !ragdollHandedOver) handOverToPhysics();
+}
+
+void CharacterDamage::handOverToPhysics() {
+  ragdollHandedOver = true;  // once, even if a step below stops on a content fault
+  AI& ai = *AIComponent;
+  if (Animator* anim = part(ai.animator)) anim->setEnabled(false);
+  if (CharacterController* capsule = ai.playerBody.get(); capsule && capsule->gameObject().activeInHierarchy())
+    for (auto& c : ai.colliders)
+      if (Collider* col = c.get()) Physics::IgnoreCollision(*col, *capsule);
+  for (auto& limb : bodies)
+    if (Rigidbody* b = limb.get()) b->setKinematic(false);
+  if (gunObj) dropWeapon();
+  ragdollState = false;
+}
+
+void CharacterDamage::dropWeapon() {
+  GameObject& gun = *gunObj;
+  gun.SetActive(false);
+  GameObject& pickup = Objects::Instantiate(*gunItem.root, gun.position(), gun.rotation());
+  gunInst = &pickup;
+  if (Collider* pickupCollider = pickup.getInChildren<Collider>(true))
+    for (auto& c : AIComponent->colliders)
+      if (Collider* col = c.get()) Physics::IgnoreCollision(*col, *pickupCollider);
+  pickup.setRotation(pickup.rotation() * eulerDegrees(gunItemRotation));
+  pickup.setPosition(pickup.position() + myTransform->forward() * kGunDropAhead);
+  if (gunStayTime > 0.0f)
+    if (WeaponPickup* wp = pickup.get<WeaponPickup>()) wp->StartDestroyAfter(gunStayTime);
+}
+
+Sequence CharacterDamage::dissolve() {
+  dissolveMaterial = Material::Create(dissolveShader);
+  co_await wait(dissolveDelay);
+  Material& m = *dissolveMaterial;
+  if (!meshes.empty()) {
+    const Material* current = meshes.front()->sharedMaterial();
+    m.setMainTexture(current ? current->mainTexture() : nullptr);
+  }
+  m.SetTexture("_NormalMap", normalMap);
+  m.SetTexture("_DissolveMap", dissolveMap);
+  m.SetColor("_DissolveColor", dissolveColor);
+  m.SetFloat(kDissolveAmount, 0.0f);
+  m.SetFloat("_DissolveWidth", 0.03f);
+  m.setColor(glm::vec4(1.0f));
+  for (auto& mesh : meshes) mesh->setMaterial(&m);
+}
+
+void CharacterDamage::resetDissolveMaterial() {
+  if (dissolveMaterial) dissolveMaterial->SetFloat(kDissolveAmount, 0.0f);
+}
+
+DREAD_REGISTER(CharacterDamage) {
+  r.field("onDie", &CharacterDamage::onDie)
+      .field("onKilledByPlayer", &CharacterDamage::onKilledByPlayer)
+      .field("AIComponent", &CharacterDamage::AIComponent)
+      .state("RemoveBodyComponent", &CharacterDamage::RemoveBodyComponent)
+      .field("hitPoints", &CharacterDamage::hitPoints)
+      .state("initialHitPoints", &CharacterDamage::initialHitPoints)
+      .field("attackForce", &CharacterDamage::attackForce)
+      .field("gunItem", &CharacterDamage::gunItem)
+      .field("gunObj", &CharacterDamage::gunObj)
+      .state("gunInst", &CharacterDamage::gunInst)
+      .field("gunItemRotation", &CharacterDamage::gunItemRotation)
+      .state("bodies", &CharacterDamage::bodies)
+      .state("ragdollActive", &CharacterDamage::ragdollActive)
+      .state("ragdollState", &CharacterDamage::ragdollState)
+      .field("deadReplacement", &CharacterDamage::deadReplacement)
+      .state("dead", &CharacterDamage::dead)
+      .field("dieSound", &CharacterDamage::dieSound)
+      .field("notParent", &CharacterDamage::notParent)
+      .field("removeBody", &CharacterDamage::removeBody)
+      .field("bodyStayTime", &CharacterDamage::bodyStayTime)
+      .field("gunStayTime", &CharacterDamage::gunStayTime)
+      .field("sloMoDeathChance", &CharacterDamage::sloMoDeathChance)
+      .field("sloMoBackstab", &CharacterDamage::sloMoBackstab)
+      .field("sloMoDeathTime", &CharacterDamage::sloMoDeathTime)
+      .field("sloMoBackstabTime", &CharacterDamage::sloMoBackstabTime)
+      .state("attackerPos2", &CharacterDamage::attackerPos2)
+      .state("attackDir2", &CharacterDamage::attackDir2)
+      .state("myTransform", &CharacterDamage::myTransform)
+      .state("explosionCheck", &CharacterDamage::explosionCheck)
+      .field("raymask", &CharacterDamage::raymask)
+      .field("meshes", &CharacterDamage::meshes)
+      .state("dissolveMaterial", &CharacterDamage::dissolveMaterial)
+      .field("dissolveShader", &CharacterDamage::dissolveShader)
+      .field("normalMap", &CharacterDamage::normalMap)
+      .field("dissolveMap", &CharacterDamage::dissolveMap)
+      .field("dissolveColor", &CharacterDamage::dissolveColor)
+      .field("dissolveDelay", &CharacterDamage::dissolveDelay)
+      .state("ragdollHandedOver", &CharacterDamage::ragdollHandedOver)
+      .op("Die", &CharacterDamage::Die)
+      .op("resetDissolveMaterial", &CharacterDamage::resetDissolveMaterial);
+}
+
+}  // namespace dread::game
