@@ -7,6 +7,7 @@
 #include "host/files/content.hpp"
 #include "app/harness/scenario.hpp"
 #include "host/files/scenefile.hpp"
+#include "view/commands.hpp"
 
 namespace fs = std::filesystem;
 using namespace dread;
@@ -100,7 +101,10 @@ int main(int argc, char** argv) {
                                  "scenario), without running it. Errors are FILE:LINE:COL: error: MESSAGE; exit 2 if any.");
   chk->add_option("PATH", target, "scene file, or content folder holding build.yaml")->required()->type_name("PATH");
 
+  auto& viewCommands = view::addCommands(app);
+
   CLI11_PARSE(app, argc, argv);
+  if (auto code = view::runCommands(viewCommands)) return *code;
 
   if (*run) {
     ScenarioResult r = runScenario(scenario, opt, std::cout, std::cerr);

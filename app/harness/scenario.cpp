@@ -385,7 +385,7 @@ class Runner {
     }
     double last = 0.0;
     for (auto& s : sc.steps) last = std::max(last, s.at);
-    const double until = sc.until.value_or(last + 1.0);
+    const double until = opt_.until.value_or(sc.until.value_or(last + 1.0));
     size_t firstPending = 0;
     for (;;) {
       const double t = rt.time.unscaledTime + sc.frameTime;
@@ -398,13 +398,36 @@ class Runner {
         runStep(s);
       }
       while (firstPending < sc.steps.size() && sc.steps[firstPending].done) ++firstPending;
+      if (opt_.beforeFrame) runExtraSteps(t);
       advanceWalks();
       rt.frame();
+      if (opt_.afterFrame && !opt_.afterFrame(rt)) break;
     }
     result.passed = passed_;
     result.failed = failed_;
     rt_ = nullptr;
     return result;
+  }
+
+  void runExtraSteps(double t) {
+    extra_.clear();
+    opt_.beforeFrame(*rt_, extra_);
+    for (auto& n : extra_) {
+      Step s;
+      s.at = t;
+      s.node = n;
+      s.done = true;
+      for (auto kv : n)
+        if (kv.first.Scalar() != "at") {
+          s.action = kv.first.Scalar();
+          break;
+        }
+      try {
+        runStep(s);
+      } catch (const YAML::Exception& e) {
+        err_ << "step " << s.action << ": " << e.what() << "\n";
+      }
+    }
   }
 
   void check(bool ok, const std::string& what, const std::string& failDetail) {
@@ -648,6 +671,7 @@ class Runner {
   int passed_ = 0, failed_ = 0;
   std::vector<std::string> sounds_;  // "subject detail" of sound events since the previous check
   std::vector<Walk> walks_;
+  std::vector<YAML::Node> extra_;  // steps added by the loop's owner this frame
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct ScenarioOptions {
   std::string prefsPath;  // empty: an in-memory store, so every run starts the same
   std::string tracePath;  // JSON Lines of every event
   bool quiet = false;     // only failures and the closing line
+  // For whoever looks at the run (pictures, windows): called after every frame; false ends the run there.
+  std::function<bool(Runtime&)> afterFrame;
+  // For a window that owns the input: called at the start of every frame, after the file's steps due then;
+  // the steps it adds ({hold: Use}, {click: [x, y]}, ...) run at once, as the file's steps would.
+  std::function<void(Runtime&, std::vector<YAML::Node>& steps)> beforeFrame;
+  std::optional<double> until;  // in place of the scenario's own end
 };
 
 struct ScenarioResult {

@@ -64,7 +64,8 @@ void reportMaterial(Renderer& r, const Material* m) {
 }
 }  // namespace
 
-Renderer::Renderer(const Renderer& o) : Behaviour(o), materials(o.materials), castShadows(o.castShadows) {}
+Renderer::Renderer(const Renderer& o)
+    : Behaviour(o), materials(o.materials), castShadows(o.castShadows), mesh(o.mesh) {}
 
 void Renderer::setSharedMaterial(Material* m) {
   if (materials.empty()) materials.push_back(m);
@@ -90,10 +91,15 @@ void Renderer::setMaterial(Material* m) {
 }
 
 DREAD_REGISTER(MeshRenderer) {
-  r.field("materials", &MeshRenderer::materials).field("castShadows", &MeshRenderer::castShadows);
+  r.field("materials", &MeshRenderer::materials)
+      .field("castShadows", &MeshRenderer::castShadows)
+      .field("mesh", &MeshRenderer::mesh);
 }
 DREAD_REGISTER(SkinnedMeshRenderer) {
-  r.field("materials", &SkinnedMeshRenderer::materials).field("castShadows", &SkinnedMeshRenderer::castShadows);
+  r.field("materials", &SkinnedMeshRenderer::materials)
+      .field("castShadows", &SkinnedMeshRenderer::castShadows)
+      .field("boundsCenter", &SkinnedMeshRenderer::boundsCenter)
+      .field("boundsSize", &SkinnedMeshRenderer::boundsSize);
 }
 DREAD_REGISTER(Light) {
   r.field("intensity", &Light::intensity).field("range", &Light::range).field("color", &Light::color);

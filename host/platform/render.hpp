@@ -89,13 +89,21 @@ class Renderer : public Behaviour {
 
   std::vector<Material*> materials;  // slot 0 is the main one
   bool castShadows = true;
+  // The primitive a viewer draws: "Cube", "Sphere", "Capsule", "Cylinder",
+  // "Plane" or "Quad"; empty: the object's collider decides.
+  std::string mesh;
 
  private:
   Material* own_ = nullptr;
 };
 
 class MeshRenderer : public Renderer {};
-class SkinnedMeshRenderer : public Renderer {};
+// A viewer draws a skinned mesh as its bounds, a box in the object's space.
+class SkinnedMeshRenderer : public Renderer {
+ public:
+  glm::vec3 boundsCenter{0.0f, 0.9f, 0.0f};
+  glm::vec3 boundsSize{0.6f, 1.8f, 0.6f};
+};
 
 class Light : public Behaviour {
  public:

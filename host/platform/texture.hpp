@@ -59,6 +59,8 @@ class Texture2D final : public Asset {
   // Apply() uploads only that region.
   uint8_t* data() { return pixels_.data(); }
   void markWritten(int x0, int y0, int x1, int y1);  // inclusive corners, clamped to the texture
+  // What displays show (as of the last apply), RGBA, bottom row first.
+  const std::vector<uint8_t>& shownBytes() const { return shown_; }
 
   // PNG files. Reading gives a texture with its writes applied; false and a
   // reason when the file is missing or not a picture.

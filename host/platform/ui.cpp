@@ -26,17 +26,7 @@ bool hasCanvasAbove(const GameObject* o) {
   return false;
 }
 
-// The rectangle of `o`, placed by `t`, given its parent's rectangle `p`.
-Rect placeIn(const RectTransform* t, const GameObject& o, const Rect& p) {
-  if (!t) return p;
-  const glm::vec2 aMin = p.min() + t->anchorMin * p.size();
-  const glm::vec2 aMax = p.min() + t->anchorMax * p.size();
-  const glm::vec2 scale(o.localScale().x, o.localScale().y);
-  const glm::vec2 size = (aMax - aMin + t->sizeDelta) * scale;
-  const glm::vec2 pivotAt = aMin + (aMax - aMin) * t->pivot + t->anchoredPosition;
-  const glm::vec2 lo = pivotAt - t->pivot * size;
-  return {lo.x, lo.y, size.x, size.y};
-}
+Rect placeIn(const RectTransform* t, const GameObject& o, const Rect& p) { return placeRect(t, o, p); }
 
 bool rectOf(const GameObject& o, Rect& out) {
   if (const Canvas* c = o.get<Canvas>(); c && !hasCanvasAbove(o.parent())) {
@@ -51,6 +41,17 @@ bool rectOf(const GameObject& o, Rect& out) {
 }  // namespace
 
 // ---- rectangles -------------------------------------------------------------------
+
+Rect placeRect(const RectTransform* t, const GameObject& o, const Rect& p) {
+  if (!t) return p;
+  const glm::vec2 aMin = p.min() + t->anchorMin * p.size();
+  const glm::vec2 aMax = p.min() + t->anchorMax * p.size();
+  const glm::vec2 scale(o.localScale().x, o.localScale().y);
+  const glm::vec2 size = (aMax - aMin + t->sizeDelta) * scale;
+  const glm::vec2 pivotAt = aMin + (aMax - aMin) * t->pivot + t->anchoredPosition;
+  const glm::vec2 lo = pivotAt - t->pivot * size;
+  return {lo.x, lo.y, size.x, size.y};
+}
 
 glm::vec2 RectTransform::parentSize() const {
   Rect p;

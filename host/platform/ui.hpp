@@ -65,6 +65,9 @@ class RectTransform : public Behaviour {
   glm::vec2 parentSize() const;
 };
 
+// The rectangle of object `o` placed by `t` (null: the parent's own) in its parent's rectangle `parent`.
+Rect placeRect(const RectTransform* t, const GameObject& o, const Rect& parent);
+
 // What the UI ray cast can hit: labels and images.
 class Graphic : public Behaviour {
  public:

@@ -1,0 +1,136 @@
+#include "flow/main_menu.hpp"
+
+#include "host/core/registry.hpp"
+#include "host/platform/consent.hpp"
+#include "host/services.hpp"
+
+namespace dread::game {
+
+namespace {
+bool onIPhone() { return Application::platform() == "IPhonePlayer"; }
+}  // namespace
+
+// ---- MainMenuVelkor ------------------------------------------------------------------
+
+// Volume and time scale come last: they undo what the previous scene's outcome
+// screen left behind.
+void MainMenuVelkor::awake() {
+  _adUnitId = onIPhone() ? _iOsAdUnitId : _androidAdUnitId;
+  LoadAd();
+  AdMediation::instance().initialize();
+  AudioListener::setVolume(1.0f);
+  Time::setTimeScale(1.0f);
+}
+
+// The show's reports arrive later, so when this returns the game runs again
+// whatever the ad does.
+void MainMenuVelkor::PlayGame() {
+  AudioListener::setVolume(0.0f);
+  Time::setTimeScale(0.0f);
+  Debug::Log("Interstitial: " + _adUnitId);
+  ShowAd();
+  AudioListener::setVolume(1.0f);
+  Time::setTimeScale(1.0f);
+}
+
+void MainMenuVelkor::PauseGame() {
+  AudioListener::setVolume(0.0f);
+  Time::setTimeScale(0.0f);
+}
+
+void MainMenuVelkor::ResumeGame() {
+  AudioListener::setVolume(1.0f);
+  Time::setTimeScale(1.0f);
+}
+
+void MainMenuVelkor::QuitGame() { Application::Quit(); }
+
+void MainMenuVelkor::LoadAd() {
+  Debug::Log("Loading Ad: " + _adUnitId);
+  Advertisement::Load(_adUnitId, this);
+}
+
+void MainMenuVelkor::ShowAd() {
+  Debug::Log("Showing Ad: " + _adUnitId);
+  Advertisement::Show(_adUnitId, this);
+}
+
+void MainMenuVelkor::OnAdLoaded(const std::string&) {}
+void MainMenuVelkor::OnAdFailedToLoad(const std::string& adUnitId, AdsLoadError error, const std::string& message) {
+  Debug::Log("Error loading Ad Unit: " + adUnitId + " - " + errorName(error) + " - " + message);
+}
+void MainMenuVelkor::OnShowFailure(const std::string& adUnitId, AdsShowError error, const std::string& message) {
+  Debug::Log("Error showing Ad Unit " + adUnitId + ": " + errorName(error) + " - " + message);
+}
+void MainMenuVelkor::OnShowStart(const std::string&) {}
+void MainMenuVelkor::OnShowClick(const std::string&) {}
+void MainMenuVelkor::OnShowComplete(const std::string&, AdsShowCompletionState) {}
+
+// ---- AdsInitializer ------------------------------------------------------------------
+
+void AdsInitializer::awake() { InitializeAds(); }
+
+void AdsInitializer::InitializeAds() {
+  _gameId = onIPhone() ? _iOSGameId : _androidGameId;
+  Advertisement::Initialize(_gameId, _testMode, this);
+}
+
+void AdsInitializer::OnInitializationComplete() { Debug::Log("Ads initialization complete."); }
+void AdsInitializer::OnInitializationFailed(AdsInitializationError error, const std::string& message) {
+  Debug::Log(std::string("Ads initialization failed: ") + errorName(error) + " - " + message);
+}
+
+// ---- PolicyMenu ----------------------------------------------------------------------
+
+// The mediation stand-in forgets consent when the app stops, so a player who
+// consented in an earlier run is told to it again here; the dialog stays closed.
+void PolicyMenu::start() {
+  if (Prefs::GetInt(policyKey) == 1) {
+    AdMediation::instance().setUserConsent(true);
+    return;
+  }
+  ConsentDialog dialog;
+  dialog.setTermsOfServiceLink(Application::makerSite() + "/terms/");
+  dialog.setPrivacyPolicyLink(Application::makerSite() + "/apps-privacy-policy/");
+  dialog.show([self = Ref<PolicyMenu>(this)] { self->onMenuClosed(); });
+}
+
+void PolicyMenu::onMenuClosed() {
+  AdMediation::instance().setUserConsent(true);
+  Debug::Log("Privacy Accepted");
+  Prefs::SetInt(policyKey, 1);
+}
+
+// ---- ShowReward ----------------------------------------------------------------------
+
+void ShowReward::start() {
+  AdMediation::instance().showRewardedVideo([self = Ref<ShowReward>(this)](bool completed) { self->VideoComplete(completed); });
+}
+
+// No reward is granted.
+void ShowReward::VideoComplete(bool) {}
+
+DREAD_REGISTER(MainMenuVelkor) {
+  r.field("_androidAdUnitId", &MainMenuVelkor::_androidAdUnitId)
+      .field("_iOsAdUnitId", &MainMenuVelkor::_iOsAdUnitId)
+      .state("_adUnitId", &MainMenuVelkor::_adUnitId)
+      .op("PlayGame", &MainMenuVelkor::PlayGame)
+      .op("PauseGame", &MainMenuVelkor::PauseGame)
+      .op("ResumeGame", &MainMenuVelkor::ResumeGame)
+      .op("QuitGame", &MainMenuVelkor::QuitGame)
+      .op("LoadAd", &MainMenuVelkor::LoadAd)
+      .op("ShowAd", &MainMenuVelkor::ShowAd);
+}
+DREAD_REGISTER(AdsInitializer) {
+  r.field("_androidGameId", &AdsInitializer::_androidGameId)
+      .field("_iOSGameId", &AdsInitializer::_iOSGameId)
+      .field("_testMode", &AdsInitializer::_testMode)
+      .state("_gameId", &AdsInitializer::_gameId)
+      .op("InitializeAds", &AdsInitializer::InitializeAds);
+}
+DREAD_REGISTER(PolicyMenu) {
+  r.field("policyKey", &PolicyMenu::policyKey).op("onMenuClosed", &PolicyMenu::onMenuClosed);
+}
+DREAD_REGISTER(ShowReward) { r.op("VideoComplete", &ShowReward::VideoComplete); }
+
+}  // namespace dread::game

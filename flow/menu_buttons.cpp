@@ -1,0 +1,53 @@
+#include "flow/menu_buttons.hpp"
+
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
+#include "host/services.hpp"
+
+namespace dread::game {
+
+void BackButton::BackButtonMenu() { SceneManager::LoadScene(nextLevel); }
+
+void NextSlideButton::ButtonNextSlide() {
+  slideImage->SetActive(false);
+  slide2Image->SetActive(true);
+  nextSlideLevel->SetActive(true);
+  oldSlideLevel->SetActive(false);
+}
+
+// The request returns at once, so the loading picture replaces the slide in
+// this frame while the next scene loads at its end. No level is released.
+void SlideButton::ButtonNextLevel() {
+  SceneManager::LoadScene(nextLevel);
+  slideImage->SetActive(false);
+  loadingImage->SetActive(true);
+}
+
+void SlideButton::ButtonMenu() { SceneManager::LoadScene("MenuLevel"); }
+
+void PlayAnim::start() { Time::setTimeScale(1.0f); }
+
+void mouseUnlock::start() { Controls::setCursor(false, true); }
+
+void ApplicationManager::Quit() { Application::Quit(); }
+
+DREAD_REGISTER(BackButton) { r.field("nextLevel", &BackButton::nextLevel).op("BackButtonMenu", &BackButton::BackButtonMenu); }
+DREAD_REGISTER(NextSlideButton) {
+  r.field("slideImage", &NextSlideButton::slideImage)
+      .field("slide2Image", &NextSlideButton::slide2Image)
+      .field("nextSlideLevel", &NextSlideButton::nextSlideLevel)
+      .field("oldSlideLevel", &NextSlideButton::oldSlideLevel)
+      .op("ButtonNextSlide", &NextSlideButton::ButtonNextSlide);
+}
+DREAD_REGISTER(SlideButton) {
+  r.field("nextLevel", &SlideButton::nextLevel)
+      .field("slideImage", &SlideButton::slideImage)
+      .field("loadingImage", &SlideButton::loadingImage)
+      .op("ButtonNextLevel", &SlideButton::ButtonNextLevel)
+      .op("ButtonMenu", &SlideButton::ButtonMenu);
+}
+DREAD_REGISTER(PlayAnim) { (void)r; }
+DREAD_REGISTER(mouseUnlock) { (void)r; }
+DREAD_REGISTER(ApplicationManager) { r.op("Quit", &ApplicationManager::Quit); }
+
+}  // namespace dread::game

@@ -1,0 +1,81 @@
+#include "flow/pause_menu.hpp"
+
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
+#include "host/platform/ads.hpp"
+#include "host/platform/input.hpp"
+#include "host/services.hpp"
+
+namespace dread::game {
+
+namespace {
+const char* const kMusicVolume = "MusicVolume";
+constexpr float kDefaultMusicVolume = 0.75f;
+}  // namespace
+
+// ---- PauseMenu -----------------------------------------------------------------------
+
+// Undoes the pause or silence an outcome screen of the previous scene left.
+void PauseMenu::awake() {
+  AudioListener::setVolume(1.0f);
+  Time::setTimeScale(1.0f);
+  AdMediation::instance().showInterstitial();
+  Debug::Log("Showing the mediation interstitial");
+}
+
+// Escape and Tab each toggle, so both in one frame leave the game as it was.
+void PauseMenu::update() {
+  if (Controls::GetKeyDown(KeyCode::Escape)) toggle();
+  if (Controls::GetKeyDown(KeyCode::Tab)) toggle();
+}
+
+// A game that another screen paused (the restart menu after the player's
+// death) is not this menu's to pause or resume: a key then does nothing.
+void PauseMenu::toggle() {
+  if (isPaused) ResumeGame();
+  else if (Time::timeScale() != 0.0f) PauseGame();
+}
+
+void PauseMenu::PauseGame() {
+  isPaused = true;
+  pauseMenu->SetActive(true);
+  Time::setTimeScale(0.0f);
+  LevelSound->SetActive(false);
+}
+
+void PauseMenu::ResumeGame() {
+  isPaused = false;
+  LevelSound->SetActive(true);
+  pauseMenu->SetActive(false);
+  Time::setTimeScale(1.0f);
+}
+
+// Both leave the time scale as it is: the next scene's menus reset it.
+void PauseMenu::MainMenu() { SceneManager::LoadScene("level0"); }
+void PauseMenu::replayLevel() { SceneManager::LoadScene(SceneManager::activeBuildIndex()); }
+
+// ---- volume --------------------------------------------------------------------------
+
+// Reaches the listener only through the slider's own value-changed binding.
+void SetVolume::start() { slider->setValue(Prefs::GetFloat(kMusicVolume, kDefaultMusicVolume)); }
+
+void SetVolume::SetLevel(float sliderValue) {
+  Prefs::SetFloat(kMusicVolume, sliderValue);
+  AudioListener::setVolume(sliderValue);
+}
+
+void VolumeValueChange::SetVolume(float vol) { AudioListener::setVolume(vol); }
+
+DREAD_REGISTER(PauseMenu) {
+  r.field("pauseMenu", &PauseMenu::pauseMenu)
+      .state("isPaused", &PauseMenu::isPaused)
+      .field("LevelSound", &PauseMenu::LevelSound)
+      .op("PauseGame", &PauseMenu::PauseGame)
+      .op("ResumeGame", &PauseMenu::ResumeGame)
+      .op("MainMenu", &PauseMenu::MainMenu)
+      .op("replayLevel", &PauseMenu::replayLevel);
+}
+DREAD_REGISTER(SetVolume) { r.field("slider", &SetVolume::slider).op("SetLevel", &SetVolume::SetLevel); }
+DREAD_REGISTER(VolumeValueChange) { r.op("SetVolume", &VolumeValueChange::SetVolume); }
+
+}  // namespace dread::game

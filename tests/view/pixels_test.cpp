@@ -1,0 +1,128 @@
+// Pixel checks of headless frames: known scenes rendered through the same
+// path as `dread shot`, judged by regions of pixels rather than whole images.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "view/shot.hpp"
+
+namespace dread::view {
+namespace {
+
+const std::string kScenarios = std::string(DREAD_SOURCE_DIR) + "/tests/view/content/scenarios/";
+
+Picture shoot(const std::string& name, double at = 0.1, int w = 480, int h = 270) {
+  Picture p;
+  std::string error;
+  EXPECT_TRUE(shootScenario({kScenarios + name, at, w, h}, p, error)) << error;
+  return p;
+}
+
+struct Counted {
+  int matching = 0, total = 0;
+  double fraction() const { return total ? static_cast<double>(matching) / total : 0.0; }
+};
+
+// Pixels of the rectangle [x0, x1) × [y0, y1) (from the lower left) for which `pred` holds.
+Counted count(const Picture& p, int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& pred) {
+  Counted c;
+  for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(p.width, x1); ++x) {
+      ++c.total;
+      c.matching += pred(p.at(x, y)) ? 1 : 0;
+    }
+  return c;
+}
+
+bool reddish(const uint8_t* px) { return px[0] > 150 && px[1] < 40 && px[2] < 40; }
+bool black(const uint8_t* px) { return px[0] == 0 && px[1] == 0 && px[2] == 0; }
+bool blueish(const uint8_t* px) { return px[2] > 40 && px[0] < 30 && px[1] < 30; }
+
+TEST(ViewPixels, RedBoxInFrontOfTheCameraFillsTheCentreAndNotTheCorners) {
+  Picture p = shoot("view_box.yaml");
+  ASSERT_EQ(p.width, 480);
+  ASSERT_EQ(p.height, 270);
+  // A unit box 5 ahead through a 60° view spans about 0.2 of the height: the middle 20 pixels are all box.
+  EXPECT_EQ(count(p, 230, 125, 250, 145, reddish).fraction(), 1.0);
+  for (auto [x, y] : {std::pair{5, 5}, {474, 5}, {5, 264}, {474, 264}}) EXPECT_FALSE(reddish(p.at(x, y))) << x << "," << y;
+  // It is drawn square: as wide as it is high, about 0.2 × 270 pixels each way.
+  const int wide = count(p, 0, 135, 480, 136, reddish).matching;
+  const int high = count(p, 240, 0, 241, 270, reddish).matching;
+  EXPECT_NEAR(wide, 54, 3);
+  EXPECT_NEAR(high, 54, 3);
+}
+
+TEST(ViewPixels, FadeScreenAtFullOpacityGivesABlackFrame) {
+  Picture p = shoot("view_fade.yaml");
+  EXPECT_EQ(count(p, 0, 0, p.width, p.height, black).fraction(), 1.0);
+}
+
+TEST(ViewPixels, TextLabelDrawsItsColourInsideItsRectangleOnly) {
+  Picture p = shoot("view_text.yaml", 0.1, 960, 540);
+  // The label's rectangle: x 660..1260, y 440..640 on a 1920 × 1080 canvas, halved.
+  auto white = [](const uint8_t* px) { return px[0] > 128 && px[1] > 128 && px[2] > 128; };
+  auto lit = [](const uint8_t* px) { return px[0] > 0 || px[1] > 0 || px[2] > 0; };
+  const Counted inside = count(p, 330, 220, 630, 320, white);
+  EXPECT_GT(inside.matching, 200);
+  // Everything outside both labels stays black.
+  Counted outside;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const bool inLabel = x >= 330 && x < 630 && y >= 220 && y < 320;
+      const bool inFitted = x >= 50 && x < 200 && y >= 50 && y < 80;
+      if (inLabel || inFitted) continue;
+      ++outside.total;
+      outside.matching += lit(p.at(x, y)) ? 1 : 0;
+    }
+  EXPECT_EQ(outside.matching, 0);
+  // Centred both ways: the ink's margins inside the rectangle match left and right, top and bottom.
+  int x0 = p.width, x1 = -1, y0 = p.height, y1 = -1;
+  for (int y = 220; y < 320; ++y)
+    for (int x = 330; x < 630; ++x)
+      if (lit(p.at(x, y))) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  EXPECT_NEAR(x0 - 330, 629 - x1, 3);
+  EXPECT_NEAR(y0 - 220, 319 - y1, 6);
+  EXPECT_GT(x0 - 330, 20);
+  // The best-fit label shrinks into its box, green, and uses it.
+  auto green = [](const uint8_t* px) { return px[1] > 100 && px[0] < 60 && px[2] < 60; };
+  EXPECT_GT(count(p, 50, 50, 200, 80, green).matching, 50);
+}
+
+TEST(ViewPixels, DissolveAtHalfDiscardsAboutHalfOfTheSphere) {
+  Picture p = shoot("view_dissolve.yaml");
+  // Left half holds the sphere at amount 0.5, right half the same sphere whole.
+  const int half = count(p, 0, 0, 240, 270, blueish).matching;
+  const int whole = count(p, 240, 0, 480, 270, blueish).matching;
+  ASSERT_GT(whole, 20000);
+  EXPECT_NEAR(static_cast<double>(half) / whole, 0.5, 0.15);
+}
+
+TEST(ViewPixels, ASceneWithoutCameraClearsAndDrawsNothing) {
+  Picture p = shoot("view_empty.yaml");
+  const uint8_t* first = p.at(0, 0);
+  EXPECT_EQ(count(p, 0, 0, p.width, p.height, [&](const uint8_t* px) {
+              return px[0] == first[0] && px[1] == first[1] && px[2] == first[2];
+            }).fraction(),
+            1.0);
+}
+
+TEST(ViewPixels, TheSameFrameGivesTheSameBytesEveryTime) {
+  Picture a = shoot("view_dissolve.yaml", 0.15);
+  Picture b = shoot("view_dissolve.yaml", 0.15);
+  EXPECT_TRUE(a.rgba == b.rgba);
+  Picture t1 = shoot("view_text.yaml"), t2 = shoot("view_text.yaml");
+  EXPECT_TRUE(t1.rgba == t2.rgba);
+}
+
+TEST(ViewPixels, BadRequestsFailWithAReason) {
+  Picture p;
+  std::string error;
+  EXPECT_FALSE(shootScenario({kScenarios + "missing.yaml", 0.1, 64, 64}, p, error));
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(shootScenario({kScenarios + "view_box.yaml", 0.1, 0, 64}, p, error));
+  EXPECT_NE(error.find("size"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dread::view

@@ -1,0 +1,508 @@
+#include "view/renderer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "host/core/scene.hpp"
+#include "host/platform/render.hpp"
+#include "host/platform/texture.hpp"
+#include "host/platform/ui.hpp"
+#include "view/gl.hpp"
+#include "view/shaders.hpp"
+
+namespace dread::view {
+
+struct SceneRenderer::Program {
+  GLuint id = 0;
+  std::map<std::string, GLint, std::less<>> uniforms;
+  GLint at(const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    return uniforms[name] = glGetUniformLocation(id, name);
+  }
+  ~Program() {
+    if (id) glDeleteProgram(id);
+  }
+};
+
+struct SceneRenderer::Mesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+};
+
+struct SceneRenderer::TextureSlot {
+  GLuint id = 0;
+  int applies = -1;
+  int width = 0, height = 0;
+  uint64_t used = 0;
+};
+
+namespace {
+
+// False, with the driver's log in `error`, when `status` of the shader or program `id` is not set.
+template <class Get, class Log>
+bool succeeded(GLuint id, GLenum status, Get get, Log log, std::string_view what, std::string& error) {
+  GLint ok = 0;
+  get(id, status, &ok);
+  if (ok) return true;
+  char text[2048] = {};
+  log(id, sizeof text, nullptr, text);
+  error = std::string(what) + ": " + text;
+  return false;
+}
+
+GLuint compile(GLenum kind, std::string_view name, std::string& error) {
+  const std::string_view src = shaderSource(name);
+  if (src.empty()) {
+    error = "no shader " + std::string(name);
+    return 0;
+  }
+  GLuint s = glCreateShader(kind);
+  const char* text = src.data();
+  const auto len = static_cast<GLint>(src.size());
+  glShaderSource(s, 1, &text, &len);
+  glCompileShader(s);
+  if (succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, name, error)) return s;
+  glDeleteShader(s);
+  return 0;
+}
+
+GLuint link(std::string_view vert, std::string_view frag, std::string& error) {
+  GLuint v = compile(GL_VERTEX_SHADER, vert, error);
+  if (!v) return 0;
+  GLuint f = compile(GL_FRAGMENT_SHADER, frag, error);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  if (succeeded(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, frag, error)) return p;
+  glDeleteProgram(p);
+  return 0;
+}
+
+struct Vertex {
+  glm::vec3 p, n;
+  glm::vec2 uv;
+};
+
+// Every triangle turns counter-clockwise seen from the side its normals face, so back faces can be culled.
+void orient(const std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+  for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+    const Vertex &a = v[idx[i]], &b = v[idx[i + 1]], &c = v[idx[i + 2]];
+    if (glm::dot(glm::cross(b.p - a.p, c.p - a.p), a.n + b.n + c.n) < 0) std::swap(idx[i + 1], idx[i + 2]);
+  }
+}
+
+constexpr float kPi = 3.14159265358979f;
+
+void box(std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+  const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const glm::vec3& n : normals) {
+    const glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+    const glm::vec3 w = glm::cross(n, u);
+    const auto base = static_cast<uint32_t>(v.size());
+    const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const glm::vec2& c : corners) v.push_back({n * 0.5f + (c.x - 0.5f) * w + (c.y - 0.5f) * u, n, c});
+    idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+}
+
+void sphere(std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+  const int stacks = 24, slices = 32;
+  for (int i = 0; i <= stacks; ++i) {
+    const float phi = kPi * static_cast<float>(i) / stacks;
+    for (int j = 0; j <= slices; ++j) {
+      const float theta = 2.0f * kPi * static_cast<float>(j) / slices;
+      const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+      v.push_back({n * 0.5f, n, {static_cast<float>(j) / slices, 1.0f - static_cast<float>(i) / stacks}});
+    }
+  }
+  for (int i = 0; i < stacks; ++i)
+    for (int j = 0; j < slices; ++j) {
+      const auto a = static_cast<uint32_t>(i * (slices + 1) + j), b = a + static_cast<uint32_t>(slices + 1);
+      idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+}
+
+void cylinder(std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+  const int slices = 32;
+  for (int j = 0; j <= slices; ++j) {
+    const float t = 2.0f * kPi * static_cast<float>(j) / slices;
+    const glm::vec3 n(std::cos(t), 0, std::sin(t));
+    const float u = static_cast<float>(j) / slices;
+    v.push_back({n * 0.5f + glm::vec3(0, -0.5f, 0), n, {u, 0}});
+    v.push_back({n * 0.5f + glm::vec3(0, 0.5f, 0), n, {u, 1}});
+  }
+  for (int j = 0; j < slices; ++j) {
+    const auto a = static_cast<uint32_t>(2 * j);
+    idx.insert(idx.end(), {a, a + 1, a + 2, a + 2, a + 1, a + 3});
+  }
+  for (float y : {-0.5f, 0.5f}) {
+    const glm::vec3 n(0, y > 0 ? 1.0f : -1.0f, 0);
+    const auto centre = static_cast<uint32_t>(v.size());
+    v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
+    for (int j = 0; j <= slices; ++j) {
+      const float t = 2.0f * kPi * static_cast<float>(j) / slices;
+      v.push_back({{0.5f * std::cos(t), y, 0.5f * std::sin(t)}, n, {0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)}});
+    }
+    for (int j = 0; j < slices; ++j) idx.insert(idx.end(), {centre, centre + 1 + static_cast<uint32_t>(j), centre + 2 + static_cast<uint32_t>(j)});
+  }
+}
+
+void flat(std::vector<Vertex>& v, std::vector<uint32_t>& idx, bool plane) {
+  const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (const glm::vec2& c : corners) {
+    if (plane) v.push_back({{c.x - 0.5f, 0, c.y - 0.5f}, {0, 1, 0}, c});
+    else v.push_back({{c.x - 0.5f, c.y - 0.5f, 0}, {0, 0, -1}, c});
+  }
+  idx.insert(idx.end(), {0, 1, 2, 0, 2, 3});
+}
+
+// Outline segments of a unit shape, in its own space.
+void outline(Shape s, std::vector<glm::vec3>& seg) {
+  if (s == Shape::Box) {
+    for (int axis = 0; axis < 3; ++axis)
+      for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) {
+          glm::vec3 p(0), q(0);
+          const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+          p[axis] = -0.5f, q[axis] = 0.5f;
+          p[u] = q[u] = a ? 0.5f : -0.5f;
+          p[w] = q[w] = b ? 0.5f : -0.5f;
+          seg.push_back(p), seg.push_back(q);
+        }
+    return;
+  }
+  const int n = 32;
+  auto circle = [&](int axis, float offset) {
+    for (int j = 0; j < n; ++j) {
+      for (int k : {j, j + 1}) {
+        const float t = 2.0f * kPi * static_cast<float>(k) / n;
+        glm::vec3 p(0);
+        p[(axis + 1) % 3] = 0.5f * std::cos(t);
+        p[(axis + 2) % 3] = 0.5f * std::sin(t);
+        p[axis] = offset;
+        seg.push_back(p);
+      }
+    }
+  };
+  if (s == Shape::Sphere) {
+    for (int axis = 0; axis < 3; ++axis) circle(axis, 0);
+  } else if (s == Shape::Cylinder) {
+    circle(1, -0.5f), circle(1, 0.5f);
+    for (glm::vec2 c : {glm::vec2(0.5f, 0), glm::vec2(-0.5f, 0), glm::vec2(0, 0.5f), glm::vec2(0, -0.5f)})
+      seg.push_back({c.x, -0.5f, c.y}), seg.push_back({c.x, 0.5f, c.y});
+  }
+}
+
+GLuint makeTexture(int w, int h, GLenum internal, GLenum format, const void* data, bool nearest) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, data);
+  const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return id;
+}
+
+// A vertex array over one buffer of interleaved float attributes of the given sizes.
+void streamArray(GLuint& vao, GLuint& vbo, std::initializer_list<int> sizes) {
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  int stride = 0;
+  for (int n : sizes) stride += n;
+  GLuint index = 0;
+  size_t offset = 0;
+  for (int n : sizes) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index++, n, GL_FLOAT, GL_FALSE, stride * static_cast<GLsizei>(sizeof(float)),
+                          reinterpret_cast<void*>(offset * sizeof(float)));
+    offset += static_cast<size_t>(n);
+  }
+}
+
+bool isDissolve(const Material& m) {
+  const Shader* s = m.shader();
+  return (s && (s->name == "Dissolve" || s->declares("_DissolveAmount"))) || m.floats().count("_DissolveAmount");
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(std::vector<std::filesystem::path> fontFolders) : fonts_(std::move(fontFolders)) {}
+
+SceneRenderer::~SceneRenderer() {
+  if (!lit_) return;  // never initialised: no context to free anything in
+  for (auto& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [t, slot] : textures_) glDeleteTextures(1, &slot.id);
+  for (auto& [a, id] : atlases_) glDeleteTextures(1, &id);
+  glDeleteTextures(1, &white_);
+  glDeleteTextures(1, &noise_);
+  glDeleteVertexArrays(1, &quadVao_);
+  glDeleteBuffers(1, &quadVbo_);
+  glDeleteVertexArrays(1, &lineVao_);
+  glDeleteBuffers(1, &lineVbo_);
+}
+
+bool SceneRenderer::init(std::string& error) {
+  auto program = [&](std::unique_ptr<Program>& out, const char* vert, const char* frag) {
+    out = std::make_unique<Program>();
+    out->id = link(vert, frag, error);
+    return out->id != 0;
+  };
+  if (!program(lit_, "lit.vert", "lit.frag") || !program(dissolve_, "lit.vert", "dissolve.frag") ||
+      !program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag")) {
+    lit_.reset();
+    return false;
+  }
+  meshes_.resize(5);
+  for (int s = 0; s < 5; ++s) {
+    std::vector<Vertex> v;
+    std::vector<uint32_t> idx;
+    switch (static_cast<Shape>(s)) {
+      case Shape::Box: box(v, idx); break;
+      case Shape::Sphere: sphere(v, idx); break;
+      case Shape::Cylinder: cylinder(v, idx); break;
+      case Shape::Plane: flat(v, idx, true); break;
+      case Shape::Quad: flat(v, idx, false); break;
+    }
+    orient(v, idx);
+    Mesh& m = meshes_[static_cast<size_t>(s)];
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, p)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, n)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    m.count = static_cast<GLsizei>(idx.size());
+  }
+  const uint8_t white[4] = {255, 255, 255, 255};
+  white_ = makeTexture(1, 1, GL_RGBA8, GL_RGBA, white, true);
+  // The dissolve map of a material that names none: evenly spread values, the same on every run.
+  std::vector<uint8_t> noise(128 * 128);
+  uint32_t h = 2166136261u;
+  for (auto& n : noise) {
+    h = (h ^ 0x9E3779B9u) * 16777619u;
+    h ^= h >> 15;
+    n = static_cast<uint8_t>(h >> 24);
+  }
+  noise_ = makeTexture(128, 128, GL_R8, GL_RED, noise.data(), true);
+
+  streamArray(quadVao_, quadVbo_, {2, 2});  // position, picture coordinates
+  streamArray(lineVao_, lineVbo_, {3, 4});  // position, colour
+  glBindVertexArray(0);
+  return true;
+}
+
+unsigned SceneRenderer::texture(const Texture2D* t) {
+  if (!t || t->width() <= 0 || t->height() <= 0) return white_;
+  TextureSlot& slot = textures_[t];
+  slot.used = frameCount_;
+  // Pictures reach the screen when the game applies them, as an upload would.
+  if (slot.id && slot.applies == t->applyCount() && slot.width == t->width() && slot.height == t->height()) return slot.id;
+  if (slot.id) glDeleteTextures(1, &slot.id);
+  slot.id = makeTexture(t->width(), t->height(), GL_RGBA8, GL_RGBA, t->shownBytes().data(), false);
+  slot.applies = t->applyCount();
+  slot.width = t->width();
+  slot.height = t->height();
+  return slot.id;
+}
+
+unsigned SceneRenderer::atlasTexture(const GlyphAtlas& a) {
+  auto it = atlases_.find(&a);
+  if (it != atlases_.end()) return it->second;
+  // The atlas's first row is its top: v grows downwards, as the layout's coordinates expect.
+  return atlases_[&a] = makeTexture(a.width, a.height, GL_R8, GL_RED, a.coverage.data(), false);
+}
+
+void SceneRenderer::sweepTextures() {
+  // Pictures made at run time go with their scene; forget what was not drawn lately.
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.used + 120 < frameCount_) {
+      glDeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SceneRenderer::render(const Scene& scene, Viewport viewport, const WalkOptions& options) {
+  walkScene(scene, viewCamera(), viewport.width, viewport.height, frame_, options);
+  draw(frame_, viewport);
+}
+
+void SceneRenderer::draw(const Frame& f, Viewport v) {
+  if (!lit_) return;
+  ++frameCount_;
+  glViewport(v.x, v.y, v.width, v.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(v.x, v.y, v.width, v.height);
+  glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, f.clearColor.a);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (f.hasCamera) {
+    drawMeshes(f);
+    drawWires(f);
+  }
+  drawUi(f, v);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  if (frameCount_ % 60 == 0) sweepTextures();
+}
+
+void SceneRenderer::drawMeshes(const Frame& f) {
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  for (int pass = 0; pass < 2; ++pass) {
+    glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
+    for (const MeshItem& m : f.meshes) {
+      if (m.transparent != (pass == 1)) continue;
+      const Material* mat = m.material;
+      Program& p = mat && isDissolve(*mat) ? *dissolve_ : *lit_;
+      glUseProgram(p.id);
+      glUniformMatrix4fv(p.at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+      glUniformMatrix4fv(p.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m.model)));
+      glUniformMatrix3fv(p.at("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+      glUniform3fv(p.at("uLightDirection"), 1, glm::value_ptr(f.lightDirection));
+      glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(f.lightColor));
+      glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(f.ambient));
+      // A material that sets no main colour is drawn white, as the standard surface's default.
+      const glm::vec4 colour = mat && mat->colors().count("_Color") ? mat->color() : glm::vec4(1.0f);
+      glUniform4fv(p.at("_Color"), 1, glm::value_ptr(colour));
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, texture(mat ? mat->mainTexture() : nullptr));
+      glUniform1i(p.at("_MainTex"), 0);
+      if (&p == dissolve_.get()) {
+        const Texture2D* map = mat->GetTexture("_DissolveMap");
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, map ? texture(map) : noise_);
+        glUniform1i(p.at("_DissolveMap"), 1);
+        glUniform1f(p.at("_DissolveAmount"), mat->GetFloat("_DissolveAmount"));
+        glUniform1f(p.at("_DissolveWidth"), mat->GetFloat("_DissolveWidth"));
+        glUniform4fv(p.at("_DissolveColor"), 1, glm::value_ptr(mat->GetColor("_DissolveColor")));
+        glActiveTexture(GL_TEXTURE0);
+      }
+      // The view flips z (the scene's space is left-handed), so front faces turn clockwise on screen,
+      // and once more for a mirrored object.
+      glFrontFace(glm::determinant(glm::mat3(m.model)) < 0 ? GL_CCW : GL_CW);
+      const Mesh& mesh = meshes_[static_cast<size_t>(m.shape)];
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+}
+
+void SceneRenderer::drawWires(const Frame& f) {
+  if (f.wires.empty()) return;
+  std::vector<float> data;
+  std::vector<glm::vec3> seg;
+  for (const WireItem& w : f.wires) {
+    seg.clear();
+    outline(w.shape, seg);
+    for (const glm::vec3& p : seg) {
+      const glm::vec3 q = glm::vec3(w.model * glm::vec4(p, 1.0f));
+      data.insert(data.end(), {q.x, q.y, q.z, w.color.r, w.color.g, w.color.b, w.color.a});
+    }
+  }
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(line_->id);
+  glUniformMatrix4fv(line_->at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+  glBindVertexArray(lineVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(data.size() / 7));
+}
+
+void SceneRenderer::quad(const Rect& r, glm::vec2 uv0, glm::vec2 uv1) {
+  const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+  const float d[24] = {x0, y0, uv0.x, uv0.y, x1, y0, uv1.x, uv0.y, x1, y1, uv1.x, uv1.y,
+                       x0, y0, uv0.x, uv0.y, x1, y1, uv1.x, uv1.y, x0, y1, uv0.x, uv1.y};
+  glBufferData(GL_ARRAY_BUFFER, sizeof d, d, GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void SceneRenderer::drawUi(const Frame& f, Viewport v) {
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui_->id);
+  glUniform2f(ui_->at("uTargetSize"), static_cast<float>(f.width), static_cast<float>(f.height));
+  glUniform1i(ui_->at("uTexture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(quadVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  std::vector<float> glyphs;
+  for (const UiItem& item : f.ui) {
+    if (item.clipped) {
+      if (item.clip.width <= 0 || item.clip.height <= 0) continue;
+      glScissor(v.x + static_cast<int>(std::floor(item.clip.x)), v.y + static_cast<int>(std::floor(item.clip.y)),
+                static_cast<int>(std::ceil(item.clip.width)), static_cast<int>(std::ceil(item.clip.height)));
+    } else {
+      glScissor(v.x, v.y, v.width, v.height);
+    }
+    glUniform4fv(ui_->at("uColor"), 1, glm::value_ptr(item.color));
+    if (item.kind == UiItem::Kind::Image) {
+      glUniform1i(ui_->at("uCoverage"), 0);
+      glm::vec2 uv0(0), uv1(1);
+      const Texture2D* tex = item.sprite ? item.sprite->texture : nullptr;
+      if (tex && tex->width() > 0 && tex->height() > 0) {
+        const glm::vec2 size(static_cast<float>(tex->width()), static_cast<float>(tex->height()));
+        uv0 = item.sprite->rect.min() / size;
+        uv1 = item.sprite->rect.max() / size;
+      }
+      glBindTexture(GL_TEXTURE_2D, texture(tex));
+      quad(item.rect, uv0, uv1);
+      continue;
+    }
+    fonts_.layout(*item.text, item.rect, item.unitScale, layout_);
+    if (!layout_.atlas || layout_.glyphs.empty()) continue;
+    glUniform1i(ui_->at("uCoverage"), 1);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture(*layout_.atlas));
+    glyphs.clear();
+    for (const PlacedGlyph& g : layout_.glyphs) {
+      const float x0 = g.quad.x, y0 = g.quad.y, x1 = g.quad.x + g.quad.width, y1 = g.quad.y + g.quad.height;
+      glyphs.insert(glyphs.end(), {x0, y0, g.uv0.x, g.uv0.y, x1, y0, g.uv1.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y,
+                                   x0, y0, g.uv0.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y, x0, y1, g.uv0.x, g.uv1.y});
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyphs.size() * sizeof(float)), glyphs.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(glyphs.size() / 4));
+  }
+  glScissor(v.x, v.y, v.width, v.height);
+}
+
+}  // namespace dread::view

@@ -1,0 +1,212 @@
+// The scene walk: what a picture of the current scene holds, without OpenGL.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "host/core/gameobject.hpp"
+#include "host/core/scene.hpp"
+#include "host/platform/camera.hpp"
+#include "host/platform/physics.hpp"
+#include "host/platform/render.hpp"
+#include "host/platform/ui.hpp"
+#include "view/frame.hpp"
+
+namespace dread::view {
+namespace {
+
+bool named(const std::string& name, const char* word) {
+  std::string lower(name.size(), ' ');
+  std::transform(name.begin(), name.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find(word) != std::string::npos;
+}
+
+glm::mat4 along(int direction) {
+  // Unit cylinders and capsules stand along y; turn them onto x or z.
+  if (direction == 0) return glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1));
+  if (direction == 2) return glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1, 0, 0));
+  return glm::mat4(1.0f);
+}
+
+// A capsule of `radius` and total `height` along `direction`, as a cylinder and two spheres.
+template <class Out>
+void capsule(const glm::mat4& world, glm::vec3 center, float radius, float height, int direction, Out&& emit) {
+  const float body = std::max(height - 2.0f * radius, 0.0f);
+  const glm::mat4 base = glm::translate(world, center) * along(direction);
+  emit(Shape::Cylinder, glm::scale(base, glm::vec3(2.0f * radius, body, 2.0f * radius)));
+  for (float end : {-0.5f, 0.5f})
+    emit(Shape::Sphere, glm::scale(glm::translate(base, glm::vec3(0, end * body, 0)), glm::vec3(2.0f * radius)));
+}
+
+// The volume that gives an unnamed mesh its shape, or false.
+template <class Out>
+bool colliderShape(const GameObject& o, const glm::mat4& world, Out&& emit) {
+  if (auto* b = o.get<BoxCollider>()) {
+    emit(Shape::Box, glm::scale(glm::translate(world, b->center), b->size));
+    return true;
+  }
+  if (auto* s = o.get<SphereCollider>()) {
+    emit(Shape::Sphere, glm::scale(glm::translate(world, s->center), glm::vec3(2.0f * s->radius)));
+    return true;
+  }
+  if (auto* c = o.get<CapsuleCollider>()) {
+    capsule(world, c->center, c->radius, c->height, c->direction, emit);
+    return true;
+  }
+  if (auto* c = o.get<CharacterController>()) {
+    capsule(world, c->center, c->radius, c->height, 1, emit);
+    return true;
+  }
+  return false;
+}
+
+// The primitive of a mesh renderer: its mesh name, else its object's volume, else its object's name.
+template <class Out>
+void meshShape(const MeshRenderer& r, const GameObject& o, const glm::mat4& world, Out&& emit) {
+  const std::string& name = r.mesh.empty() ? o.name() : r.mesh;
+  const bool byMesh = !r.mesh.empty();
+  if (named(name, "capsule")) return capsule(world, glm::vec3(0.0f), 0.5f, 2.0f, 1, emit);
+  if (named(name, "sphere")) return emit(Shape::Sphere, world);
+  if (named(name, "cylinder")) return emit(Shape::Cylinder, glm::scale(world, glm::vec3(1, 2, 1)));
+  if (named(name, "plane")) return emit(Shape::Plane, glm::scale(world, glm::vec3(10, 1, 10)));
+  if (named(name, "quad")) return emit(Shape::Quad, world);
+  if (byMesh && (named(name, "cube") || named(name, "box"))) return emit(Shape::Box, world);
+  if (!colliderShape(o, world, emit)) emit(Shape::Box, world);
+}
+
+struct Walker {
+  Frame& out;
+  const WalkOptions& options;
+  bool lightFound = false;
+
+  void object(const GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    const glm::mat4 world = o.localToWorld();
+    for (auto& c : o.components()) {
+      const Behaviour* b = c.get();
+      if (!b->enabled()) continue;
+      if (auto* mr = dynamic_cast<const MeshRenderer*>(b)) {
+        const Material* m = mr->sharedMaterial();
+        const bool transparent = m && m->color().a < 0.999f;
+        meshShape(*mr, o, world, [&](Shape s, const glm::mat4& model) { out.meshes.push_back({s, model, m, transparent}); });
+      } else if (auto* sr = dynamic_cast<const SkinnedMeshRenderer*>(b)) {
+        const Material* m = sr->sharedMaterial();
+        const bool transparent = m && m->color().a < 0.999f;
+        out.meshes.push_back({Shape::Box, glm::scale(glm::translate(world, sr->boundsCenter), sr->boundsSize), m, transparent});
+      } else if (auto* l = dynamic_cast<const Light*>(b); l && !lightFound) {
+        lightFound = true;
+        out.lightDirection = glm::normalize(-o.forward());
+        out.lightColor = glm::vec3(l->color) * l->intensity;
+      }
+    }
+    if (options.volumes) volumes(o, world);
+    for (auto& ch : o.children())
+      if (!ch->get<Canvas>()) object(*ch);
+  }
+
+  void volumes(const GameObject& o, const glm::mat4& world) {
+    for (auto& c : o.components()) {
+      const Behaviour* b = c.get();
+      if (!b->enabled()) continue;
+      glm::vec4 colour(0.2f, 1.0f, 0.3f, 1.0f);
+      if (auto* col = dynamic_cast<const Collider*>(b); col && col->isTrigger) colour = {1.0f, 0.8f, 0.1f, 1.0f};
+      auto emit = [&](Shape s, const glm::mat4& model) { out.wires.push_back({s, model, colour}); };
+      if (auto* bc = dynamic_cast<const BoxCollider*>(b)) emit(Shape::Box, glm::scale(glm::translate(world, bc->center), bc->size));
+      else if (auto* sc = dynamic_cast<const SphereCollider*>(b))
+        emit(Shape::Sphere, glm::scale(glm::translate(world, sc->center), glm::vec3(2.0f * sc->radius)));
+      else if (auto* cc = dynamic_cast<const CapsuleCollider*>(b)) capsule(world, cc->center, cc->radius, cc->height, cc->direction, emit);
+      else if (auto* ch = dynamic_cast<const CharacterController*>(b)) {
+        colour = {0.3f, 0.6f, 1.0f, 1.0f};
+        capsule(world, ch->center, ch->radius, ch->height, 1, emit);
+      }
+    }
+  }
+
+  // ---- the user interface, in the ray cast's order ----
+
+  struct CanvasAt {
+    const GameObject* object;
+    const Canvas* canvas;
+    size_t index;
+  };
+
+  static void findCanvases(const GameObject& o, std::vector<CanvasAt>& found) {
+    if (!o.activeInHierarchy()) return;
+    if (const Canvas* c = o.get<Canvas>(); c && c->enabled()) {
+      found.push_back({&o, c, found.size()});
+      return;
+    }
+    for (auto& ch : o.children()) findCanvases(*ch, found);
+  }
+
+  void ui(const GameObject& o, const Rect& parent, const Rect& clip, bool clipped, glm::vec2 toTarget, bool root) {
+    if (!o.activeInHierarchy()) return;
+    const RectTransform* t = o.get<RectTransform>();
+    const Rect r = root || !t ? parent : placeRect(t, o, parent);
+    const Rect px{r.x * toTarget.x, r.y * toTarget.y, r.width * toTarget.x, r.height * toTarget.y};
+    bool masks = false;
+    for (auto& c : o.components()) {
+      const Behaviour* b = c.get();
+      if (!b->enabled()) continue;
+      if (auto* img = dynamic_cast<const Image*>(b)) {
+        out.ui.push_back({UiItem::Kind::Image, px, clip, clipped, img->color, img->picture, nullptr, toTarget.y});
+      } else if (auto* txt = dynamic_cast<const Text*>(b)) {
+        if (!txt->text().empty()) out.ui.push_back({UiItem::Kind::Text, px, clip, clipped, txt->color, nullptr, txt, toTarget.y});
+      } else if (dynamic_cast<const RectMask2D*>(b)) {
+        masks = true;
+      }
+    }
+    Rect childClip = clip;
+    if (masks) {
+      if (clipped) {
+        const glm::vec2 lo = glm::max(clip.min(), px.min()), hi = glm::min(clip.max(), px.max());
+        childClip = {lo.x, lo.y, std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)};
+      } else {
+        childClip = px;
+      }
+    }
+    for (auto& ch : o.children()) ui(*ch, r, childClip, clipped || masks, toTarget, false);
+  }
+};
+
+}  // namespace
+
+const Camera* viewCamera() { return Camera::main(); }
+
+void walkScene(const Scene& scene, const Camera* camera, int width, int height, Frame& out, const WalkOptions& options) {
+  out.clear();
+  out.width = width;
+  out.height = height;
+  Walker w{out, options};
+  if (camera) {
+    const GameObject& co = camera->gameObject();
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    // Camera space looks along +z with y up; OpenGL's eye space looks along -z.
+    const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::mat4_cast(glm::inverse(co.rotation())) *
+                           glm::translate(glm::mat4(1.0f), -co.position());
+    const float nearClip = std::max(camera->nearClip, 1e-4f);
+    const float farClip = std::max(camera->farClip, nearClip * 2.0f);
+    const glm::mat4 proj = camera->orthographic
+                               ? glm::ortho(-camera->orthographicSize * aspect, camera->orthographicSize * aspect,
+                                            -camera->orthographicSize, camera->orthographicSize, nearClip, farClip)
+                               : glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+    out.viewProjection = proj * view;
+    out.hasCamera = true;
+    for (auto& root : scene.roots())
+      if (!root->get<Canvas>()) w.object(*root);
+  }
+  std::vector<Walker::CanvasAt> canvases;
+  for (auto& root : scene.roots()) Walker::findCanvases(*root, canvases);
+  // Lower sorting orders first, then hierarchy order: what the ray cast finds on top is drawn last.
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Walker::CanvasAt& a, const Walker::CanvasAt& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
+  for (auto& c : canvases) {
+    const float s = c.canvas->scale();
+    const glm::vec2 screen = glm::max(c.canvas->screenSize, glm::vec2(1.0f));
+    const glm::vec2 toTarget(s * static_cast<float>(width) / screen.x, s * static_cast<float>(height) / screen.y);
+    w.ui(*c.object, c.canvas->rect(), Rect{}, false, toTarget, true);
+  }
+}
+
+}  // namespace dread::view

@@ -1,0 +1,47 @@
+# The view: the renderer, headless pictures and the window. Only the `dread`
+# command and the view's own tests and benchmarks link it; the game and the
+# host never do, so `run` and `check` need no OpenGL.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+
+# The GLSL programs of content/shaders are built in, so a picture never depends on the working folder.
+file(GLOB DREAD_SHADER_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/shaders/*)
+set(DREAD_SHADER_CPP ${CMAKE_BINARY_DIR}/generated/view_shaders.cpp)
+set(shader_entries "")
+foreach(f ${DREAD_SHADER_FILES})
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} text)
+  string(APPEND shader_entries "    {\"${name}\", R\"glsl(${text})glsl\"},\n")
+endforeach()
+file(CONFIGURE OUTPUT ${DREAD_SHADER_CPP} CONTENT "// Made by view/view.cmake from content/shaders.
+#include <string_view>
+#include <utility>
+#include \"view/shaders.hpp\"
+namespace dread::view {
+std::string_view shaderSource(std::string_view name) {
+  static const std::pair<std::string_view, std::string_view> sources[] = {
+${shader_entries}  };
+  for (auto& [n, s] : sources)
+    if (n == name) return s;
+  return {};
+}
+}  // namespace dread::view
+" @ONLY)
+
+file(GLOB DREAD_VIEW_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/view/*.cpp)
+add_library(dread_view OBJECT ${DREAD_VIEW_SOURCES} ${DREAD_SHADER_CPP})
+target_compile_options(dread_view PRIVATE ${DREAD_WARNINGS})
+target_compile_definitions(dread_view PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+target_link_libraries(dread_view PUBLIC dread_harness dread_game OpenGL::OpenGL OpenGL::EGL)
+
+target_link_libraries(dread PRIVATE dread_view)
+
+# Pixel tests: known scenes rendered headless, checked pixel by pixel.
+file(GLOB_RECURSE DREAD_VIEW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/view/*_test.cpp)
+if(DREAD_VIEW_TEST_SOURCES)
+  add_executable(dread_view_tests ${DREAD_VIEW_TEST_SOURCES})
+  target_compile_options(dread_view_tests PRIVATE ${DREAD_WARNINGS})
+  target_compile_definitions(dread_view_tests PRIVATE DREAD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(dread_view_tests PRIVATE dread_view dread_harness dread_game GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(dread_view_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS view
+                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/view/lsan.supp")
+endif()
