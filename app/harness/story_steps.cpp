@@ -1,41 +1,27 @@
 // Scenario steps of the story playtests:
 //   {at: 1, timeScale: 0}   sets the game's time scale, as a pause menu would
-#include <cmath>
-#include <functional>
 #include <string>
 
-#include <yaml-cpp/yaml.h>
-
-#include "app/harness/scenario.hpp"
+#include "app/harness/steps.hpp"
 #include "host/runtime.hpp"
 
 namespace dread {
 
 namespace {
 
-void checkTimeScaleStep(const YAML::Node& s, const std::function<void(const YAML::Node&, std::string)>& error) {
-  for (auto kv : s) {
-    const std::string k = kv.first.Scalar();
-    if (k == "at") continue;
-    if (k != "timeScale") {
-      error(kv.first, "'" + k + "' does not belong to a timeScale step (keys: timeScale)");
-      continue;
-    }
-    bool ok = kv.second.IsScalar();
-    if (ok) try {
-        const double v = kv.second.as<double>();
-        ok = std::isfinite(v) && v >= 0.0;
-      } catch (const YAML::Exception&) {
-        ok = false;
-      }
-    if (!ok) error(kv.second, "timeScale expects a number at or above 0");
-  }
+// Above this a frame would run thousands of physics steps.
+constexpr double kMaxTimeScale = 100.0;
+
+float timeScaleOf(const YAML::Node& s, const StepError& error) {
+  return values::floatValue(s["timeScale"], "timeScale", error, 0.0, kMaxTimeScale);
 }
 
-void runTimeScaleStep(const YAML::Node& s, Runtime& rt) { rt.setTimeScale(s["timeScale"].as<float>()); }
-
 [[maybe_unused]] const bool storyStepsRegistered = [] {
-  registerScenarioAction("timeScale", {checkTimeScaleStep, runTimeScaleStep});
+  registerScenarioAction("timeScale", {[](const YAML::Node& s, const StepError& e) { timeScaleOf(s, e); },
+                                       [](const YAML::Node& s, StepContext& ctx) {
+                                         ctx.runtime().setTimeScale(timeScaleOf(s, values::inRun(ctx)));
+                                       },
+                                       std::vector<std::string>{}});
   return true;
 }();
 

@@ -16,7 +16,8 @@ void PlayClipAt(const AudioClip* clip, glm::vec3 p, const OneShotSound& s) {
                   "plays at " + name + " volume " + formatFloat(s.volume) + " spatialBlend " +
                       formatFloat(s.spatialBlend) + " pitch " + formatFloat(s.pitch) + " distance " +
                       formatFloat(s.minDistance) + ".." + formatFloat(s.maxDistance),
-                  {{"clip", clip ? nlohmann::json(clip->name) : nlohmann::json()},
+                  {{"action", "plays at"},
+                   {"clip", clip ? nlohmann::json(clip->name) : nlohmann::json()},
                    {"position", {p.x, p.y, p.z}},
                    {"volume", s.volume},
                    {"spatialBlend", s.spatialBlend},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "host/fps/edge_climb.hpp"
 #include "host/fps/fade_screen.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/platform/physics.hpp"
@@ -72,12 +73,36 @@ void PlayerController::update() {
     // On the ground the fall starts again from rest each frame, which keeps the
     // mover pressed to the floor without building up speed.
     if (body->isGrounded() && verticalSpeed < 0.0f) verticalSpeed = 0.0f;
-    verticalSpeed -= gravity * dt;
+    // While a climb holds the player at the edge, it does not fall.
+    if (Time::time() - lastClimbTime <= Time::fixedDeltaTime() + 1e-6)
+      verticalSpeed = 0.0f;
+    else
+      verticalSpeed -= gravity * dt;
     const glm::vec3 delta = move * (walkSpeed * dt) + glm::vec3(0.0f, verticalSpeed * dt, 0.0f);
     if (delta != glm::vec3(0.0f)) body->Move(delta);
   }
   // No use while the game is paused.
   if (rt().input.getButtonDown(names::kUse) && Time::timeScale() > 0.0f) UseAction();
+}
+
+void PlayerController::onTriggerStay(GameObject& other) {
+  EdgeClimb* edge = other.get<EdgeClimb>();
+  BoxCollider* box = other.get<BoxCollider>();
+  CharacterController* body = bodyCapsule();
+  if (!edge || !box || !box->enabled() || !body || dead) return;
+  if (!rt().input.getButton(names::kUse) && !(rt().input.getAxis(names::kVertical) > 0.0f)) return;
+  lastClimbTime = Time::time();
+  verticalSpeed = 0.0f;
+  const float top = other.position().y + (box->center.y + box->size.y * 0.5f) * other.lossyScale().y;
+  const float feet = gameObject().position().y + body->center.y - body->height * 0.5f;
+  const float rise = edge->climbSpeed * Time::deltaTime();
+  if (feet + rise < top) {
+    body->Move({0.0f, rise, 0.0f});
+    return;
+  }
+  // Over the edge: feet just above the top, then forward by the body's width.
+  body->Move({0.0f, top - feet + body->skinWidth, 0.0f});
+  body->Move(flat(gameObject().forward()) * (body->radius * 2.0f + 0.1f));
 }
 
 CharacterController* PlayerController::bodyCapsule() const { return gameObject().get<CharacterController>(); }

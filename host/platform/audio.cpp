@@ -9,11 +9,14 @@
 namespace dread {
 
 namespace {
-void report(const char* kind, const std::string& where, const AudioClip* clip, float volume) {
+void report(const char* kind, const std::string& where, const AudioClip* clip, float volume,
+            const glm::vec3* position = nullptr) {
   Runtime* r = Runtime::currentOrNull();
   if (!r || !r->timeline.enabled()) return;
+  nlohmann::json data = {{"action", kind}, {"clip", clip ? nlohmann::json(clip->name) : nlohmann::json()}, {"volume", volume}};
+  if (position) data["position"] = {position->x, position->y, position->z};
   r->timeline.emit("sound", where, std::string(kind) + " " + (clip ? clip->name : "(no clip)") + " volume " + formatFloat(volume),
-                   clip ? nlohmann::json(clip->name) : nlohmann::json());
+                   std::move(data));
 }
 double now() {
   Runtime* r = Runtime::currentOrNull();
@@ -101,7 +104,7 @@ void AudioSource::afterSequences() {
 void PlayClipAtPoint(const AudioClip* clip, glm::vec3 p, float volume) {
   requireClip(clip, "clip");
   const std::string where = "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + ", " + formatFloat(p.z) + "]";
-  report("plays at", where, clip, volume);
+  report("plays at", where, clip, volume, &p);
   Runtime* r = Runtime::currentOrNull();
   if (!clip || !r || !r->scene()) return;
   GameObject& o = r->scene()->createObject("One shot audio");

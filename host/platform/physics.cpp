@@ -1298,11 +1298,14 @@ bool prepareQuery(glm::vec3& direction, float& maxDistance, PhysicsImpl*& w) {
 }
 }  // namespace
 
-bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggers triggers) {
   PhysicsImpl* w;
   if (!prepareQuery(direction, maxDistance, w)) return false;
   RayCallback cb;
-  cb.f = {w, layerMask, Runtime::current().content.queriesHitTriggers, origin};
+  const bool hitTriggers = triggers == QueryTriggers::UseGlobal ? Runtime::current().content.queriesHitTriggers
+                                                                : triggers == QueryTriggers::Collide;
+  cb.f = {w, layerMask, hitTriggers, origin};
   const glm::vec3 end = origin + direction * maxDistance;
   w->world.rayTest(toBt(origin), toBt(end), cb);
   if (!cb.hit) return false;
