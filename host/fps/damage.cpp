@@ -175,33 +175,4 @@ void HitZone::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerP
 
 DREAD_REGISTER(HitZone) { r.field("damageFactor", &HitZone::damageFactor).field("force", &HitZone::force); }
 
-// ---- the probe ----------------------------------------------------------------
-
-void DamageProbe::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker,
-                              bool isPlayer, bool isExplosion, Rigidbody* hitBody, float bodyForce) {
-  ++hits;
-  totalDamage += damage;
-  lastDamage = damage;
-  lastAttackDir = attackDir;
-  lastAttackerPos = attackerPos;
-  lastAttacker = attacker;
-  lastIsPlayer = isPlayer;
-  lastIsExplosion = isExplosion;
-  lastHitBody = hitBody;
-  lastBodyForce = bodyForce;
-}
-
-DREAD_REGISTER(DamageProbe) {
-  r.state("hits", &DamageProbe::hits)
-      .state("totalDamage", &DamageProbe::totalDamage)
-      .state("lastDamage", &DamageProbe::lastDamage)
-      .state("lastAttackDir", &DamageProbe::lastAttackDir)
-      .state("lastAttackerPos", &DamageProbe::lastAttackerPos)
-      .state("lastAttacker", &DamageProbe::lastAttacker)
-      .state("lastIsPlayer", &DamageProbe::lastIsPlayer)
-      .state("lastIsExplosion", &DamageProbe::lastIsExplosion)
-      .state("lastHitBody", &DamageProbe::lastHitBody)
-      .state("lastBodyForce", &DamageProbe::lastBodyForce);
-}
-
 }  // namespace dread
