@@ -1,8 +1,16 @@
-// Scenario steps of the story playtests:
-//   {at: 1, timeScale: 0}   sets the game's time scale, as a pause menu would
+// Scenario steps and expectations of the story playtests:
+//   {at: 1, timeScale: 0}                      sets the game's time scale, as a pause menu would
+//   expect: {camera: ScareCam}                 the object of the camera that renders ("none": no camera on)
+//   expect: {mainCamera: Player/Eye}           the object of the main camera
+//   expect: {position: {Player: [0, 2.4, 3]}}  where objects stand, in world space, within 0.01
+#include <cmath>
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "app/harness/steps.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/platform/camera.hpp"
 #include "host/runtime.hpp"
 
 namespace dread {
@@ -15,6 +23,51 @@ constexpr double kMaxTimeScale = 100.0;
 float timeScaleOf(const YAML::Node& s, const StepError& error) {
   return values::floatValue(s["timeScale"], "timeScale", error, 0.0, kMaxTimeScale);
 }
+
+constexpr float kPositionTolerance = 0.01f;
+
+std::string cameraPath(const Camera* c) { return c ? c->gameObject().path() : "none"; }
+
+Expectation cameraExpectation(const char* kind, Camera* (*choose)()) {
+  return {[kind](const YAML::Node& v, const StepError& e) { values::text(v, kind, e); },
+          [kind, choose](const YAML::Node& v, ExpectContext& ctx) {
+            const std::string want = values::text(v, kind, values::inRun(ctx));
+            const std::string got = cameraPath(choose());
+            ctx.verdict(got == want, std::string(kind) + " " + want, "it is " + got);
+          }};
+}
+
+std::string showVec(glm::vec3 p) {
+  return "[" + values::show(p.x) + ", " + values::show(p.y) + ", " + values::show(p.z) + "]";
+}
+
+Expectation positionExpectation() {
+  return {[](const YAML::Node& v, const StepError& e) {
+            if (!values::map(v, "position", e)) return;
+            for (auto kv : v) values::vec3(kv.second, "position", e);
+          },
+          [](const YAML::Node& v, ExpectContext& ctx) {
+            for (auto kv : v) {
+              const std::string path = kv.first.Scalar();
+              const glm::vec3 want = values::vec3(kv.second, "position", values::inRun(ctx));
+              const std::string what = "position " + path + " " + showVec(want);
+              GameObject* o = ctx.find(path);
+              if (!o) {
+                ctx.verdict(false, what, "no object at that path");
+                continue;
+              }
+              const glm::vec3 got = o->position();
+              ctx.verdict(glm::length(got - want) <= kPositionTolerance, what, "it stands at " + showVec(got));
+            }
+          }};
+}
+
+[[maybe_unused]] const bool storyExpectationsRegistered = [] {
+  registerExpectation("camera", cameraExpectation("camera", &Camera::rendering));
+  registerExpectation("mainCamera", cameraExpectation("mainCamera", &Camera::main));
+  registerExpectation("position", positionExpectation());
+  return true;
+}();
 
 [[maybe_unused]] const bool storyStepsRegistered = [] {
   registerScenarioAction("timeScale", {[](const YAML::Node& s, const StepError& e) { timeScaleOf(s, e); },
