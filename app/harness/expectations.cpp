@@ -116,7 +116,7 @@ void timeScale(const YAML::Node& v, ExpectContext& ctx) {
 
 void volume(const YAML::Node& v, ExpectContext& ctx) {
   const float want = values::floatValue(v, "volume", values::inRun(ctx));
-  const float got = ctx.runtime().listenerVolume;
+  const float got = ctx.runtime().listenerVolume();
   ctx.verdict(std::fabs(got - want) < 1e-6f, "volume " + formatFloat(want), "it is " + formatFloat(got));
 }
 

@@ -20,7 +20,7 @@ void checkButton(const YAML::Node& step, const char* action, const StepError& er
 
 ScenarioAction buttonStep(const char* action, Drive drive) {
   return {[action](const YAML::Node& s, const StepError& e) { checkButton(s, action, e); },
-          [action, drive](const YAML::Node& s, StepContext& ctx) { (ctx.runtime().input.*drive)(s[action].Scalar()); },
+          [action, drive](const YAML::Node& s, StepContext& ctx) { (ctx.runtime().input().*drive)(s[action].Scalar()); },
           std::vector<std::string>{}};
 }
 
@@ -36,7 +36,7 @@ KeyCode keyOf(const YAML::Node& v, const StepError& error) {
   registerScenarioAction("press", buttonStep("press", &Input::press));
   registerScenarioAction(
       "key", {[](const YAML::Node& s, const StepError& e) { keyOf(s["key"], e); },
-              [](const YAML::Node& s, StepContext& ctx) { ctx.runtime().input.pressKey(keyOf(s["key"], values::inRun(ctx))); },
+              [](const YAML::Node& s, StepContext& ctx) { ctx.runtime().input().pressKey(keyOf(s["key"], values::inRun(ctx))); },
               std::vector<std::string>{}});
   registerScenarioAction(
       "axis", {[](const YAML::Node& s, const StepError& e) {
@@ -46,7 +46,7 @@ KeyCode keyOf(const YAML::Node& v, const StepError& error) {
                  else values::floatValue(s["value"], "value", e);
                },
                [](const YAML::Node& s, StepContext& ctx) {
-                 ctx.runtime().input.setAxis(s["axis"].Scalar(), values::floatValue(s["value"], "value", values::inRun(ctx)));
+                 ctx.runtime().input().setAxis(s["axis"].Scalar(), values::floatValue(s["value"], "value", values::inRun(ctx)));
                },
                std::vector<std::string>{"value"}});
   return true;

@@ -26,11 +26,11 @@ ScenarioAction pointStep(const char* action, void (*run)(Runtime&, glm::vec2)) {
 
 [[maybe_unused]] const bool kUiSteps = [] {
   registerScenarioAction("click", pointStep("click", [](Runtime& r, glm::vec2 p) {
-                           r.input.click(p);
+                           r.input().click(p);
                            TapUI(p);
                          }));
   registerScenarioAction("pointer", pointStep("pointer", [](Runtime& r, glm::vec2 p) {
-                           r.input.setPointer(p);
+                           r.input().setPointer(p);
                            if (!r.timeline.enabled()) return;
                            std::vector<RaycastResult> hits;
                            RaycastAll(p, hits);

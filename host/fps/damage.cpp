@@ -6,9 +6,9 @@
 
 #include "host/fps/player_controller.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/run_context.hpp"
+#include "host/platform/input.hpp"
 #include "host/core/scene.hpp"
-#include "host/services.hpp"
 
 namespace dread {
 
@@ -37,7 +37,7 @@ int callAll(const std::vector<Ref<Behaviour>>& targets, const DamageHit& h) {
       d->ApplyDamage(h.damage, h.attackDir, h.attackerPos, h.attacker, h.isPlayer, h.isExplosion, h.hitBody,
                      h.bodyForce);
     };
-    if (Runtime* r = Runtime::currentOrNull()) r->guarded(*b, "ApplyDamage", call);
+    if (RunContext* r = RunContext::currentOrNull()) r->guarded(*b, "ApplyDamage", call);
     else call();
   }
   return reached;
@@ -77,7 +77,7 @@ int deliverDamage(GameObject& target, const DamageHit& hit) {
 // ---- the player's weapon ------------------------------------------------------
 
 void WeaponHandling::update() {
-  if (rt().input.getButtonDown(names::kFire)) Fire();
+  if (RunContext::current().input().getButtonDown(names::kFire)) Fire();
 }
 
 GameObject& WeaponHandling::playerObject() const {

@@ -63,7 +63,7 @@ struct CharacterMotor {
   virtual void motorMove(glm::vec3 delta) = 0;
 };
 
-class Runtime;
+class RunContext;
 class Rigidbody;
 struct PhysicsImpl;
 
@@ -194,7 +194,7 @@ class PhysicsWorld {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   // One fixed step: objects' transforms go to the world, the world steps, moved
   // bodies go back to their objects, then trigger enter / stay / leave reports.
-  void step(Runtime& rt, float dt);
+  void step(RunContext& world, float dt);
   PhysicsImpl& impl() { return *impl_; }
 
  private:

@@ -54,11 +54,11 @@ struct Ledge {
 
 TEST(EdgeClimb, ForwardHeldInTheVolumeLiftsThePlayerOntoTheLedge) {
   Ledge l(true);
-  l.rt.input.setAxis("Vertical", 1.0f);
+  l.rt.input().setAxis("Vertical", 1.0f);
   l.seconds(1.0);  // 0.4 s to the wall, 0.5 s up at 2 units a second, then over
   EXPECT_NEAR(l.feet(), 1.5f, 0.15f);
   EXPECT_GT(l.player->position().z, 2.0f) << "over the edge";
-  l.rt.input.setAxis("Vertical", 0.0f);
+  l.rt.input().setAxis("Vertical", 0.0f);
   l.seconds(1.0);
   EXPECT_NEAR(l.feet(), 1.5f, 0.15f) << "and it stands there";
 }
@@ -66,17 +66,17 @@ TEST(EdgeClimb, ForwardHeldInTheVolumeLiftsThePlayerOntoTheLedge) {
 TEST(EdgeClimb, UseHeldClimbsTooAndAVolumeSwitchedOffDoesNothing) {
   {
     Ledge l(true);
-    l.rt.input.setAxis("Vertical", 1.0f);
+    l.rt.input().setAxis("Vertical", 1.0f);
     l.seconds(0.6);  // at the wall, inside the volume
-    l.rt.input.setAxis("Vertical", 0.0f);
-    l.rt.input.hold("Use");
+    l.rt.input().setAxis("Vertical", 0.0f);
+    l.rt.input().hold("Use");
     l.seconds(2.0);
     EXPECT_NEAR(l.feet(), 1.5f, 0.15f);
   }
   {
     Ledge l(false);
-    l.rt.input.setAxis("Vertical", 1.0f);
-    l.rt.input.hold("Use");
+    l.rt.input().setAxis("Vertical", 1.0f);
+    l.rt.input().hold("Use");
     l.seconds(1.5);
     EXPECT_LT(l.feet(), 0.2f);
     EXPECT_LT(l.player->position().z, 2.0f);
