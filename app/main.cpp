@@ -6,6 +6,7 @@
 
 #include "host/files/content.hpp"
 #include "app/harness/scenario.hpp"
+#include "host/platform/store.hpp"
 #include "host/files/scenefile.hpp"
 #include "view/commands.hpp"
 
@@ -89,9 +90,14 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   run->add_option("--trace", opt.tracePath, "also write every event to FILE as JSON Lines")->type_name("FILE");
   run->add_option("--prefs", opt.prefsPath,
-                  "preference store file to use; created if absent, and a damaged one is moved aside "
+                  "preference store file to use; created if absent, and a damaged one is moved aside; "
+                  "a file that is not a store is refused and left alone "
                   "(default: a fresh in-memory store, so every run starts the same)")
-      ->type_name("PATH");
+      ->type_name("PATH")
+      ->check([](const std::string& p) {
+        const auto foreign = Store::foreignFile(p);
+        return foreign ? *foreign + "; nothing was changed" : std::string();
+      });
   run->footer("The run simulates time: frames of the scenario's frameTime, as fast as the machine goes.");
   run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations and the closing line");
 

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,14 +29,14 @@ void writeFrame(dread::Store& store, const std::vector<std::string>& names, int3
   }
 }
 
-// A frame that writes nothing still ends with commit(), which must be close to free.
+// A frame that writes nothing still ends with a hand-off, which must be close to free.
 void BM_StoreFrameNoWrites(benchmark::State& state) {
   dread::Store store(":memory:");
   const auto names = keys();
   writeFrame(store, names, 0);
   store.commit();
   for (auto _ : state) {
-    store.commit();
+    store.handOff();
     benchmark::DoNotOptimize(store.dirty());
   }
 }
@@ -58,10 +60,56 @@ void BM_StoreFrame1000Writes(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreFrame1000Writes);
 
-// The end-of-frame commit of 1,000 changed keys to a store file on disk.
-void BM_StoreCommit1000(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / ("dread_store_bench_" + std::to_string(getpid()));
+std::filesystem::path benchDir(const char* name) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   (std::string("dread_store_bench_") + name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
+  return dir;
+}
+
+// What the frame thread pays at the end of a frame that changed `keys` values of a store on disk:
+// the hand-off to the writer thread. A mean hides hitches, so every hand-off is timed on its own
+// and the median, p99 and max are reported (microseconds).
+void handOffFrames(benchmark::State& state, int keysPerFrame) {
+  const auto dir = benchDir("handoff");
+  {
+    dread::Store store((dir / "prefs.db").string());
+    const auto names = keys();
+    writeFrame(store, names, 0);
+    store.commit();
+    std::vector<double> us;
+    us.reserve(16384);
+    int32_t frame = 1;
+    for (auto _ : state) {
+      state.PauseTiming();
+      for (int i = 0; i < keysPerFrame; ++i) store.SetInt(names[static_cast<size_t>(i)], frame + i);
+      ++frame;
+      state.ResumeTiming();
+      const auto t0 = std::chrono::steady_clock::now();
+      store.handOff();
+      const auto t1 = std::chrono::steady_clock::now();
+      us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    store.commit();
+    if (store.dirty()) state.SkipWithError("commit failed");
+    std::sort(us.begin(), us.end());
+    if (!us.empty()) {
+      state.counters["median_us"] = us[us.size() / 2];
+      state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+      state.counters["max_us"] = us.back();
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+void BM_StoreHandOff1000(benchmark::State& state) { handOffFrames(state, kKeys); }
+BENCHMARK(BM_StoreHandOff1000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+void BM_StoreHandOff1(benchmark::State& state) { handOffFrames(state, 1); }
+BENCHMARK(BM_StoreHandOff1)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+// The whole commit of 1,000 changed keys to a store file on disk, waited for (what a scene change
+// or quit pays; the writer thread does this work during play).
+void BM_StoreCommit1000(benchmark::State& state) {
+  const auto dir = benchDir("commit");
   {
     dread::Store store((dir / "prefs.db").string());
     const auto names = keys();

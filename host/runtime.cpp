@@ -210,7 +210,7 @@ void Runtime::endOfFrame() {
     v.resize(out);
     listHoles_[l] = false;
   }
-  if (store.dirty()) store.commit();
+  store.handOff();
   input.endFrame();
   if (pendingScene_) {
     int next = *pendingScene_;

@@ -7,10 +7,12 @@
 //
 // The counter classes (counters.hpp) keep their own fields, counters and
 // operations; one CounterRow per class says which of them play which part.
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/core/family.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/sequence.hpp"
 #include "host/services.hpp"
@@ -20,80 +22,54 @@ namespace dread::game {
 
 namespace missions {
 
+// What a counter class declares for the helper: the label it writes.
 template <class C>
-using ObjectField = dread::Ref<dread::GameObject> C::*;
-
-// One completion step: switch the object held by a field on or off.
-template <class C>
-struct Switch {
-  ObjectField<C> field;
-  bool active;
-};
-template <class C>
-Switch<C> on(ObjectField<C> f) {
-  return {f, true};
-}
-template <class C>
-Switch<C> off(ObjectField<C> f) {
-  return {f, false};
-}
-
-template <class C, class M>
-struct Named {
-  const char* name;
-  M C::*member;
+concept Counter = std::derived_from<C, dread::Behaviour> && requires(C& c) {
+  { c.text } -> std::same_as<dread::Ref<dread::Text>&>;
 };
 
 template <class C>
 struct CounterRow {
-  dread::TagId tag;                       // objects still to be found
-  dread::RunStatic<int32_t>& count;       // the class-wide counter the label shows
-  Named<C, void()> increment;             // the operation that scene events call
-  Named<C, int32_t> remaining;            // receives the number found each frame
-  std::vector<Named<C, dread::Ref<dread::GameObject>>> objects;  // declaration order
-  std::vector<Switch<C>> atOnce = {};     // every frame in which nothing is left
+  dread::TagId tag;                          // objects still to be found
+  dread::Member<C, int32_t> remaining;       // receives the number found each frame
+  std::vector<dread::Switch<C>> atOnce = {};  // every frame in which nothing is left
   // The completion sequence, started anew in every such frame (none: switch at once only).
   dread::Sequence (C::*sequence)() = nullptr;
   double wait = 0.0;
-  std::vector<Switch<C>> afterWait = {};
-  bool destroysSelf = false;              // which also ends the sequences still waiting
+  std::vector<dread::Switch<C>> afterWait = {};
+  bool destroysSelf = false;  // which also ends the sequences still waiting
 };
 
-template <class C>
-void switchAll(C& self, const std::vector<Switch<C>>& steps) {
-  for (const Switch<C>& s : steps) (self.*s.field)->SetActive(s.active);
-}
-
 // Before the first frame: the label, and a fresh count for the whole class.
-template <class C>
-void startCounting(C& self, const CounterRow<C>& row) {
+template <Counter C>
+void startCounting(C& self, dread::RunStatic<int32_t>& count) {
   self.text = self.gameObject().template get<dread::Text>();
-  row.count = 0;
+  count = 0;
 }
 
-template <class C>
-void countFrame(C& self, const CounterRow<C>& row) {
-  self.text->setText(std::to_string(static_cast<int32_t>(row.count)));
+template <Counter C>
+void countFrame(C& self, const CounterRow<C>& row, const dread::RunStatic<int32_t>& count) {
+  self.text->setText(std::to_string(static_cast<int32_t>(count)));
   const int32_t found = static_cast<int32_t>(Objects::FindGameObjectsWithTag(row.tag).size());
-  self.*row.remaining.member = found;
+  self.*row.remaining.ptr = found;
   if (found > 0) return;
-  switchAll(self, row.atOnce);
+  dread::switchAll(self, row.atOnce);
   if (row.sequence) self.startSequence((self.*row.sequence)());
 }
 
-template <class C>
+template <Counter C>
 dread::Sequence completeAfterWait(C& self, const CounterRow<C>& row) {
   co_await dread::wait(row.wait);
-  switchAll(self, row.afterWait);
+  dread::switchAll(self, row.afterWait);
   if (row.destroysSelf) Objects::Destroy(self.gameObject());
 }
 
-template <class C>
+// The switched objects are the fields, named in their declaration order.
+template <Counter C>
 void describeCounter(dread::Reflect<C>& r, const CounterRow<C>& row) {
-  r.state(row.remaining.name, row.remaining.member);
-  for (const auto& o : row.objects) r.field(o.name, o.member);
+  r.state(row.remaining);
+  for (const auto& o : dread::switchedFields<C>({&row.atOnce, &row.afterWait})) r.field(o);
   r.state("text", &C::text);
-  r.op(row.increment.name, row.increment.member);
 }
 
 }  // namespace missions

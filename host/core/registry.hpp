@@ -5,9 +5,9 @@
 // and animation events all go through here.
 //
 //   DREAD_REGISTER(FuseMission) {
-//     r.field("textObj", &FuseMission::textObj)
-//      .state("fuse", &FuseMission::fuse)            // readable, not set by scenes
-//      .op("GetThoseFuses", &FuseMission::GetThoseFuses);
+//     r.fields(DREAD_NAMED(Self, textObj))          // set by scene files
+//      .state(DREAD_NAMED(Self, fuse))              // readable, not set by scenes
+//      .op(DREAD_NAMED(Self, GetThoseFuses));
 //   }
 #include <functional>
 #include <map>
@@ -22,6 +22,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "host/core/behaviour.hpp"
+#include "host/core/family.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/ops.hpp"
 
@@ -134,6 +135,37 @@ class Reflect {
     t_.fields.fields.push_back(makeField<T>(std::move(name), member, false));
     return *this;
   }
+  // The same, for a member named once (DREAD_NAMED, or a family's row).
+  template <class F, class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& field(const Member<C, F>& m) {
+    return field(m.name, m.ptr);
+  }
+  template <class F, class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& state(const Member<C, F>& m) {
+    return state(m.name, m.ptr);
+  }
+  template <class Fn, class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& op(const Member<C, Fn>& m) {
+    return op(m.name, static_cast<Fn T::*>(m.ptr));
+  }
+  template <class... M>
+  Reflect& fields(const M&... ms) {
+    (field(ms), ...);
+    return *this;
+  }
+  template <class... M>
+  Reflect& states(const M&... ms) {
+    (state(ms), ...);
+    return *this;
+  }
+  template <class... M>
+  Reflect& ops(const M&... ms) {
+    (op(ms), ...);
+    return *this;
+  }
   Reflect& op(std::string name, void (T::*fn)()) {
     t_.ops.push_back({std::move(name), ArgKind::None,
                       [fn](Behaviour& b, const OpArg&) { (static_cast<T&>(b).*fn)(); }});
@@ -226,11 +258,18 @@ const FieldSet& recordFields() {
 
 }  // namespace dread
 
+// The body that follows registers the fields and operations of Type through
+// `r`; inside it `Self` is Type, so `r.fields(DREAD_NAMED(Self, textObj))`.
 #define DREAD_REGISTER_AS(Type, Name)                                                   \
-  static void dread_describe_##Type(::dread::Reflect<Type>& r);                         \
-  [[maybe_unused]] static const ::dread::TypeInfo& dread_registered_##Type =            \
-      ::dread::registerType<Type>(Name, &dread_describe_##Type);                        \
-  static void dread_describe_##Type([[maybe_unused]] ::dread::Reflect<Type>& r)
+  namespace {                                                                           \
+  struct dread_describe_##Type {                                                        \
+    using Self = Type;                                                                  \
+    static void describe(::dread::Reflect<Type>& r);                                    \
+  };                                                                                    \
+  [[maybe_unused]] const ::dread::TypeInfo& dread_registered_##Type =                   \
+      ::dread::registerType<Type>(Name, &dread_describe_##Type::describe);              \
+  }                                                                                     \
+  void dread_describe_##Type::describe([[maybe_unused]] ::dread::Reflect<Type>& r)
 #define DREAD_REGISTER(Type) DREAD_REGISTER_AS(Type, #Type)
 
 #include "host/core/codec.hpp"

@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <system_error>
@@ -81,6 +83,8 @@ Store::Store(std::string path, std::function<void(std::string_view)> warn)
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (ec) {
       result = {Open::Failed, "cannot create " + parent.string() + ": " + ec.message()};
+    } else if (auto foreign = foreignFile(path_)) {
+      result = {Open::Failed, *foreign + "; it is left as it is"};
     } else {
       result = openFile();
     }
@@ -109,6 +113,9 @@ Store::Store(std::string path, std::function<void(std::string_view)> warn)
     closeDb();
     report("cannot start an in-memory preferences database: " + result.reason);
   }
+  // Everything read from the file counts as what the writer has.
+  for (auto& [key, slot] : slots_) slot.sent = slot.value;
+  if (db_) startWriter();
 }
 
 Store::~Store() {
@@ -117,7 +124,19 @@ Store::~Store() {
   } catch (...) {
     // A throwing warn callback must not take the process down from a destructor.
   }
+  stopWriter();
   closeDb();
+}
+
+std::optional<std::string> Store::foreignFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0 || ec) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  char header[16] = {};
+  in.read(header, sizeof header);
+  if (in.gcount() == sizeof header && std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16))
+    return std::nullopt;
+  return path + " is not a preferences store (no SQLite header)";
 }
 
 Store::OpenResult Store::openFile() {
@@ -213,19 +232,19 @@ Store::OpenResult Store::loadAndPrepare(bool memory) {
         const sqlite3_int64 number = valueType == SQLITE_INTEGER ? sqlite3_column_int64(rows.stmt, 2) : 0;
         if (textKey && tag == kTagInt && valueType == SQLITE_INTEGER &&
             number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) {
-          values_.emplace(std::move(key), static_cast<int32_t>(number));
+          slot(key).value = static_cast<int32_t>(number);
         } else if (textKey && tag == kTagFloat && valueType == SQLITE_INTEGER && number >= 0 &&
                    number <= std::numeric_limits<uint32_t>::max()) {
-          values_.emplace(std::move(key), std::bit_cast<float>(static_cast<uint32_t>(number)));
+          slot(key).value = std::bit_cast<float>(static_cast<uint32_t>(number));
         } else if (textKey && tag == kTagString && valueType == SQLITE_TEXT) {
-          values_.emplace(std::move(key), std::string(columnText(rows.stmt, 2)));
+          slot(key).value = std::string(columnText(rows.stmt, 2));
         } else {
-          values_.clear();
+          slots_.clear();
           return {Open::Damaged, "unreadable row for key '" + key + "'"};
         }
       }
       if (rc != SQLITE_DONE) {
-        values_.clear();
+        slots_.clear();
         return classify(rc);
       }
     }
@@ -317,26 +336,64 @@ void Store::report(std::string_view line) const {
   }
 }
 
-bool Store::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+Store::Slot* Store::find(std::string_view key) {
+  const auto it = slots_.find(key);
+  return it == slots_.end() ? nullptr : &it->second;
+}
+
+const Store::Slot* Store::find(std::string_view key) const {
+  const auto it = slots_.find(key);
+  return it == slots_.end() ? nullptr : &it->second;
+}
+
+// The slot of `key`, made present; a key seen for the first time costs its one allocation here.
+Store::Slot& Store::slot(std::string_view key) {
+  Slot* s = find(key);
+  if (!s) {
+    auto [it, added] = slots_.emplace(std::string(key), Slot{});
+    s = &it->second;
+    s->key = &it->first;
+  }
+  s->present = true;
+  return *s;
+}
+
+namespace {
+bool differs(bool present, const PrefValue& value, const std::optional<PrefValue>& sent) {
+  return present ? !sent || !sameValue(*sent, value) : sent.has_value();
+}
+}  // namespace
+
+void Store::touched(Slot& s, bool wasChanged) {
+  sortedStale_ = true;
+  const bool isChanged = differs(s.present, s.value, s.sent);
+  if (isChanged != wasChanged) isChanged ? ++dirtyCount_ : --dirtyCount_;
+  if (isChanged && !s.listed) {
+    s.listed = true;
+    changed_.push_back(&s);
+  }
+}
+
+bool Store::HasKey(std::string_view key) const {
+  const Slot* s = find(key);
+  return s && s->present;
+}
 
 int32_t Store::GetInt(std::string_view key, int32_t fallback) const {
-  const auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  const auto* v = std::get_if<int32_t>(&it->second);
+  const Slot* s = find(key);
+  const auto* v = s && s->present ? std::get_if<int32_t>(&s->value) : nullptr;
   return v ? *v : fallback;
 }
 
 float Store::GetFloat(std::string_view key, float fallback) const {
-  const auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  const auto* v = std::get_if<float>(&it->second);
+  const Slot* s = find(key);
+  const auto* v = s && s->present ? std::get_if<float>(&s->value) : nullptr;
   return v ? *v : fallback;
 }
 
 std::string Store::GetString(std::string_view key, std::string fallback) const {
-  const auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  const auto* v = std::get_if<std::string>(&it->second);
+  const Slot* s = find(key);
+  const auto* v = s && s->present ? std::get_if<std::string>(&s->value) : nullptr;
   return v ? *v : fallback;
 }
 
@@ -344,52 +401,94 @@ void Store::SetInt(std::string_view key, int32_t v) { set(key, PrefValue(v)); }
 void Store::SetFloat(std::string_view key, float v) { set(key, PrefValue(v)); }
 void Store::SetString(std::string_view key, std::string v) { set(key, PrefValue(std::move(v))); }
 
-// lower_bound + emplace_hint: one tree descent per map, whether or not the key is there yet.
+// A key already seen costs one hash lookup and no allocation (for numbers).
 void Store::set(std::string_view key, PrefValue v) {
-  auto it = values_.lower_bound(key);
-  const bool existed = it != values_.end() && it->first == key;
-  if (existed && sameValue(it->second, v)) {
-    if (onWrite) onWrite(it->first, it->second, false);
+  Slot* found = find(key);
+  if (found && found->present && sameValue(found->value, v)) {
+    if (onWrite) onWrite(*found->key, found->value, false);
     return;
   }
-  std::optional<PrefValue> before;
-  if (existed) {
-    before = std::move(it->second);
-    it->second = std::move(v);
-  } else {
-    it = values_.emplace_hint(it, std::string(key), std::move(v));
-  }
-  if (auto p = pending_.lower_bound(key); p == pending_.end() || p->first != key) {
-    pending_.emplace_hint(p, it->first, std::move(before));
-  } else if (p->second && sameValue(*p->second, it->second)) {
-    pending_.erase(p);  // back to what is on disk
-  }
-  if (onWrite) onWrite(it->first, it->second, true);
+  const bool wasChanged = found && differs(found->present, found->value, found->sent);
+  Slot& s = found ? *found : slot(key);
+  s.present = true;
+  s.value = std::move(v);
+  touched(s, wasChanged);
+  if (onWrite) onWrite(*s.key, s.value, true);
 }
 
 void Store::DeleteKey(std::string_view key) {
-  const auto it = values_.find(key);
-  if (it == values_.end()) return;
-  if (auto p = pending_.find(key); p == pending_.end()) {
-    pending_.emplace(it->first, std::move(it->second));
-  } else if (!p->second) {
-    pending_.erase(p);  // added since the last commit, so the disk never had it
-  }
-  values_.erase(it);
+  Slot* s = find(key);
+  if (!s || !s->present) return;
+  const bool wasChanged = differs(s->present, s->value, s->sent);
+  s->present = false;
+  s->value = PrefValue{};
+  touched(*s, wasChanged);
 }
 
-bool Store::dirty() const { return !pending_.empty(); }
+bool Store::dirty() const { return dirtyCount_ > 0 || writerFailed_; }
+
+void Store::handOff() {
+  if (dirtyCount_ == 0) return;
+  if (!writer_.joinable()) {
+    // No database to write to: the changes stay in memory; commit() says so.
+    for (Slot* slot : changed_) {
+      Slot& s = *slot;
+      s.listed = false;
+      if (s.present) s.sent = s.value; else s.sent.reset();
+    }
+    changed_.clear();
+    dirtyCount_ = 0;
+    writerFailed_ = true;
+    return;
+  }
+  {
+    // While the writer takes the last hand-off, this frame's changes wait for the next frame
+    // rather than the frame waiting for the writer.
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock) return;
+    for (Slot* slot : changed_) {
+      Slot& s = *slot;
+      s.listed = false;
+      if (!differs(s.present, s.value, s.sent)) continue;
+      if (s.present) {
+        s.sent = s.value;
+      } else {
+        s.sent.reset();
+      }
+      s.queued = s.sent;
+      if (!s.inInbox) {
+        s.inInbox = true;
+        inbox_.push_back(&s);
+      }
+    }
+    ++handed_;
+  }
+  changed_.clear();
+  dirtyCount_ = 0;
+  wake_.notify_one();
+}
 
 void Store::commit() {
-  if (pending_.empty()) return;
+  handOff();
   std::string error;
-  try {
-    error = db_ ? writePending() : "no database";
-  } catch (const std::exception& e) {
-    error = e.what();
+  if (!writer_.joinable()) {
+    if (!writerFailed_) return;
+    error = "no database";
+  } else {
+    std::unique_lock lock(mutex_);
+    if (written_ == handed_ && !failing_) {
+      writerFailed_ = false;
+      return;
+    }
+    // Whatever the writer still holds gets one attempt now rather than at its next retry.
+    const uint64_t attempt = attempts_;
+    retryNow_ = true;
+    wake_.notify_one();
+    done_.wait(lock, [&] { return attempts_ > attempt && written_ == handed_; });
+    error = writerError_;
   }
+  writerFailed_ = !error.empty();
   if (error.empty()) {
-    pending_.clear();
     lastError_.clear();
     return;
   }
@@ -399,8 +498,70 @@ void Store::commit() {
   }
 }
 
-// One transaction for every pending key; returns the error, or "" once it has committed.
-std::string Store::writePending() {
+void Store::startWriter() {
+  writer_ = std::thread([this] { writerLoop(); });
+}
+
+void Store::stopWriter() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  writer_.join();
+}
+
+// A failed commit is retried on this timer as well as at the next hand-off or commit(), so a lock
+// that another process lets go of is noticed without new changes.
+constexpr auto kRetryDelay = std::chrono::milliseconds(250);
+
+void Store::writerLoop() {
+  Carry carry;  // changes not yet on disk, newest value per key
+  std::vector<Change> taking;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const auto ready = [&] { return stop_ || retryNow_ || !inbox_.empty(); };
+    if (carry.empty()) {
+      wake_.wait(lock, ready);
+    } else {
+      wake_.wait_for(lock, kRetryDelay, ready);
+    }
+    for (Slot* slot : inbox_) {
+      taking.push_back(Change{slot->key, std::move(slot->queued)});
+      slot->inInbox = false;
+    }
+    inbox_.clear();
+    const uint64_t upTo = handed_;
+    const bool stopping = stop_;
+    retryNow_ = false;
+    lock.unlock();
+
+    for (Change& c : taking) carry.insert_or_assign(c.key, std::move(c.value));
+    taking.clear();
+    std::string error;
+    if (!carry.empty()) {
+      try {
+        error = write(carry);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      if (error.empty()) carry.clear();
+    }
+
+    lock.lock();
+    written_ = upTo;
+    ++attempts_;
+    failing_ = !error.empty();
+    writerError_ = std::move(error);
+    done_.notify_all();
+    if (stopping && inbox_.empty()) return;
+  }
+}
+
+// One transaction for every change the writer holds; returns the error, or "" once it has
+// committed. SQLite's automatic checkpoint runs inside COMMIT, so on this thread too.
+std::string Store::write(const Carry& carry) {
   // Runs one step and resets; the error message is taken before anything else can replace it.
   std::string error;
   const auto run = [&](sqlite3_stmt* stmt) {
@@ -413,25 +574,23 @@ std::string Store::writePending() {
   if (!run(begin_)) return error;
 
   bool ok = true;
-  for (const auto& entry : pending_) {
-    const std::string& key = entry.first;
-    const auto it = values_.find(key);
-    sqlite3_stmt* stmt = it == values_.end() ? erase_ : upsert_;
+  for (const auto& [keyPtr, value] : carry) {
+    const std::string& key = *keyPtr;
+    sqlite3_stmt* stmt = value ? upsert_ : erase_;
     // SQLITE_STATIC: key and value outlive the step, and run() clears the bindings after it.
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (it != values_.end()) {
-      const PrefValue& v = it->second;
+    if (value) {
       std::string_view tag;
-      if (const auto* i = std::get_if<int32_t>(&v)) {
+      if (const auto* i = std::get_if<int32_t>(&*value)) {
         tag = kTagInt;
         sqlite3_bind_int64(stmt, 3, *i);
-      } else if (const auto* f = std::get_if<float>(&v)) {
+      } else if (const auto* f = std::get_if<float>(&*value)) {
         tag = kTagFloat;
         sqlite3_bind_int64(stmt, 3, std::bit_cast<uint32_t>(*f));
       } else {
         tag = kTagString;
-        const auto& s = std::get<std::string>(v);
-        sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        const auto& str = std::get<std::string>(*value);
+        sqlite3_bind_text(stmt, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
       }
       sqlite3_bind_text(stmt, 2, tag.data(), static_cast<int>(tag.size()), SQLITE_STATIC);
     }
@@ -444,7 +603,15 @@ std::string Store::writePending() {
   return error;
 }
 
-const std::map<std::string, PrefValue, std::less<>>& Store::values() const { return values_; }
+const std::map<std::string, PrefValue, std::less<>>& Store::values() const {
+  if (sortedStale_) {
+    sorted_.clear();
+    for (const auto& [key, s] : slots_)
+      if (s.present) sorted_.emplace(key, s.value);
+    sortedStale_ = false;
+  }
+  return sorted_;
+}
 
 const std::string& Store::path() const { return path_; }
 

@@ -3,6 +3,7 @@
 // dialog that outlives its menu, the cursor reset and a pause panel that the
 // scene forgot.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ struct MenuRun {
   std::vector<std::string> journal;
   MenuRun() {
     root = std::filesystem::path(testing::TempDir()) /
-           ("menus_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("menus_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root / "scenes");
     std::ofstream(root / "build.yaml") << "scenes: [level0, level1]\nmakerSite: https://maker.test/\n";
     for (const char* name : {"level0", "level1"}) std::ofstream(root / "scenes" / (std::string(name) + ".yaml")) << "objects: []\n";

@@ -2,6 +2,7 @@
 // a script makes them answer, listeners that are gone, the mediation layer's
 // run-long state, the dialog's buttons and the maker-site setting.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,8 +27,9 @@ struct AdsRun {
   std::unique_ptr<Runtime> rt;
   std::vector<std::string> events;  // "kind subject: detail" of every ads, consent and url event
   explicit AdsRun(const std::string& buildExtra = "") {
+    // Other worktrees run these tests at the same moment: a folder per process.
     root = std::filesystem::path(testing::TempDir()) /
-           ("ads_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("ads_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root / "scenes");
     std::ofstream(root / "build.yaml") << "scenes: [menu]\n" << buildExtra;
     std::ofstream(root / "scenes" / "menu.yaml") << "objects: []\n";
@@ -295,7 +297,7 @@ TEST(MakerSiteSetting, OnlyHttpsAddressesAreTaken) {
                         Case{"http://maker.test", false, ""}, Case{"https://", false, ""},
                         Case{"ftp://maker.test", false, ""}, Case{"https://maker test", false, ""},
                         Case{"https:///path", false, ""}, Case{"\"https://a.test/x y\"", false, ""}}) {
-    const auto root = std::filesystem::path(testing::TempDir()) / "maker_site";
+    const auto root = std::filesystem::path(testing::TempDir()) / ("maker_site_" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "scenes");
     std::ofstream(root / "build.yaml") << "scenes: [menu]\nmakerSite: " << c.value << "\n";
     std::ofstream(root / "scenes" / "menu.yaml") << "objects: []\n";

@@ -314,6 +314,41 @@ TEST_F(StoreTest, FailedCommitKeepsChangesAndReportsOnce) {
   EXPECT_EQ(reader.GetString("added"), "yes");
 }
 
+// Frames hand their changes to the writer thread and go on: a lock held by another process costs
+// the writer its retries, never the frame, and what the frames wrote meanwhile all arrives once the
+// lock is gone, newest value per key.
+TEST_F(StoreTest, FramesGoOnWhileAnotherProcessHoldsTheLock) {
+  const std::string path = file("prefs.db");
+  Store store(path, collectWarnings());
+  store.SetInt("k", 0);
+  store.commit();
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int32_t frame = 1; frame <= 2400; ++frame) {
+    store.SetInt("k", frame);
+    store.SetString("frame " + std::to_string(frame % 7), std::to_string(frame));
+    store.handOff();  // while the writer takes the last hand-off, this one waits for the next frame
+  }
+  EXPECT_THAT(warnings_, testing::IsEmpty()) << "the writer's trouble is told only at a commit";
+  store.commit();
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_THAT(warnings_[0], HasSubstr("locked"));
+  EXPECT_TRUE(store.dirty());
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  store.commit();
+  EXPECT_FALSE(store.dirty());
+  Store reader(path);
+  EXPECT_EQ(reader.GetInt("k"), 2400);
+  for (int32_t r = 0; r < 7; ++r) {
+    const int32_t last = 2400 - (2400 - r) % 7;  // the last frame that wrote "frame r"
+    EXPECT_EQ(reader.GetString("frame " + std::to_string(r)), std::to_string(last));
+  }
+}
+
 TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
   // A real database with enough rows to span many pages, for truncation.
   const std::string realPath = file("real.db");
@@ -329,7 +364,6 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
     std::function<void(const std::string& path)> make;
   };
   const Case cases[] = {
-      {"garbage", [](const std::string& p) { writeBytes(p, "these are not the bytes of a database\n\x01\x02\xff"); }},
       {"sqlite header then garbage",
        [](const std::string& p) { writeBytes(p, std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f')); }},
       {"truncated database", [&](const std::string& p) { writeBytes(p, realBytes.substr(0, realBytes.size() / 2)); }},
@@ -355,7 +389,7 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
                    SQLITE_OK);
          fs::copy_file(other + "-wal", p + "-wal");
          sqlite3_close(db);
-         writeBytes(p, "not a database");
+         writeBytes(p, std::string("SQLite format 3\0", 16) + "not a database");
        }},
       {"our table plus a stranger",
        [&](const std::string& p) {
@@ -408,6 +442,35 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
   EXPECT_FALSE(fs::exists(empty + ".damaged"));
 }
 
+// A file that was never a store (a typo on the command line naming a document) is not ours to
+// move: the store runs in memory and the file keeps every byte.
+TEST_F(StoreTest, FileThatWasNeverAStoreIsLeftAlone) {
+  const std::string path = file("notes.txt");
+  const std::string bytes = "these are not the bytes of a database\n\x01\x02\xff";
+  writeBytes(path, bytes);
+  ASSERT_TRUE(Store::foreignFile(path));
+  EXPECT_THAT(*Store::foreignFile(path), HasSubstr("not a preferences store"));
+  {
+    Store store(path, collectWarnings());
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_THAT(warnings_[0], HasSubstr(path));
+    EXPECT_THAT(warnings_[0], HasSubstr("not a preferences store"));
+    store.SetInt("k", 1);
+    store.commit();
+    EXPECT_EQ(store.GetInt("k"), 1);
+  }
+  EXPECT_EQ(readBytes(path), bytes);
+  EXPECT_FALSE(fs::exists(path + ".damaged"));
+
+  // Stores, empty files and absent paths are all fine to open.
+  { Store real(file("real.db")); real.SetInt("k", 1); }
+  writeBytes(file("empty.db"), "");
+  for (const char* name : {"real.db", "empty.db", "absent.db"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Store::foreignFile(file(name)), std::nullopt);
+  }
+}
+
 TEST_F(StoreTest, DamagedNamesCountUpWhenTaken) {
   const std::string path = file("prefs.db");
   writeBytes(path + ".damaged", "first");
@@ -415,7 +478,7 @@ TEST_F(StoreTest, DamagedNamesCountUpWhenTaken) {
   for (const char* expected : {".damaged.2", ".damaged.3"}) {
     SCOPED_TRACE(expected);
     warnings_.clear();
-    const std::string junk = std::string("junk for ") + expected;
+    const std::string junk = std::string("SQLite format 3\0", 16) + "junk for " + expected;
     writeBytes(path, junk);
     Store store(path, collectWarnings());
     ASSERT_EQ(warnings_.size(), 1u);

@@ -26,6 +26,13 @@ out=$("$bin" run "$here/scenarios/invalid.yaml" 2>&1); code=$?
 grep -q "invalid.yaml:3:5: error: a step needs one action" <<<"$out" || fail "invalid step not placed: $out"
 grep -q "invalid.yaml:4:10: error: at expects a time" <<<"$out" || fail "bad time not placed: $out"
 
+# A --prefs file that was never a store is refused and keeps its bytes.
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+printf 'my notes\n' >"$tmp/notes.txt"
+out=$("$bin" run "$here/scenarios/mixed.json" --prefs "$tmp/notes.txt" 2>&1) && fail "a --prefs file that is not a store is accepted"
+grep -q "notes.txt is not a preferences store" <<<"$out" || fail "the refusal does not say why: $out"
+[ "$(cat "$tmp/notes.txt")" = "my notes" ] && [ ! -e "$tmp/notes.txt.damaged" ] || fail "the file that is not a store was touched"
+
 out=$("$bin" --help 2>&1) || fail "--help fails"
 grep -q "run" <<<"$out" && grep -q "check" <<<"$out" || fail "--help does not list the subcommands"
 "$bin" frobnicate >/dev/null 2>&1 && fail "an unknown subcommand succeeds"

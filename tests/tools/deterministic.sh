@@ -16,5 +16,5 @@ while IFS= read -r scenario; do
     exit 1
   fi
   count=$((count + 1))
-done < <(find "$root/content/scenarios" \( -name '*.yaml' -o -name '*.json' \) | sort)
+done < <(find "$root/content/scenarios" "$root/tests/content/scenarios" \( -name '*.yaml' -o -name '*.json' \) | sort)
 echo "deterministic: $count scenarios gave the same output twice"

@@ -1,0 +1,74 @@
+#pragma once
+// The pieces that families of near-identical behaviours share. A family keeps
+// one row per class (what differs: tags, texts, waits, the fields it switches),
+// one helper for the common steps whose needs a concept names, and registers
+// each member from the same row entries, so a member's name is written once:
+//
+//   const CounterRow<FuseMission> kFuseMission{
+//       .remaining = DREAD_NAMED(FuseMission, fuse),
+//       .atOnce = {on(DREAD_NAMED(FuseMission, textObj))}, ...};
+//   DREAD_REGISTER(FuseMission) { r.state(kFuseMission.remaining); }
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+#include "host/core/gameobject.hpp"
+#include "host/core/handle.hpp"
+
+namespace dread {
+
+// A member of C (a field or an operation) under the name that scene files,
+// scenarios and messages use for it.
+template <class C, class M>
+struct Member {
+  const char* name;
+  M C::*ptr;
+};
+
+// The member of C, also when a base of C declares it.
+template <class C, class M, class B>
+  requires std::is_base_of_v<B, C>
+constexpr Member<C, M> member(const char* name, M B::*ptr) {
+  return {name, ptr};
+}
+
+// One completion step: the object held by a field goes on or off.
+template <class C>
+struct Switch {
+  Member<C, Ref<GameObject>> field;
+  bool active;
+};
+template <class C>
+constexpr Switch<C> on(Member<C, Ref<GameObject>> f) {
+  return {f, true};
+}
+template <class C>
+constexpr Switch<C> off(Member<C, Ref<GameObject>> f) {
+  return {f, false};
+}
+
+// Switches in the order given, which is the declaration order of the fields.
+// A missing object stops the steps there (MissingReference).
+template <class C>
+void switchAll(C& self, const std::vector<Switch<C>>& steps) {
+  for (const Switch<C>& s : steps) (self.*s.field.ptr)->SetActive(s.active);
+}
+
+// The fields that a row's switch lists name, each once, in first-named order.
+template <class C>
+std::vector<Member<C, Ref<GameObject>>> switchedFields(std::initializer_list<const std::vector<Switch<C>>*> lists) {
+  std::vector<Member<C, Ref<GameObject>>> out;
+  for (const auto* list : lists)
+    for (const Switch<C>& s : *list) {
+      bool seen = false;
+      for (const auto& o : out) seen = seen || o.ptr == s.field.ptr;
+      if (!seen) out.push_back(s.field);
+    }
+  return out;
+}
+
+}  // namespace dread
+
+// The member `m` of class `C` with its name: `::dread::member<C>("m", &C::m)`.
+// Inside DREAD_REGISTER the registered class is `Self`.
+#define DREAD_NAMED(C, m) ::dread::member<C>(#m, &C::m)

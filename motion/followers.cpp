@@ -1,0 +1,60 @@
+#include "motion/followers.hpp"
+
+#include <cmath>
+
+#include "motion/moving.hpp"
+
+namespace dread::game {
+
+namespace {
+const motion::FollowerRow<CameraFollow> kCameraFollow{.target = &CameraFollow::Target, .onlyWhenSet = false};
+const motion::FollowerRow<SmoothFollow> kSmoothFollow{.target = &SmoothFollow::target, .onlyWhenSet = true};
+
+// The difference of two headings brought into (-180, 180]: the shorter way round.
+float shorterWay(float from, float to) {
+  float d = std::fmod(to - from, 360.0f);
+  if (d < 0.0f) d += 360.0f;
+  if (d > 180.0f) d -= 360.0f;
+  return d;
+}
+}  // namespace
+
+void CameraFollow::lateUpdate() { motion::follow(*this, kCameraFollow); }
+
+void CameraFollow::placeBy(GameObject& t) {
+  GameObject& o = gameObject();
+  const glm::vec3 to = t.position();
+  o.setPosition({to.x, o.position().y, to.z});
+}
+
+void SmoothFollow::lateUpdate() { motion::follow(*this, kSmoothFollow); }
+
+void SmoothFollow::placeBy(GameObject& t) {
+  GameObject& o = gameObject();
+  const float dt = Time::deltaTime();
+  const float own = motion::heading(o);
+  const float turn = glm::clamp(rotationDamping * dt, 0.0f, 1.0f);
+  const float angle = own + shorterWay(own, motion::heading(t)) * turn;
+
+  const float ownHeight = o.position().y;
+  const float rise = glm::clamp(heightDamping * dt, 0.0f, 1.0f);
+  const float h = ownHeight + (t.position().y + height - ownHeight) * rise;
+
+  const glm::vec3 back = glm::angleAxis(glm::radians(angle), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1) * distance;
+  glm::vec3 p = t.position() - back;
+  p.y = h;
+  o.setPosition(p);
+  o.setRotation(motion::lookRotation(t.position() - p));
+}
+
+DREAD_REGISTER(CameraFollow) { MOTION_FIELD(r, CameraFollow, Target); }
+
+DREAD_REGISTER(SmoothFollow) {
+  MOTION_FIELD(r, SmoothFollow, target);
+  MOTION_FIELD(r, SmoothFollow, distance);
+  MOTION_FIELD(r, SmoothFollow, height);
+  MOTION_FIELD(r, SmoothFollow, heightDamping);
+  MOTION_FIELD(r, SmoothFollow, rotationDamping);
+}
+
+}  // namespace dread::game
