@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all bootstrap build build-asan demo test bench clean
+.PHONY: all bootstrap build build-asan demo play test bench clean
 
 all: build
 
@@ -22,6 +22,10 @@ build-asan: bootstrap
 demo: build
 	$(BUILD)/dread run content/scenarios/demo.yaml
 	$(BUILD)/dread run content/scenarios/missions/fuse_road.yaml
+
+# A window on the game: the main menu, or SCENE=level1. Keyboard and mouse; F1 hides the inspector.
+play: build
+	$(BUILD)/dread play $(SCENE)
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
