@@ -34,8 +34,9 @@ test: build build-asan
 
 bench: bootstrap
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target dread_bench
+	@cmake --build build-bench -j $(JOBS) --target dread_bench dread_view_bench
 	build-bench/dread_bench
+	build-bench/dread_view_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

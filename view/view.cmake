@@ -55,3 +55,9 @@ if(NOT DREAD_SANITIZE)
   add_test(NAME view.play_window COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/play_window.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
   set_tests_properties(view.play_window PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 60)
 endif()
+
+# The view's benchmarks: a frame of a sample level on the software renderer, and the scene walk alone.
+add_executable(dread_view_bench ${CMAKE_SOURCE_DIR}/bench/view/view_bench.cpp)
+target_compile_options(dread_view_bench PRIVATE ${DREAD_WARNINGS})
+target_compile_definitions(dread_view_bench PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+target_link_libraries(dread_view_bench PRIVATE dread_view dread_harness dread_game benchmark::benchmark benchmark::benchmark_main)
