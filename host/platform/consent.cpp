@@ -5,8 +5,8 @@
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/platform/ui.hpp"
-#include "host/runtime.hpp"
-#include "host/services.hpp"
+#include "host/core/run_context.hpp"
+#include "host/core/scene.hpp"
 
 namespace dread {
 
@@ -49,7 +49,7 @@ void button(Scene& s, GameObject& root, ConsentDialogView& view, const char* nam
 }  // namespace
 
 void ConsentDialog::show(std::function<void()> onClosed) {
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   Scene* s = r.scene();
   if (!s) return;
   GameObject& root = s->createObject("ConsentDialog");
@@ -77,15 +77,15 @@ void ConsentDialog::show(std::function<void()> onClosed) {
                     {{"shown", true}, {"termsOfService", terms_}, {"privacyPolicy", privacy_}});
 }
 
-void ConsentDialogView::OpenTermsOfService() { Application::OpenURL(termsOfServiceLink); }
-void ConsentDialogView::OpenPrivacyPolicy() { Application::OpenURL(privacyPolicyLink); }
+void ConsentDialogView::OpenTermsOfService() { RunContext::current().openURL(termsOfServiceLink); }
+void ConsentDialogView::OpenPrivacyPolicy() { RunContext::current().openURL(privacyPolicyLink); }
 
 // Closing counts once: a second tap in the frame of the first finds the dialog
 // still there (it goes at the end of the frame) and does nothing.
 void ConsentDialogView::Close() {
   if (closed) return;
   closed = true;
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   if (r.timeline.enabled()) r.timeline.emit("consent", gameObject().path(), "dialog closed", {{"closed", true}});
   r.destroy(gameObject());
   if (!onClosed) return;

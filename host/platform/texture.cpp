@@ -10,7 +10,8 @@
 #include <yaml-cpp/yaml.h>
 
 #include "host/files/content.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
@@ -32,7 +33,7 @@ std::vector<std::unique_ptr<Asset>>& orphanResources() {
 }  // namespace
 
 Asset& keepWithScene(std::unique_ptr<Asset> resource) {
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   if (r && r->scene()) return r->scene()->keep(std::move(resource));
   orphanResources().push_back(std::move(resource));
   return *orphanResources().back();
@@ -159,7 +160,7 @@ Texture2D* newTexture(int width, int height) {
 }
 
 Sprite* Sprite::Create(const Texture2D* texture, Rect rect, glm::vec2 pivot) {
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   auto refuse = [r](const std::string& why) -> Sprite* {
     if (r) r->warn("Sprite not made: " + why);
     return nullptr;
