@@ -218,12 +218,13 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   {
     std::ofstream f(session);
     f << "start: " << quoted(start) << "\ncontent: " << quoted(fs::absolute(options.content).generic_string())
-      << "\nframeTime: " << exact(options.frameTime) << "\nuntil: 1e12\nsteps: []\n";
+      << "\nframeTime: " << exact(options.frameTime) << "\nsteps: []\n";
   }
 
   PlayerInput input;
   ScenarioOptions opt;
   opt.prefsPath = options.prefsPath;
+  opt.until = 1e18;  // the front end or the game ends it
   double lastFrame = 0.0;
   opt.beforeFrame = [&](Runtime& rt, std::vector<YAML::Node>& steps) {
     lastFrame = rt.time.unscaledTime + rt.settings.frameTime;

@@ -54,7 +54,7 @@ void PlayerInput::axis(const char* name, float value, std::vector<YAML::Node>& o
 }
 
 void PlayerInput::frameSteps(Runtime& rt, std::vector<YAML::Node>& out) {
-  const bool locked = rt.input.cursorLocked();
+  const bool locked = rt.input().cursorLocked();
   auto held = [this](PlayKey a, PlayKey b) { return held_[a] || held_[b]; };
   axis("Horizontal", static_cast<float>(held(PlayKey::D, PlayKey::Right)) - static_cast<float>(held(PlayKey::A, PlayKey::Left)), out);
   axis("Vertical", static_cast<float>(held(PlayKey::W, PlayKey::Up)) - static_cast<float>(held(PlayKey::S, PlayKey::Down)), out);

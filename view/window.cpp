@@ -114,7 +114,7 @@ class Window final : public PlayFrontend {
   }
 
   void poll(Runtime& rt) {
-    const bool wantLock = rt.input.cursorLocked() && !state_.visible;
+    const bool wantLock = rt.input().cursorLocked() && !state_.visible;
     if (wantLock != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(wantLock ? SDL_TRUE : SDL_FALSE);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
