@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/files/content.hpp"
+#include "app/harness/check.hpp"
 #include "app/harness/scenario.hpp"
 #include "host/platform/store.hpp"
 #include "host/files/scenefile.hpp"
@@ -12,60 +13,6 @@
 
 namespace fs = std::filesystem;
 using namespace dread;
-
-namespace {
-
-// The content folder a scene file belongs to: the folder above its "scenes" folder.
-fs::path contentOf(const fs::path& sceneFile) {
-  fs::path dir = sceneFile.parent_path();
-  if (dir.filename() == "scenes") return dir.parent_path();
-  return dir;
-}
-
-int check(const fs::path& target) {
-  Diagnostics diags;
-  int files = 0;
-  if (fs::is_directory(target)) {
-    Content content;
-    content.load(target, diags);
-    std::vector<fs::path> scenes, scenarios;
-    if (fs::is_directory(target / "scenes"))
-      for (auto& e : fs::directory_iterator(target / "scenes"))
-        if (e.path().extension() == ".yaml" || e.path().extension() == ".json") scenes.push_back(e.path());
-    if (fs::is_directory(target / "scenarios"))
-      for (auto& e : fs::recursive_directory_iterator(target / "scenarios"))
-        if (e.path().extension() == ".yaml" || e.path().extension() == ".json") scenarios.push_back(e.path());
-    std::sort(scenes.begin(), scenes.end());
-    std::sort(scenarios.begin(), scenarios.end());
-    for (auto& s : scenes) {
-      auto idx = content.indexOf(s.stem().string());
-      loadSceneFile(s, s.stem().string(), idx.value_or(-1), content, diags);
-      ++files;
-    }
-    for (auto& s : scenarios) {
-      checkScenario(s, diags);
-      ++files;
-    }
-  } else if (fs::exists(target)) {
-    Content content;
-    Diagnostics contentDiags;
-    if (fs::exists(contentOf(target) / "build.yaml")) content.load(contentOf(target), contentDiags);
-    loadSceneFile(target, target.stem().string(), -1, content, diags);
-    ++files;
-  } else {
-    std::cerr << target.string() << ": error: no such file or folder\n";
-    return 2;
-  }
-  for (auto& d : diags) std::cerr << d.format() << "\n";
-  if (!diags.empty()) {
-    std::cerr << diags.size() << (diags.size() == 1 ? " error" : " errors") << " in " << target.string() << "\n";
-    return 2;
-  }
-  std::cout << "ok: " << files << (files == 1 ? " file" : " files") << " checked\n";
-  return 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -117,6 +64,6 @@ int main(int argc, char** argv) {
     if (r.invalid) return 2;
     return r.failed > 0 ? 1 : 0;
   }
-  if (*chk) return check(target);
+  if (*chk) return checkPath(target, std::cout, std::cerr);
   return 0;
 }

@@ -142,6 +142,14 @@ void registerScenarioAction(std::string name, ScenarioAction action) { actions()
 void registerExpectation(std::string name, Expectation expectation) {
   expectations()[std::move(name)] = std::move(expectation);
 }
+const ScenarioAction* findScenarioAction(std::string_view name) {
+  auto it = actions().find(std::string(name));
+  return it == actions().end() ? nullptr : &it->second;
+}
+const Expectation* findExpectation(std::string_view name) {
+  auto it = expectations().find(std::string(name));
+  return it == expectations().end() ? nullptr : &it->second;
+}
 std::vector<std::string> scenarioActionNames() { return namesOf(actions()); }
 std::vector<std::string> expectationNames() { return namesOf(expectations()); }
 
@@ -170,7 +178,12 @@ void runExpect(const YAML::Node& step, StepContext& ctx) {
 }
 
 [[maybe_unused]] const bool kExpectStep = [] {
-  registerScenarioAction("expect", {checkExpect, runExpect, std::vector<std::string>{}});
+  registerScenarioAction("expect", {checkExpect, runExpect, std::vector<std::string>{},
+                                   [](const YAML::Node& step, std::vector<PathUse>& out) {
+                                     if (!step["expect"].IsMap()) return;
+                                     for (auto kv : step["expect"])
+                                       if (auto* e = findExpectation(kv.first.Scalar()); e && e->paths) e->paths(kv.second, out);
+                                   }});
   return true;
 }();
 
@@ -524,9 +537,10 @@ ScenarioResult ScenarioDriver::result() const {
 
 // ---- object paths -------------------------------------------------------------------
 
-GameObject* findPath(Runtime& rt, std::string_view path) {
-  Scene* s = rt.scene();
-  if (!s) return nullptr;
+GameObject* findPath(Runtime& rt, std::string_view path) { return rt.scene() ? findPath(*rt.scene(), path) : nullptr; }
+
+GameObject* findPath(const Scene& scene, std::string_view path) {
+  const Scene* s = &scene;
   if (path.find('[') == std::string_view::npos) return s->find(path);
   // "A/B[1]/C": each part names a child, and an index picks among siblings of that name.
   GameObject* at = nullptr;
@@ -632,13 +646,6 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
   if (res.warnings) out << ", " << res.warnings << (res.warnings == 1 ? " warning" : " warnings");
   out << "\n";
   return res;
-}
-
-void checkScenario(const std::filesystem::path& file, Diagnostics& errors, Diagnostics* warnings) {
-  Scenario sc;
-  Diagnostics w;
-  sc.load(file, errors, w);
-  if (warnings) warnings->insert(warnings->end(), w.begin(), w.end());
 }
 
 bool looksLikeScenario(const std::filesystem::path& file) {
