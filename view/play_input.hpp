@@ -47,6 +47,8 @@ class PlayerInput {
   bool leftHeld_ = false;
   bool rightHeld_ = false;  // looking around while the game leaves the cursor free
   std::string dragging_;  // the path of the slider being dragged
+  std::string scrolling_;  // the path of the scroll view being dragged
+  glm::vec2 scrollFrom_{0.0f};
   std::optional<float> sentSlider_;
 };
 

@@ -57,6 +57,9 @@ TEST(ViewRecord, ARecordedSessionReplaysWithTheSameTimelineAndItsEndChecksHold) 
   s.at[90] = [](PlayerInput& in) { in.button(0, false); };
   s.at[100] = [](PlayerInput& in) { in.key(PlayKey::E, true), in.key(PlayKey::Escape, true); };
   s.at[103] = [](PlayerInput& in) { in.key(PlayKey::E, false), in.key(PlayKey::Escape, false); };
+  s.at[120] = [](PlayerInput& in) { in.pointer({150, 400}), in.button(0, true); };  // drag the page up
+  s.at[122] = [](PlayerInput& in) { in.pointer({150, 460}); };
+  s.at[124] = [](PlayerInput& in) { in.button(0, false); };
   s.at[110] = [](PlayerInput& in) { in.button(1, true), in.mouseMotion({30, -10}); };  // look while the right button is held
   s.at[112] = [](PlayerInput& in) { in.button(1, false); };
   std::ostringstream played, errors;
@@ -68,7 +71,8 @@ TEST(ViewRecord, ARecordedSessionReplaysWithTheSameTimelineAndItsEndChecksHold) 
   const std::string rec = recording.str();
   // The player's deeds are steps of the playtest vocabulary.
   for (const char* step : {"axis: Vertical, value: 1", "axis: Vertical, value: 0", "click: [200, 300]", "hold: Fire",
-                           "op: Slider.SetValue", "hold: Use", "release: Use", "key: Escape", "axis: Mouse X, value: 3"})
+                           "op: Slider.SetValue", "hold: Use", "release: Use", "key: Escape", "axis: Mouse X, value: 3",
+                           "axis: Mouse ScrollWheel, value: 60"})
     EXPECT_NE(rec.find(step), std::string::npos) << step << "\n" << rec;
 
   std::ostringstream replayed, replayErrors;
@@ -83,6 +87,7 @@ TEST(ViewRecord, ARecordedSessionReplaysWithTheSameTimelineAndItsEndChecksHold) 
   EXPECT_NE(tl.find("active    ScareCam  true"), std::string::npos) << tl;
   EXPECT_NE(tl.find("Canvas/Status  \"hello\""), std::string::npos) << tl;
   EXPECT_NE(tl.find("Canvas/Volume  value"), std::string::npos) << tl;
+  EXPECT_NE(rec.find("\"Canvas/List/Page\": true"), std::string::npos) << rec;
   std::filesystem::remove(file);
 }
 
