@@ -88,14 +88,17 @@ void PlayerInput::frameSteps(Runtime& rt, std::vector<YAML::Node>& out) {
     if (index == -1) {
       out.push_back(step(down ? "hold" : "release", YAML::Node("Use")));
     } else if (index == 0) {
-      out.push_back(step(down ? "hold" : "release", YAML::Node("Fire")));
-      // With a free cursor the left button is the finger: a tap on the UI where it points.
+      // With a free cursor the left button is the finger: a tap on the UI where it points, and a shot
+      // only where no UI is hit (as a touch on a button never fires).
+      const auto hits = down && !locked ? RaycastUI(pointer_) : std::vector<RaycastResult>{};
+      if (down && hits.empty() && !firing_) out.push_back(step("hold", YAML::Node("Fire"))), firing_ = true;
+      if (!down && firing_) out.push_back(step("release", YAML::Node("Fire"))), firing_ = false;
       if (down && !locked) {
         out.push_back(step("click", point(pointer_)));
         dragging_.clear();
         scrolling_.clear();
         scrollFrom_ = pointer_;
-        for (auto& hit : RaycastUI(pointer_))
+        for (auto& hit : hits)
           if (GameObject* o = hit.gameObject.get()) {
             // What the finger holds: the nearest slider, else the nearest scroll view, at or above the hit.
             for (GameObject* p = o; p && dragging_.empty(); p = p->parent())
