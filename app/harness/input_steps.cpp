@@ -33,6 +33,7 @@ class Heard final : public StepTask {
 };
 
 void listen(StepContext& ctx, const std::string& kind, const std::string& name, KeyCode key = KeyCode::None) {
+  if (!ctx.fromFile()) return;  // a player at a window may press what they like
   ctx.startTask("heard " + kind + " " + name, std::make_unique<Heard>(kind, name, key));
 }
 

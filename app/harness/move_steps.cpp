@@ -146,9 +146,10 @@ class Walk final : public StepTask {
                             const bool mustArrive = !s["mustArrive"] || values::boolean(s["mustArrive"], "mustArrive", error);
                             auto walk = std::make_unique<Walk>(*o, values::vec3(s["to"], "to", error),
                                                                static_cast<float>(speedOf(s, error)), mustArrive);
-                            walk->begin(ctx);
+                            Walk& started = *walk;
                             // One walk per object: a new one replaces the old instead of pulling against it.
                             ctx.startTask("walk " + std::to_string(o->handle().index) + "." + std::to_string(o->handle().gen), std::move(walk));
+                            started.begin(ctx);
                           },
                           std::vector<std::string>{"to", "speed", "mustArrive"}, pathOf("walk")});
   return true;

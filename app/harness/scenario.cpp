@@ -425,6 +425,7 @@ class ScenarioDriver::Impl final : public ExpectContext {
   explicit Impl(const Scenario& s) : sc(s), done(s.steps.size(), false) {}
 
   Runtime& runtime() override { return *rt; }
+  bool fromFile() const override { return !live; }
   std::string where() const override {
     return current ? sc.file + ":" + std::to_string(current->line) : sc.file;
   }
@@ -491,6 +492,7 @@ class ScenarioDriver::Impl final : public ExpectContext {
   std::vector<TimelineEvent> events_;
   std::vector<Write> writes_;
   std::set<std::string> warnedPaths;
+  bool live = false;  // running a step of a window's input
   struct Task {
     std::string key;
     std::unique_ptr<StepTask> task;
@@ -556,7 +558,9 @@ bool ScenarioDriver::runNow(const YAML::Node& step, Runtime& rt, Diagnostics& er
   else checkAction(step, action, error);
   if (errors.size() != before) return false;
   d.current = nullptr;
+  d.live = true;
   actions().at(action).run(step, d);
+  d.live = false;
   if (action == "expect") d.sinceNow();
   return true;
 }

@@ -48,6 +48,8 @@ class StepContext {
   virtual ~StepContext() = default;
   virtual Runtime& runtime() = 0;
   operator Runtime&() { return runtime(); }
+  // Whether the step comes from the playtest file (not from a window's live input).
+  virtual bool fromFile() const = 0;
   // "FILE:LINE" of the step that runs.
   virtual std::string where() const = 0;
   // Counts as an expectation: passed or failed, reported with its place.

@@ -8,6 +8,7 @@
 
 #include "app/harness/scenario.hpp"
 #include "app/harness/steps.hpp"
+#include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 
 namespace fs = std::filesystem;
@@ -41,6 +42,15 @@ Played play(const std::string& text) {
 }
 
 int probeRuns = 0;
+
+// A class with a class-wide counter that playtests may read as "HarnessCounter.hits".
+class HarnessCounter : public Behaviour {
+ public:
+  void Hit() { hits += 1; }
+  static RunStatic<int32_t> hits;
+};
+RunStatic<int32_t> HarnessCounter::hits{0};
+DREAD_REGISTER(HarnessCounter) { r.shared("hits", HarnessCounter::hits).op("Hit", &HarnessCounter::Hit); }
 
 [[maybe_unused]] const bool kProbe = [] {
   registerScenarioAction("probe", {[](const YAML::Node& s, const StepError& e) { values::floatValue(s["probe"], "probe", e); },
@@ -129,4 +139,37 @@ TEST(HarnessTable, BadInputsGetTheirLocatedErrorInCheckAndRun) {
     EXPECT_EQ(err.str().substr(0, err.str().find('\n')), want);
   }
   EXPECT_GT(files, 0);
+}
+
+TEST(HarnessTable, AWalkThatNeverArrivesFailsUnlessItMayStopShort) {
+  Played late = play("start: menu\nuntil: 1\nsteps:\n  - {at: 0.1, walk: Label, to: [100, 0, 0], speed: 1}\n");
+  EXPECT_EQ(late.result.failed, 1) << late.out;
+  EXPECT_NE(late.out.find("FAIL walk Label to [100, 0, 0]: still walking at [0.9"), std::string::npos) << late.out;
+  EXPECT_NE(late.out.find("walk      Label  to [100, 0, 0] at 1 per second from [0, 0, 0]"), std::string::npos) << late.out;
+
+  Played shortOk = play("start: menu\nuntil: 1\nsteps:\n  - {at: 0.1, walk: Label, to: [100, 0, 0], speed: 1, mustArrive: false}\n");
+  EXPECT_EQ(shortOk.result.failed, 0) << shortOk.out;
+  EXPECT_NE(shortOk.out.find("walk      Label  stopped short at [0.9"), std::string::npos) << shortOk.out;
+}
+
+TEST(HarnessTable, PlaytestWarningsNameTheirLines) {
+  // A button the game never reads, and a step whose time goes back.
+  Played r = play("start: menu\nsteps:\n  - {at: 0.5, hold: Usee}\n  - {at: 0.2, expect: {scene: menu}}\n");
+  EXPECT_EQ(r.result.warnings, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("tmp_harness_test.yaml:4:10: warning: this step at 0.2 comes after line 3 at 0.5"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("warning   playtest  the game never read the button 'Usee' during the run ("), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("tmp_harness_test.yaml:3)"), std::string::npos) << r.out;
+}
+
+TEST(HarnessTable, StaticReadsAClassWideCounterByClassAndName) {
+  Played bad = play("start: menu\nsteps:\n  - {at: 0.1, expect: {static: {HarnessCounter.miss: 0}}}\n");
+  EXPECT_NE(bad.err.find("HarnessCounter has no class-wide counter 'miss' (counters: hits)"), std::string::npos) << bad.err;
+  // A new run starts the counter afresh.
+  HarnessCounter::hits = 2;
+  Played r = play("start: menu\nsteps:\n  - {at: 0.1, expect: {static: {HarnessCounter.hits: 0}}}\n"
+                  "  - {at: 0.2, expect: {static: {HarnessCounter.hits: 3}}}\n");
+  EXPECT_EQ(r.result.passed, 1) << r.out;
+  EXPECT_NE(r.out.find("FAIL static HarnessCounter.hits = 3: it is 0"), std::string::npos) << r.out;
 }

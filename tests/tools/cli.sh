@@ -38,6 +38,13 @@ tail -n 1 <<<"$out" | grep -qx "5 passed, 1 failed" || fail "wrong closing line:
 grep -q 'FAIL text Label "goodbye": it reads "hello"' <<<"$out" || fail "the failure does not say what differed"
 grep -q '^ *1.100 .*expect *ok   prefs Level = 3' <<<"$out" || fail "the run did not go on after the failure"
 
+out=$("$bin" run "$here/scenarios/unheard.yaml" --quiet 2>&1); code=$?
+[ $code -eq 0 ] || fail "a playtest warning alone exits $code: $out"
+grep -q "the game never read the button 'Jump'" <<<"$out" || fail "--quiet hides the warning: $out"
+tail -n 1 <<<"$out" | grep -qx "1 passed, 0 failed, 1 warning" || fail "closing line without the warning: $out"
+"$bin" run "$here/scenarios/unheard.yaml" --strict >/dev/null 2>&1; code=$?
+[ $code -eq 1 ] || fail "with --strict a warning exits $code, not 1"
+
 out=$("$bin" run "$here/scenarios/invalid.yaml" 2>&1); code=$?
 [ $code -eq 2 ] || fail "an invalid scenario exits $code, not 2"
 grep -q "invalid.yaml:3:5: error: a step needs one action" <<<"$out" || fail "invalid step not placed: $out"
