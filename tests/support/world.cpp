@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <stdexcept>
 
 #include "host/files/scenefile.hpp"
@@ -39,7 +40,8 @@ Content& World::loaded(const ContentFiles* files) {
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "world";
   for (char& c : name)
     if (c == '/') c = '_';
-  root = std::filesystem::path(::testing::TempDir()) / ("dread_world_" + name);
+  // Other checkouts run the same tests at the same moment: a folder per process.
+  root = std::filesystem::path(::testing::TempDir()) / ("dread_world_" + std::to_string(getpid()) + "_" + name);
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root / "scenes");
   std::ofstream build(root / "build.yaml");
