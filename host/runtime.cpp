@@ -11,8 +11,6 @@
 
 namespace dread {
 
-Runtime* Runtime::current_ = nullptr;
-
 namespace {
 // Waits compare game times that are sums of frame steps; the tolerance keeps a
 // wait of exactly N frames from slipping a frame through rounding.
@@ -21,7 +19,7 @@ enum { kFixed = 0, kFrame = 1, kLate = 2 };
 }  // namespace
 
 Runtime::Runtime(Content& c, Store& s, RunSettings rs)
-    : random(rs.seed), store(s), content(c), settings(std::move(rs)) {
+    : RunContext(rs.seed), store(s), content(c), settings(std::move(rs)) {
   resetRunStatics();
   time.fixedDeltaTime = settings.fixedTime;
   current_ = this;
@@ -33,8 +31,6 @@ Runtime::~Runtime() {
   store.commit();
   if (current_ == this) current_ = nullptr;
 }
-
-Runtime& Runtime::current() { return *current_; }
 
 // ---- scenes -----------------------------------------------------------------
 
@@ -211,7 +207,7 @@ void Runtime::endOfFrame() {
     listHoles_[l] = false;
   }
   store.handOff();
-  input.endFrame();
+  input_.endFrame();
   if (pendingScene_) {
     int next = *pendingScene_;
     pendingScene_.reset();
@@ -322,16 +318,21 @@ GameObject& Runtime::instantiate(const GameObject& original, glm::vec3 position,
 
 // ---- lifecycle ----------------------------------------------------------------
 
+// Awake once, then onEnable while the behaviour is enabled and its object
+// still active (its own awake may have switched either off).
+void Runtime::wake(Behaviour& b) {
+  if (!b.awoken_) {
+    b.awoken_ = true;
+    if (b.type().has(kHookAwake)) guarded(b, "created", [&b] { b.awake(); });
+  }
+  if (b.enabled_ && !b.enabledCalled_ && !b.destroyed_ && b.gameObject().activeInHierarchy_) enable(b);
+}
+
 void Runtime::objectActivated(GameObject& o) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     if (!o.activeInHierarchy_) return;  // a hook switched it off again
     Behaviour& b = *o.components_[i];
-    if (b.destroyed_) continue;
-    if (!b.awoken_) {
-      b.awoken_ = true;
-      if (b.type().has(kHookAwake)) guarded(b, "created", [&b] { b.awake(); });
-    }
-    if (b.enabled_ && !b.enabledCalled_ && o.activeInHierarchy_) enable(b);
+    if (!b.destroyed_) wake(b);
   }
 }
 
@@ -346,21 +347,13 @@ void Runtime::objectDeactivated(GameObject& o) {
 void Runtime::componentAdded(Behaviour& b) {
   GameObject& o = b.gameObject();
   if (!o.activeInHierarchy_ || b.destroyed_) return;
-  if (!b.awoken_) {
-    b.awoken_ = true;
-    if (b.type().has(kHookAwake)) guarded(b, "created", [&b] { b.awake(); });
-  }
-  if (b.enabled_ && !b.enabledCalled_ && o.activeInHierarchy_) enable(b);
+  wake(b);
 }
 
 void Runtime::behaviourEnabledChanged(Behaviour& b) {
   if (b.destroyed_ || !b.gameObject().activeInHierarchy_) return;
   if (b.enabled_ && !b.enabledCalled_) {
-    if (!b.awoken_) {
-      b.awoken_ = true;
-      if (b.type().has(kHookAwake)) guarded(b, "created", [&b] { b.awake(); });
-    }
-    enable(b);
+    wake(b);
   } else if (!b.enabled_ && b.enabledCalled_) {
     disable(b);
   }
@@ -451,11 +444,6 @@ void Runtime::unschedule(SequencePromise& p) {
 
 size_t Runtime::waitingSequences() const { return waiting_.size() - waitingHoles_; }
 
-void Runtime::removeParticipant(FrameParticipant* p) {
-  // A hole, not an erase: the frame may be walking the list right now.
-  std::replace(participants_.begin(), participants_.end(), p, static_cast<FrameParticipant*>(nullptr));
-}
-
 // ---- services -----------------------------------------------------------------
 
 void Runtime::setTimeScale(float s) {
@@ -467,12 +455,11 @@ void Runtime::setTimeScale(float s) {
 
 void Runtime::setListenerVolume(float v) {
   v = std::clamp(v, 0.0f, 1.0f);
-  if (v == listenerVolume) return;
-  listenerVolume = v;
+  if (v == listenerVolume_) return;
+  listenerVolume_ = v;
   if (timeline.enabled()) timeline.emit("volume", "", formatFloat(v), v);
 }
 
-void Runtime::log(std::string line) { timeline.log(std::move(line), false); }
-void Runtime::warn(std::string line) { timeline.log(std::move(line), true); }
+bool Runtime::queriesHitTriggers() const { return content.queriesHitTriggers; }
 
 }  // namespace dread

@@ -1,7 +1,8 @@
 #pragma once
 // The runtime: one run of the game. It owns the current scene, the frame loop,
 // time, input, the timeline and the scheduler of timed sequences, and calls the
-// behaviours' hooks in the frame order documented in host/README.md.
+// behaviours' hooks in the frame order documented in host/README.md. The
+// command, the harness and tests drive it; behaviours never include it.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "host/core/random.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
@@ -33,27 +35,12 @@ struct RunSettings {
   uint64_t seed = 1;
 };
 
-struct TimeState {
-  double unscaledTime = 0.0;  // since the run began
-  double time = 0.0;          // scaled game time
-  double fixedTime = 0.0;     // game time of the last physics step
-  double levelLoadTime = 0.0; // game time when the current scene finished loading
-  float deltaTime = 0.0f;
-  float unscaledDeltaTime = 0.0f;
-  float fixedDeltaTime = 0.02f;
-  float timeScale = 1.0f;
-  bool inFixedStep = false;
-  int64_t frame = -1;
-};
-
-class Runtime {
+class Runtime final : public RunContext {
  public:
   Runtime(Content& content, Store& store, RunSettings settings = {});
-  ~Runtime();
-  Runtime(const Runtime&) = delete;
-  Runtime& operator=(const Runtime&) = delete;
-  static Runtime& current();
-  static Runtime* currentOrNull() { return current_; }
+  ~Runtime() override;
+  static Runtime& current() { return static_cast<Runtime&>(RunContext::current()); }
+  static Runtime* currentOrNull() { return static_cast<Runtime*>(RunContext::currentOrNull()); }
 
   // Scenes. Requests are refused with a log line unless the name is in the build
   // manifest; the change happens at the end of the current frame.
@@ -63,7 +50,7 @@ class Runtime {
   bool loadSceneNow(int buildIndex, Diagnostics& diags);
   // Runs a scene made in code (tests, benchmarks) in place of the current one.
   void startScene(std::unique_ptr<Scene> scene);
-  Scene* scene() { return scene_.get(); }
+  Scene* scene() override { return scene_.get(); }
   bool hasPendingScene() const { return pendingScene_.has_value(); }
 
   void frame();  // runs one frame
@@ -71,64 +58,40 @@ class Runtime {
   void quit();
 
   // Objects
-  void destroy(GameObject& o);  // at the end of the frame
+  void destroy(GameObject& o) override;  // at the end of the frame
   GameObject& instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
-                          GameObject* parent = nullptr);
+                          GameObject* parent = nullptr) override;
 
   // Calls an operation by name with the missing-reference guard.
-  void invoke(Behaviour& b, const OpInfo& op, const OpArg& arg);
+  void invoke(Behaviour& b, const OpInfo& op, const OpArg& arg) override;
+  void reportMissing(const Behaviour& b, const char* field, const char* where) override;
+  void reportFault(const Behaviour& b, const char* what, const char* where) override;
 
-  // Runs `f` as one call of behaviour `b`: a missing reference or another fault
-  // stops the call there with one log line, and the game goes on.
-  template <class F>
-  void guarded(Behaviour& b, const char* where, F&& f) {
-    try {
-      f();
-    } catch (const MissingReference& m) {
-      reportMissing(b, m.field, where);
-    } catch (const std::exception& e) {
-      reportFault(b, e.what(), where);
-    }
-  }
-  void reportMissing(const Behaviour& b, const char* field, const char* where);
-  void reportFault(const Behaviour& b, const char* what, const char* where);
-
-  // Services
-  TimeState time;
-  Input input;
-  Timeline timeline;
-  Random random;
+  // Services, for the command, the harness and tests that drive a run.
+  Input& input() override { return input_; }
+  bool queriesHitTriggers() const override;
+  const Assets& assets() const override { return content.assets(); }
   Store& store;
   Content& content;
   RunSettings settings;
-  float listenerVolume = 1.0f;
-  void setTimeScale(float s);
+  void setTimeScale(float s) override;
   void setListenerVolume(float v);
-  void log(std::string line);
-  void warn(std::string line);
-
-  // Lifecycle, called by GameObject and Behaviour
-  void objectActivated(GameObject& o);    // became active in hierarchy
-  void objectDeactivated(GameObject& o);  // left it
-  void behaviourEnabledChanged(Behaviour& b);
-  void componentAdded(Behaviour& b);
-  void dispatchTrigger(Behaviour& b, Hook kind, GameObject& other);
-
-  // Scheduler of timed sequences
-  void schedule(SequencePromise& p, double wakeTime);
-  void scheduleNextFrame(SequencePromise& p);
-  void unschedule(SequencePromise& p);
   size_t waitingSequences() const;
 
-  // Hooks of the frame that other services take part in (physics, animation).
-  struct FrameParticipant {
-    virtual ~FrameParticipant() = default;
-    virtual void afterSequences() {}  // animation: clips advance and fire their events
-  };
-  void addParticipant(FrameParticipant* p) { participants_.push_back(p); }
-  void removeParticipant(FrameParticipant* p);
-
  private:
+  // Lifecycle and scheduler: reached only through RunContext by the host's own parts.
+  void objectActivated(GameObject& o) override;
+  void objectDeactivated(GameObject& o) override;
+  void behaviourEnabledChanged(Behaviour& b) override;
+  void componentAdded(Behaviour& b) override;
+  void dispatchTrigger(Behaviour& b, Hook kind, GameObject& other) override;
+  void schedule(SequencePromise& p, double wakeTime) override;
+  void scheduleNextFrame(SequencePromise& p) override;
+  void unschedule(SequencePromise& p) override;
+  using RunContext::addParticipant;
+  using RunContext::removeParticipant;
+
+  void wake(Behaviour& b);
   void runStarts();
   void runList(int list, Hook hook, const char* where);
   void runSequences();
@@ -144,7 +107,7 @@ class Runtime {
   std::unique_ptr<GameObject> cloneTree(const GameObject& src, std::vector<std::pair<Handle, Handle>>& map,
                                         std::vector<Behaviour*>& made);
 
-  static Runtime* current_;
+  Input input_;
   std::unique_ptr<Scene> scene_;
   std::optional<int> pendingScene_;
   bool quit_ = false;
@@ -161,10 +124,9 @@ class Runtime {
   };
   std::vector<Waiting> waiting_;
   size_t waitingHoles_ = 0;
-  std::vector<FrameParticipant*> participants_;
 };
 
-// Convenience for behaviours: the current run's services.
+// The current run, for the command, the harness and tests. Behaviours use services.hpp.
 inline Runtime& rt() { return Runtime::current(); }
 
 }  // namespace dread

@@ -12,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "host/core/gameobject.hpp"
+#include "host/core/run_static.hpp"
 #include "host/platform/input.hpp"
 
 namespace dread {
@@ -61,6 +62,8 @@ struct Objects {
   // including those destroyed this frame (they go at its end). Empty without a scene.
   static const std::vector<GameObject*>& FindGameObjectsWithTag(TagId tag);
   static const std::vector<GameObject*>& FindGameObjectsWithTag(std::string_view tag);
+  // A new empty object in the current scene, below `parent` (null: at the root).
+  static GameObject& Create(std::string name, GameObject* parent);
 };
 
 // The run's one seeded generator, so a playtest plays the same every time.
@@ -100,39 +103,5 @@ struct Prefs {
   static void SetFloat(std::string_view key, float v);
   static void SetString(std::string_view key, std::string v);
 };
-
-// A class-wide counter: a static that lives for the whole run of the app (it
-// survives scene loads) and is put back to its default only when a new,
-// independent run begins, so runs in one process (tests) stay independent.
-template <class T>
-class RunStatic {
- public:
-  explicit RunStatic(T initial) : initial_(initial), value_(initial) { enlist(this, &reset); }
-  operator T() const { return value_; }  // NOLINT: reads like the plain static it stands for
-  RunStatic& operator=(T v) {
-    value_ = v;
-    return *this;
-  }
-  RunStatic& operator+=(T v) {
-    value_ += v;
-    return *this;
-  }
-  T& value() { return value_; }
-
- private:
-  static void reset(void* self) {
-    auto* s = static_cast<RunStatic*>(self);
-    s->value_ = s->initial_;
-  }
-  T initial_;
-  T value_;
-  static void enlist(void* self, void (*fn)(void*));
-};
-void enlistRunStatic(void* self, void (*reset)(void*));
-void resetRunStatics();
-template <class T>
-void RunStatic<T>::enlist(void* self, void (*fn)(void*)) {
-  enlistRunStatic(self, fn);
-}
 
 }  // namespace dread

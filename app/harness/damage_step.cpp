@@ -7,6 +7,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "app/harness/scenario.hpp"
+#include "app/harness/steps.hpp"
 #include "host/core/names.hpp"
 #include "host/core/timeline.hpp"
 #include "host/core/scene.hpp"
@@ -20,50 +21,21 @@ namespace dread {
 
 namespace {
 
-const char* const kDamageKeys = "damage, amount, fromPlayer, explosion, from, attacker";
-
-void checkDamageStep(const YAML::Node& s, const std::function<void(const YAML::Node&, std::string)>& error) {
-  for (auto kv : s) {
-    const std::string k = kv.first.Scalar();
-    const YAML::Node& v = kv.second;
-    if (k == "at") continue;
-    if (k == "damage" || k == "attacker") {
-      if (!v.IsScalar() || v.Scalar().empty()) error(v, k + " expects an object path");
-    } else if (k == "amount") {
-      bool ok = v.IsScalar();
-      if (ok) try {
-          ok = std::isfinite(v.as<double>());
-        } catch (const YAML::Exception&) {
-          ok = false;
-        }
-      if (!ok) error(v, "amount expects a number");
-    } else if (k == "fromPlayer" || k == "explosion") {
-      bool ok = v.IsScalar();
-      if (ok) try {
-          (void)v.as<bool>();
-        } catch (const YAML::Exception&) {
-          ok = false;
-        }
-      if (!ok) error(v, k + " expects true or false");
-    } else if (k == "from") {
-      bool ok = v.IsSequence() && v.size() == 3;
-      if (ok)
-        for (auto x : v) try {
-            (void)x.as<double>();
-          } catch (const YAML::Exception&) {
-            ok = false;
-          }
-      if (!ok) error(v, "from expects [x, y, z]");
-    } else {
-      error(kv.first, "'" + k + "' does not belong to a damage step (keys: " + kDamageKeys + ")");
-    }
-  }
+void checkDamageStep(const YAML::Node& s, const StepError& error) {
+  for (const char* k : {"damage", "attacker"})
+    if (s[k] && (!s[k].IsScalar() || s[k].Scalar().empty())) error(s[k], std::string(k) + " expects an object path");
   if (!s["amount"]) error(s, "a damage step needs 'amount', the damage to deal");
+  else values::floatValue(s["amount"], "amount", error);
+  for (const char* k : {"fromPlayer", "explosion"})
+    if (s[k]) values::boolean(s[k], k, error);
+  if (s["from"]) values::vec3(s["from"], "from", error);
 }
 
 nlohmann::json vecJson(glm::vec3 v) { return {v.x, v.y, v.z}; }
 
-void runDamageStep(const YAML::Node& s, Runtime& rt) {
+void runDamageStep(const YAML::Node& s, StepContext& ctx) {
+  Runtime& rt = ctx.runtime();
+  const StepError error = values::inRun(ctx);
   const std::string path = s["damage"].Scalar();
   GameObject* target = findPath(rt, path);
   if (!target) {
@@ -72,10 +44,10 @@ void runDamageStep(const YAML::Node& s, Runtime& rt) {
   }
   GameObject* player = rt.scene() ? rt.scene()->findFirstWithTag(playerTag()) : nullptr;
   DamageHit h;
-  h.damage = s["amount"].as<float>();
-  h.isPlayer = s["fromPlayer"] ? s["fromPlayer"].as<bool>() : false;
-  h.isExplosion = s["explosion"] ? s["explosion"].as<bool>() : false;
-  if (s["from"]) h.attackerPos = {s["from"][0].as<float>(), s["from"][1].as<float>(), s["from"][2].as<float>()};
+  h.damage = values::floatValue(s["amount"], "amount", error);
+  h.isPlayer = s["fromPlayer"] && values::boolean(s["fromPlayer"], "fromPlayer", error);
+  h.isExplosion = s["explosion"] && values::boolean(s["explosion"], "explosion", error);
+  if (s["from"]) h.attackerPos = values::vec3(s["from"], "from", error);
   else if (player) h.attackerPos = player->position();
   h.attackDir = directionOf(target->position() - h.attackerPos);
   if (s["attacker"]) {
@@ -103,7 +75,12 @@ void runDamageStep(const YAML::Node& s, Runtime& rt) {
 }
 
 [[maybe_unused]] const bool damageStepRegistered = [] {
-  registerScenarioAction("damage", {checkDamageStep, runDamageStep});
+  registerScenarioAction("damage", {checkDamageStep, runDamageStep,
+                                   std::vector<std::string>{"amount", "fromPlayer", "explosion", "from", "attacker"},
+                                   [](const YAML::Node& s, std::vector<PathUse>& out) {
+                                     for (const char* k : {"damage", "attacker"})
+                                       if (const YAML::Node n = s[k]; n && n.IsScalar()) out.push_back({n, n.Scalar(), ""});
+                                   }});
   return true;
 }();
 

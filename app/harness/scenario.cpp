@@ -1,57 +1,120 @@
 #include "app/harness/scenario.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <ostream>
+#include <sstream>
+
+#include <yaml-cpp/depthguard.h>
 
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
-#include "host/platform/physics.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/timeline.hpp"
 #include "host/platform/store.hpp"
-#include "host/platform/ui.hpp"
+#include "host/runtime.hpp"
 
 namespace dread {
 
 namespace {
 
+constexpr double kMaxFrames = 10'000'000;  // a playtest's frame count, whatever its frame time
+
 std::map<std::string, ScenarioAction>& actions() {
   static std::map<std::string, ScenarioAction> a;
   return a;
 }
+std::map<std::string, Expectation>& expectations() {
+  static std::map<std::string, Expectation> e;
+  return e;
+}
 
-// Keys that may stand beside an action in the same step.
-const std::map<std::string, std::vector<std::string>> kBuiltins = {
-    {"hold", {}},          {"release", {}},        {"press", {}},        {"key", {}},
-    {"axis", {"value"}},   {"pointer", {}},        {"click", {}},        {"teleport", {"to"}},
-    {"walk", {"to", "speed"}}, {"call", {"op", "arg"}}, {"expect", {}},
-};
-const std::vector<std::string> kExpectKeys = {"scene", "active", "exists", "text",   "prefs",
-                                              "noPrefs", "timeScale", "volume", "field", "log",
-                                              "sounds"};
+template <class M>
+std::vector<std::string> namesOf(const M& m) {
+  std::vector<std::string> out;
+  for (auto& [k, _] : m) out.push_back(k);
+  return out;
+}
 
-struct Step {
-  double at = 0.0;
-  std::string action;
-  YAML::Node node;
-  bool done = false;
-};
+std::string joined(const std::vector<std::string>& names) {
+  std::string s;
+  for (auto& n : names) s += (s.empty() ? "" : ", ") + n;
+  return s;
+}
 
-struct Scenario {
-  std::string start;
-  std::filesystem::path content;
-  double frameTime = 1.0 / 60.0;
-  float fixedTime = 0.02f;
-  uint64_t seed = 1;
-  std::string platform = "Android";
-  YAML::Node prefs;
-  std::optional<double> until;
-  std::vector<Step> steps;
-};
+// ---- the file before it is read as YAML -------------------------------------------
+
+// The place of the first byte that is not UTF-8, or nothing.
+std::optional<YAML::Mark> invalidUtf8(const std::string& text) {
+  YAML::Mark m;
+  m.line = 0;
+  m.column = 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
+    if (ok && len > 1) {
+      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+      uint32_t cp = c & (0xFF >> (len + 1));
+      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+      const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+      ok = cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    }
+    if (!ok) return m;
+    if (c == '\n') {
+      ++m.line;
+      m.column = 0;
+    } else {
+      ++m.column;
+    }
+    i += len;
+  }
+  return std::nullopt;
+}
+
+// Refuses aliases that contain themselves and nesting past the limit, before
+// anything walks the tree recursively.
+bool checkShape(const YAML::Node& n, std::vector<YAML::Node>& ancestors, const StepError& error) {
+  if (!n.IsSequence() && !n.IsMap()) return true;
+  for (auto& a : ancestors)
+    if (a.is(n)) {
+      error(n, "an alias refers to a list or map that contains it (a cycle)");
+      return false;
+    }
+  if (static_cast<int>(ancestors.size()) >= kMaxNesting) {
+    error(n, "lists and maps nest deeper than " + std::to_string(kMaxNesting) + " levels");
+    return false;
+  }
+  ancestors.push_back(n);
+  bool ok = true;
+  if (n.IsSequence()) {
+    for (auto x : n)
+      if (!(ok = checkShape(x, ancestors, error))) break;
+  } else {
+    for (auto kv : n)
+      if (!(ok = checkShape(kv.first, ancestors, error) && checkShape(kv.second, ancestors, error))) break;
+  }
+  ancestors.pop_back();
+  return ok;
+}
+
+// Duplicate keys of a map are an error at the second one.
+void checkUniqueKeys(const YAML::Node& map, const StepError& error) {
+  std::vector<std::string> seen;
+  for (auto kv : map) {
+    if (!kv.first.IsScalar()) continue;
+    const std::string& k = kv.first.Scalar();
+    if (std::find(seen.begin(), seen.end(), k) != seen.end()) error(kv.first, "'" + k + "' is given twice");
+    else seen.push_back(k);
+  }
+}
 
 std::filesystem::path findContentRoot(std::filesystem::path dir) {
-  dir = std::filesystem::absolute(dir);
   for (auto d = dir; !d.empty(); d = d.parent_path()) {
     if (std::filesystem::exists(d / "build.yaml")) return d;
     if (d == d.parent_path()) break;
@@ -59,652 +122,545 @@ std::filesystem::path findContentRoot(std::filesystem::path dir) {
   return dir;
 }
 
-bool isQuoted(const YAML::Node& n) { return n.Tag() == "!"; }
-
-// Scenario values: an integer is an int, a number with a point a float, else text.
-nlohmann::json toJson(const YAML::Node& n) {
-  if (!n.IsDefined() || n.IsNull()) return nullptr;
-  if (n.IsSequence()) {
-    nlohmann::json a = nlohmann::json::array();
-    for (auto x : n) a.push_back(toJson(x));
-    return a;
+void checkStepKeys(const YAML::Node& step, const std::string& action, const std::vector<std::string>& keys,
+                   const StepError& error) {
+  for (auto kv : step) {
+    const std::string k = kv.first.Scalar();
+    if (k == "at" || k == action || std::find(keys.begin(), keys.end(), k) != keys.end()) continue;
+    error(kv.first, "'" + k + "' does not belong to a " + action + " step" +
+                        (keys.empty() ? "" : " (keys: " + joined(keys) + ")"));
   }
-  if (n.IsMap()) {
-    nlohmann::json o = nlohmann::json::object();
-    for (auto kv : n) o[kv.first.Scalar()] = toJson(kv.second);
-    return o;
-  }
-  const std::string& s = n.Scalar();
-  if (isQuoted(n)) return s;
-  if (s == "true") return true;
-  if (s == "false") return false;
-  try {
-    size_t used = 0;
-    long long i = std::stoll(s, &used);
-    if (used == s.size()) return i;
-  } catch (...) {
-  }
-  try {
-    size_t used = 0;
-    double d = std::stod(s, &used);
-    if (used == s.size()) return d;
-  } catch (...) {
-  }
-  return s;
 }
 
-bool close(const nlohmann::json& got, const nlohmann::json& want) {
-  if (got.is_number() && want.is_number()) {
-    double a = got.get<double>(), b = want.get<double>();
-    return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b));
-  }
-  if (got.is_array() && want.is_array()) {
-    if (got.size() != want.size()) return false;
-    for (size_t i = 0; i < got.size(); ++i)
-      if (!close(got[i], want[i])) return false;
-    return true;
-  }
-  if (got.is_object() && want.is_object()) {
-    for (auto& [k, v] : want.items())
-      if (!got.contains(k) || !close(got[k], v)) return false;
-    return true;
-  }
-  return got == want;
+void checkAction(const YAML::Node& step, const std::string& action, const StepError& error) {
+  const ScenarioAction& a = actions().at(action);
+  if (a.keys) checkStepKeys(step, action, *a.keys, error);
+  if (a.check) a.check(step, error);
 }
-
-std::string show(const nlohmann::json& j) { return j.dump(); }
-
-class Runner {
- public:
-  Runner(const std::filesystem::path& file, const ScenarioOptions& opt, std::ostream& out, std::ostream& err)
-      : file_(file.string()), opt_(opt), out_(out), err_(err) {}
-
-  void error(const YAML::Node& n, std::string msg) { diags.push_back(diagAt(file_, n.Mark(), std::move(msg))); }
-  void error(const YAML::Mark& m, std::string msg) { diags.push_back(diagAt(file_, m, std::move(msg))); }
-
-  bool parse(const std::filesystem::path& file) {
-    YAML::Node doc;
-    try {
-      doc = YAML::LoadFile(file_);
-    } catch (const YAML::BadFile&) {
-      diags.push_back({file_, 0, 0, "cannot read the scenario file"});
-      return false;
-    } catch (const YAML::ParserException& e) {
-      diags.push_back(diagAt(file_, e.mark, e.msg));
-      return false;
-    }
-    if (!doc.IsMap()) {
-      error(doc, "a scenario is a map with at least 'start' and 'steps'");
-      return false;
-    }
-    auto num = [&](const YAML::Node& n, const char* what, double& out) {
-      try {
-        out = n.as<double>();
-        if (!std::isfinite(out)) throw YAML::Exception(n.Mark(), "not finite");
-        return true;
-      } catch (const YAML::Exception&) {
-        error(n, std::string(what) + " expects a number, got " + describeNode(n));
-        return false;
-      }
-    };
-    // A bare file name has an empty parent: resolve it against the working folder first.
-    const std::filesystem::path dir = std::filesystem::absolute(file).parent_path();
-    sc.content = findContentRoot(dir);
-    for (auto kv : doc) {
-      const std::string key = kv.first.Scalar();
-      const YAML::Node& v = kv.second;
-      double d = 0;
-      if (key == "start") {
-        if (!v.IsScalar()) error(v, "start expects a scene name");
-        else sc.start = v.Scalar();
-      } else if (key == "content") {
-        if (!v.IsScalar()) error(v, "content expects a folder, relative to this file");
-        else sc.content = dir / v.Scalar();
-      } else if (key == "frameTime") {
-        if (num(v, "frameTime", d)) {
-          if (d <= 0 || d > 1) error(v, "frameTime expects seconds per frame, above 0 and at most 1");
-          else sc.frameTime = d;
-        }
-      } else if (key == "fixedTime") {
-        if (num(v, "fixedTime", d)) {
-          if (d <= 0 || d > 1) error(v, "fixedTime expects seconds per physics step, above 0 and at most 1");
-          else sc.fixedTime = static_cast<float>(d);
-        }
-      } else if (key == "seed") {
-        try {
-          sc.seed = v.as<uint64_t>();
-        } catch (const YAML::Exception&) {
-          error(v, "seed expects a whole number");
-        }
-      } else if (key == "platform") {
-        if (!v.IsScalar() || (v.Scalar() != "Android" && v.Scalar() != "IPhonePlayer"))
-          error(v, "platform expects \"Android\" or \"IPhonePlayer\"");
-        else sc.platform = v.Scalar();
-      } else if (key == "prefs") {
-        if (!v.IsMap()) error(v, "prefs expects a map of keys to values");
-        else
-          for (auto p : v)
-            if (!p.second.IsScalar()) error(p.second, "a stored value is an integer, a number with a point, or a text");
-        sc.prefs = v;
-      } else if (key == "until") {
-        if (num(v, "until", d)) sc.until = d;
-      } else if (key == "steps") {
-        parseSteps(v);
-      } else if (key == "description" || key == "name") {
-      } else {
-        error(kv.first, "unknown scenario key '" + key +
-                            "' (keys: start, content, frameTime, fixedTime, seed, platform, prefs, until, steps, description)");
-      }
-    }
-    if (sc.start.empty()) error(doc, "the scenario needs 'start', the scene to load first");
-    return diags.empty();
-  }
-
-  void parseSteps(const YAML::Node& list) {
-    if (!list.IsSequence()) return error(list, "steps expects a list");
-    for (auto s : list) {
-      if (!s.IsMap()) {
-        error(s, "a step is a map: {at: SECONDS, ACTION: ...}");
-        continue;
-      }
-      Step step;
-      step.node = static_cast<const YAML::Node&>(s);
-      YAML::Node at = s["at"];
-      if (!at) error(s, "a step needs 'at', its time in seconds");
-      else {
-        try {
-          step.at = at.as<double>();
-          if (step.at < 0 || !std::isfinite(step.at)) error(at, "at expects a time of 0 or more");
-        } catch (const YAML::Exception&) {
-          error(at, "at expects a time in seconds, got " + describeNode(at));
-        }
-      }
-      std::vector<std::string> found;
-      for (auto kv : s) {
-        std::string k = kv.first.Scalar();
-        if (k == "at") continue;
-        if (kBuiltins.count(k) || actions().count(k)) found.push_back(k);
-      }
-      if (found.size() != 1) {
-        std::string known;
-        for (auto& [k, _] : kBuiltins) known += (known.empty() ? "" : ", ") + k;
-        for (auto& [k, _] : actions())
-          if (!kBuiltins.count(k)) known += ", " + k;
-        error(s, found.empty() ? "a step needs one action (" + known + ")" : "a step holds one action, this one has " + std::to_string(found.size()));
-        continue;
-      }
-      step.action = found[0];
-      checkStep(step);
-      sc.steps.push_back(step);
-    }
-  }
-
-  void checkStep(const Step& st) {
-    const YAML::Node& s = st.node;
-    const YAML::Node v = s[st.action];
-    auto builtin = kBuiltins.find(st.action);
-    auto custom = actions().find(st.action);
-    if (custom != actions().end() && (builtin == kBuiltins.end() || custom->second.check)) {
-      if (custom->second.check) custom->second.check(s, [this](const YAML::Node& n, std::string m) { error(n, std::move(m)); });
-      return;
-    }
-    for (auto kv : s) {
-      std::string k = kv.first.Scalar();
-      if (k == "at" || k == st.action) continue;
-      auto& allowed = builtin->second;
-      if (std::find(allowed.begin(), allowed.end(), k) == allowed.end())
-        error(kv.first, "'" + k + "' does not belong to a " + st.action + " step");
-    }
-    auto vec = [&](const YAML::Node& n, size_t count, const std::string& what) {
-      bool ok = n.IsSequence() && n.size() == count;
-      if (ok)
-        for (auto x : n) try {
-            (void)x.as<double>();
-          } catch (const YAML::Exception&) {
-            ok = false;
-          }
-      if (!ok) error(n, what + " expects " + (count == 2 ? "[x, y]" : "[x, y, z]"));
-    };
-    const std::string& a = st.action;
-    if (a == "hold" || a == "release" || a == "press") {
-      if (!v.IsScalar()) error(v, a + " expects a button name such as \"Use\"");
-    } else if (a == "key") {
-      KeyCode k;
-      if (!v.IsScalar() || !parseKey(v.Scalar(), k)) error(v, "key expects a key name such as \"Escape\", \"Tab\", \"M\"");
-    } else if (a == "axis") {
-      if (!v.IsScalar()) error(v, "axis expects an axis name such as \"Mouse X\"");
-      if (!s["value"]) error(s, "an axis step needs 'value'");
-    } else if (a == "pointer" || a == "click") {
-      vec(v, 2, a);
-    } else if (a == "teleport" || a == "walk") {
-      if (!v.IsScalar()) error(v, a + " expects an object path");
-      if (!s["to"]) error(s, "a " + a + " step needs 'to': [x, y, z]");
-      else vec(s["to"], 3, "to");
-      if (a == "walk" && s["speed"]) try {
-          if (s["speed"].as<double>() <= 0) error(s["speed"], "speed expects units per second above 0");
-        } catch (const YAML::Exception&) {
-          error(s["speed"], "speed expects units per second");
-        }
-    } else if (a == "call") {
-      if (!v.IsScalar()) error(v, "call expects an object path");
-      YAML::Node op = s["op"];
-      if (!op || !op.IsScalar() || op.Scalar().find('.') == std::string::npos)
-        error(op ? op : s, "a call step needs 'op': \"Type.Operation\"");
-      else if (const TypeInfo* t = Registry::get().find(op.Scalar().substr(0, op.Scalar().find('.'))); !t)
-        error(op, "unknown component type '" + op.Scalar().substr(0, op.Scalar().find('.')) + "'");
-      else if (!t->op(op.Scalar().substr(op.Scalar().find('.') + 1)))
-        error(op, t->name + " has no operation '" + op.Scalar().substr(op.Scalar().find('.') + 1) + "' (operations: " + t->opNames() + ")");
-    } else if (a == "expect") {
-      if (!v.IsMap()) return error(v, "expect expects a map of checks");
-      for (auto kv : v) {
-        std::string k = kv.first.Scalar();
-        if (std::find(kExpectKeys.begin(), kExpectKeys.end(), k) == kExpectKeys.end()) {
-          std::string known;
-          for (auto& e : kExpectKeys) known += (known.empty() ? "" : ", ") + e;
-          error(kv.first, "unknown check '" + k + "' (checks: " + known + ")");
-        } else if ((k == "active" || k == "exists" || k == "text" || k == "prefs" || k == "field" || k == "sounds") &&
-                   !kv.second.IsMap()) {
-          error(kv.second, k + " expects a map");
-        } else if (k == "noPrefs" && !kv.second.IsSequence()) {
-          error(kv.second, "noPrefs expects a list of keys");
-        }
-      }
-    }
-  }
-
-  // ---- running ----------------------------------------------------------------
-
-  ScenarioResult run() {
-    ScenarioResult result;
-    Content content;
-    Diagnostics cd;
-    if (!content.load(sc.content, cd)) {
-      for (auto& d : cd) err_ << d.format() << "\n";
-      result.invalid = true;
-      return result;
-    }
-    auto startIndex = content.indexOf(sc.start);
-    if (!startIndex) {
-      err_ << file_ << ": error: start scene '" << sc.start << "' is not in the build manifest of " << sc.content.string() << "\n";
-      result.invalid = true;
-      return result;
-    }
-    std::vector<std::string> storeWarnings;
-    Store store(opt_.prefsPath.empty() ? std::string(":memory:") : opt_.prefsPath,
-                [&storeWarnings](std::string_view w) { storeWarnings.emplace_back(w); });
-    if (sc.prefs)
-      for (auto kv : sc.prefs) {
-        nlohmann::json v = toJson(kv.second);
-        const std::string key = kv.first.Scalar();
-        if (v.is_number_integer()) store.SetInt(key, static_cast<int32_t>(v.get<long long>()));
-        else if (v.is_number()) store.SetFloat(key, v.get<float>());
-        else if (v.is_string()) store.SetString(key, v.get<std::string>());
-        else if (v.is_boolean()) store.SetInt(key, v.get<bool>() ? 1 : 0);
-      }
-    store.commit();
-
-    RunSettings rs;
-    rs.frameTime = sc.frameTime;
-    rs.fixedTime = sc.fixedTime;
-    rs.platform = sc.platform;
-    rs.seed = sc.seed;
-    Runtime rt(content, store, rs);
-    rt_ = &rt;
-    std::ofstream trace;
-    if (!opt_.tracePath.empty()) {
-      trace.open(opt_.tracePath, std::ios::trunc);
-      if (!trace) {
-        err_ << opt_.tracePath << ": error: cannot write the trace file\n";
-        result.invalid = true;
-        return result;
-      }
-    }
-    rt.timeline.addSink([this, &trace](const TimelineEvent& e) {
-      bool failure = e.kind == "expect" && e.detail.rfind("FAIL", 0) == 0;
-      if (!opt_.quiet || failure) out_ << Timeline::formatLine(e) << "\n";
-      if (trace.is_open()) trace << Timeline::formatJson(e) << "\n";
-      if (e.kind == "sound") sounds_.push_back(e.subject + " " + e.detail);
-    });
-    store.onWrite = [&rt](std::string_view key, const PrefValue& v, bool changed) {
-      if (!changed || !rt.timeline.enabled()) return;
-      std::string text;
-      nlohmann::json j;
-      if (auto* i = std::get_if<int32_t>(&v)) text = std::to_string(*i), j = *i;
-      else if (auto* f = std::get_if<float>(&v)) text = formatFloat(*f), j = *f;
-      else text = "\"" + std::get<std::string>(v) + "\"", j = std::get<std::string>(v);
-      rt.timeline.emit("store", std::string(key), "= " + text, j);
-    };
-    for (auto& w : storeWarnings) rt.warn(w);
-
-    rt.timeline.setClock(0.0, 0);
-    Diagnostics sd;
-    if (!rt.loadSceneNow(*startIndex, sd)) {
-      for (auto& d : sd) err_ << d.format() << "\n";
-      result.invalid = true;
-      return result;
-    }
-    double last = 0.0;
-    for (auto& s : sc.steps) last = std::max(last, s.at);
-    const double until = opt_.until.value_or(sc.until.value_or(last + 1.0));
-    size_t firstPending = 0;
-    for (;;) {
-      const double t = rt.time.unscaledTime + sc.frameTime;
-      if (t > until + 1e-9 || rt.quitRequested()) break;
-      rt.timeline.setClock(t, rt.time.frame + 1);
-      for (size_t i = firstPending; i < sc.steps.size(); ++i) {
-        Step& s = sc.steps[i];
-        if (s.done || s.at > t + 1e-9) continue;
-        s.done = true;
-        runStep(s);
-      }
-      while (firstPending < sc.steps.size() && sc.steps[firstPending].done) ++firstPending;
-      if (opt_.beforeFrame) runExtraSteps(t);
-      advanceWalks();
-      rt.frame();
-      if (opt_.afterFrame && !opt_.afterFrame(rt)) break;
-    }
-    result.passed = passed_;
-    result.failed = failed_;
-    rt_ = nullptr;
-    return result;
-  }
-
-  void runExtraSteps(double t) {
-    extra_.clear();
-    opt_.beforeFrame(*rt_, extra_);
-    for (auto& n : extra_) {
-      Step s;
-      s.at = t;
-      s.node = n;
-      s.done = true;
-      for (auto kv : n)
-        if (kv.first.Scalar() != "at") {
-          s.action = kv.first.Scalar();
-          break;
-        }
-      try {
-        runStep(s);
-      } catch (const YAML::Exception& e) {
-        err_ << "step " << s.action << ": " << e.what() << "\n";
-      }
-    }
-  }
-
-  void check(bool ok, const std::string& what, const std::string& failDetail) {
-    if (ok) ++passed_;
-    else ++failed_;
-    rt_->timeline.emit("expect", "", ok ? "ok   " + what : "FAIL " + what + ": " + failDetail);
-  }
-
-  void runStep(const Step& st) {
-    Runtime& rt = *rt_;
-    const YAML::Node& s = st.node;
-    const YAML::Node v = s[st.action];
-    const std::string& a = st.action;
-    auto custom = actions().find(a);
-    if (custom != actions().end()) {
-      custom->second.run(s, rt);
-      return;
-    }
-    auto vec3 = [](const YAML::Node& n) { return glm::vec3(n[0].as<float>(), n[1].as<float>(), n[2].as<float>()); };
-    if (a == "hold") rt.input.hold(v.Scalar());
-    else if (a == "release") rt.input.release(v.Scalar());
-    else if (a == "press") rt.input.press(v.Scalar());
-    else if (a == "key") {
-      KeyCode k{};
-      parseKey(v.Scalar(), k);
-      rt.input.pressKey(k);
-    } else if (a == "axis") rt.input.setAxis(v.Scalar(), s["value"].as<float>());
-    else if (a == "pointer") rt.input.setPointer({v[0].as<float>(), v[1].as<float>()});
-    else if (a == "click") rt.input.click({v[0].as<float>(), v[1].as<float>()});
-    else if (a == "teleport") {
-      GameObject* o = findPath(rt, v.Scalar());
-      if (!o) return check(false, "teleport " + v.Scalar(), "no object at that path");
-      o->setPosition(vec3(s["to"]));
-    } else if (a == "walk") {
-      GameObject* o = findPath(rt, v.Scalar());
-      if (!o) return check(false, "walk " + v.Scalar(), "no object at that path");
-      float speed = s["speed"] ? s["speed"].as<float>() : 3.0f;
-      walks_.push_back({Ref<GameObject>(o), vec3(s["to"]), speed});
-    } else if (a == "call") {
-      runCall(s);
-    } else if (a == "expect") {
-      runExpect(v);
-    }
-  }
-
-  void runCall(const YAML::Node& s) {
-    Runtime& rt = *rt_;
-    const std::string path = s["call"].Scalar();
-    const std::string opText = s["op"].Scalar();
-    const std::string what = "call " + path + " " + opText;
-    GameObject* o = findPath(rt, path);
-    if (!o) return check(false, what, "no object at that path");
-    size_t dot = opText.find('.');
-    const TypeInfo* t = Registry::get().find(opText.substr(0, dot));
-    Behaviour* b = t ? o->getByType(*t) : nullptr;
-    if (!b) return check(false, what, "the object has no " + opText.substr(0, dot));
-    std::string opName = opText.substr(dot + 1);
-    YAML::Node argNode = s["arg"];
-    OpArg arg;
-    const OpInfo* op = nullptr;
-    if (!argNode || argNode.IsNull()) {
-      op = t->op(opName, ArgKind::None);
-    } else {
-      nlohmann::json j = toJson(argNode);
-      if (j.is_string() && (op = t->op(opName, ArgKind::String))) arg.s = j.get<std::string>();
-      else if (j.is_boolean() && (op = t->op(opName, ArgKind::Bool))) arg.b = j.get<bool>();
-      else if (j.is_number() && (op = t->op(opName, ArgKind::Float))) arg.f = j.get<float>();
-      else if (j.is_number_integer() && (op = t->op(opName, ArgKind::Int))) arg.i = j.get<int32_t>();
-      else if (argNode.IsScalar() && (op = t->op(opName, ArgKind::String))) arg.s = argNode.Scalar();
-      else if (j.is_string() && (op = t->op(opName, ArgKind::Object))) {
-        arg.object = findPath(rt, j.get<std::string>());
-        if (!arg.object) return check(false, what, "no object at " + j.get<std::string>());
-      }
-    }
-    if (!op) return check(false, what, "no overload of " + opName + " takes that argument");
-    if (rt.timeline.enabled()) rt.timeline.emit("call", path, opText + (argNode ? " " + toJson(argNode).dump() : ""));
-    // A bound slider passes its value through the slider, as a drag would.
-    rt.invoke(*b, *op, arg);
-  }
-
-  void runExpect(const YAML::Node& v) {
-    Runtime& rt = *rt_;
-    for (auto kv : v) {
-      const std::string k = kv.first.Scalar();
-      const YAML::Node& e = kv.second;
-      if (k == "scene") {
-        std::string got = rt.scene() ? rt.scene()->name() : "";
-        check(got == e.Scalar(), "scene " + e.Scalar(), "the scene is " + got);
-      } else if (k == "active") {
-        for (auto p : e) {
-          std::string path = p.first.Scalar();
-          bool want = p.second.as<bool>(false);
-          GameObject* o = findPath(rt, path);
-          if (!o) check(false, "active " + path, "no object at that path");
-          else check(o->activeInHierarchy() == want, "active " + path + " " + (want ? "true" : "false"),
-                     std::string("it is ") + (o->activeInHierarchy() ? "active" : "inactive") +
-                         (o->activeSelf() && !o->activeInHierarchy() ? " (a parent is inactive)" : ""));
-        }
-      } else if (k == "exists") {
-        for (auto p : e) {
-          std::string path = p.first.Scalar();
-          bool want = p.second.as<bool>(false);
-          bool got = findPath(rt, path) != nullptr;
-          check(got == want, "exists " + path + " " + (want ? "true" : "false"), got ? "it exists" : "it does not exist");
-        }
-      } else if (k == "text") {
-        for (auto p : e) {
-          std::string path = p.first.Scalar();
-          GameObject* o = findPath(rt, path);
-          Text* t = o ? o->get<Text>() : nullptr;
-          if (!t) check(false, "text " + path, o ? "the object has no Text" : "no object at that path");
-          else check(t->text() == p.second.Scalar(), "text " + path + " \"" + p.second.Scalar() + "\"",
-                     "it reads \"" + t->text() + "\"");
-        }
-      } else if (k == "prefs") {
-        for (auto p : e) {
-          std::string key = p.first.Scalar();
-          nlohmann::json want = toJson(p.second);
-          const auto& vals = rt.store.values();
-          auto it = vals.find(key);
-          std::string what = "prefs " + key + " = " + show(want);
-          if (it == vals.end()) {
-            check(false, what, "the key is absent");
-            continue;
-          }
-          nlohmann::json got;
-          bool typeOk = false;
-          if (auto* i = std::get_if<int32_t>(&it->second)) got = *i, typeOk = want.is_number_integer();
-          else if (auto* f = std::get_if<float>(&it->second)) got = *f, typeOk = want.is_number_float();
-          else got = std::get<std::string>(it->second), typeOk = want.is_string();
-          check(typeOk && close(got, want), what, "it holds " + show(got) + (typeOk ? "" : " (of another type)"));
-        }
-      } else if (k == "noPrefs") {
-        for (auto p : e) {
-          bool absent = !rt.store.HasKey(p.Scalar());
-          check(absent, "no prefs " + p.Scalar(), "the key is present");
-        }
-      } else if (k == "timeScale") {
-        float want = e.as<float>();
-        check(std::fabs(rt.time.timeScale - want) < 1e-6f, "timeScale " + formatFloat(want), "it is " + formatFloat(rt.time.timeScale));
-      } else if (k == "volume") {
-        float want = e.as<float>();
-        check(std::fabs(rt.listenerVolume - want) < 1e-6f, "volume " + formatFloat(want), "it is " + formatFloat(rt.listenerVolume));
-      } else if (k == "field") {
-        for (auto p : e) expectField(p.first.Scalar(), toJson(p.second));
-      } else if (k == "log") {
-        const std::string want = e.Scalar();
-        bool found = false;
-        for (auto& line : rt.timeline.logSince())
-          if (line.find(want) != std::string::npos) found = true;
-        check(found, "log \"" + want + "\"", "no such line since the previous check");
-      } else if (k == "sounds") {
-        // TEXT: N, the number of sounds since the previous check whose line holds TEXT.
-        for (auto p : e) {
-          const std::string want = p.first.Scalar();
-          const int count = p.second.as<int>(-1);
-          int got = 0;
-          for (auto& line : sounds_)
-            if (line.find(want) != std::string::npos) ++got;
-          check(got == count, "sounds \"" + want + "\" " + std::to_string(count),
-                std::to_string(got) + " since the previous check");
-        }
-      }
-    }
-    rt.timeline.clearLog();
-    sounds_.clear();
-  }
-
-  void expectField(const std::string& target, const nlohmann::json& want) {
-    Runtime& rt = *rt_;
-    std::string what = "field " + target + " = " + show(want);
-    size_t slash = target.rfind('/');
-    if (slash == std::string::npos) return check(false, what, "write PATH/Type.field");
-    std::string path = target.substr(0, slash), rest = target.substr(slash + 1);
-    size_t dot = rest.find('.');
-    if (dot == std::string::npos) return check(false, what, "write PATH/Type.field");
-    GameObject* o = findPath(rt, path);
-    if (!o) return check(false, what, "no object at " + path);
-    const TypeInfo* t = Registry::get().find(rest.substr(0, dot));
-    Behaviour* b = t ? o->getByType(*t) : nullptr;
-    if (!b) return check(false, what, path + " has no " + rest.substr(0, dot));
-    std::string fieldPath = rest.substr(dot + 1);
-    size_t sub = fieldPath.find('.');
-    const FieldInfo* f = t->fields.find(fieldPath.substr(0, sub));
-    if (f == nullptr && fieldPath == "enabled") return check(b->enabled() == want, what, std::string("it is ") + (b->enabled() ? "true" : "false"));
-    if (!f) return check(false, what, t->name + " has no field '" + fieldPath.substr(0, sub) + "'");
-    nlohmann::json got = f->json(t->self(*b));
-    // Deeper parts index into lists and records: mapElements.0.active
-    while (sub != std::string::npos) {
-      size_t next = fieldPath.find('.', sub + 1);
-      std::string part = fieldPath.substr(sub + 1, next == std::string::npos ? std::string::npos : next - sub - 1);
-      if (got.is_array()) {
-        size_t idx = std::strtoul(part.c_str(), nullptr, 10);
-        got = idx < got.size() ? got[idx] : nlohmann::json();
-      } else if (got.is_object() && got.contains(part)) {
-        got = got[part];
-      } else {
-        got = nullptr;
-      }
-      sub = next;
-    }
-    check(close(got, want), what, "it is " + show(got));
-  }
-
-  void advanceWalks() {
-    const float dt = static_cast<float>(sc.frameTime);
-    for (auto it = walks_.begin(); it != walks_.end();) {
-      GameObject* o = it->who.get();
-      if (!o) {
-        it = walks_.erase(it);
-        continue;
-      }
-      glm::vec3 d = it->to - o->position();
-      float dist = glm::length(d);
-      float stepLen = std::min(dist, it->speed * dt);
-      glm::vec3 delta = dist > 0 ? d / dist * stepLen : glm::vec3(0);
-      CharacterMotor* m = nullptr;
-      for (auto& c : o->components())
-        if ((m = dynamic_cast<CharacterMotor*>(c.get()))) break;
-      if (m) m->motorMove(delta);
-      else o->setPosition(o->position() + delta);
-      if (dist - stepLen < 1e-4f) it = walks_.erase(it);
-      else ++it;
-    }
-  }
-
-  Scenario sc;
-  Diagnostics diags;
-
- private:
-  struct Walk {
-    Ref<GameObject> who;
-    glm::vec3 to;
-    float speed;
-  };
-  std::string file_;
-  const ScenarioOptions& opt_;
-  std::ostream& out_;
-  std::ostream& err_;
-  Runtime* rt_ = nullptr;
-  int passed_ = 0, failed_ = 0;
-  std::vector<std::string> sounds_;  // "subject detail" of sound events since the previous check
-  std::vector<Walk> walks_;
-  std::vector<YAML::Node> extra_;  // steps added by the loop's owner this frame
-};
 
 }  // namespace
 
 void registerScenarioAction(std::string name, ScenarioAction action) { actions()[std::move(name)] = std::move(action); }
-
-GameObject* findPath(Runtime& rt, std::string_view path) {
-  Scene* s = rt.scene();
-  return s ? s->find(path) : nullptr;
+void registerExpectation(std::string name, Expectation expectation) {
+  expectations()[std::move(name)] = std::move(expectation);
 }
+const ScenarioAction* findScenarioAction(std::string_view name) {
+  auto it = actions().find(std::string(name));
+  return it == actions().end() ? nullptr : &it->second;
+}
+const Expectation* findExpectation(std::string_view name) {
+  auto it = expectations().find(std::string(name));
+  return it == expectations().end() ? nullptr : &it->second;
+}
+std::vector<std::string> scenarioActionNames() { return namesOf(actions()); }
+std::vector<std::string> expectationNames() { return namesOf(expectations()); }
+
+// ---- the expect step: a map of registered expectations -----------------------------
+
+namespace {
+
+void checkExpect(const YAML::Node& step, const StepError& error) {
+  const YAML::Node v = step["expect"];
+  if (!v.IsMap()) return error(v, "expect expects a map of checks, got " + describeNode(v));
+  checkUniqueKeys(v, error);
+  for (auto kv : v) {
+    const std::string k = kv.first.Scalar();
+    auto it = expectations().find(k);
+    if (it == expectations().end()) {
+      error(kv.first, "unknown check '" + k + "' (checks: " + joined(expectationNames()) + ")");
+      continue;
+    }
+    if (it->second.check) it->second.check(kv.second, error);
+  }
+}
+
+void runExpect(const YAML::Node& step, StepContext& ctx) {
+  auto& ec = dynamic_cast<ExpectContext&>(ctx);
+  for (auto kv : step["expect"]) expectations().at(kv.first.Scalar()).evaluate(kv.second, ec);
+}
+
+[[maybe_unused]] const bool kExpectStep = [] {
+  registerScenarioAction("expect", {checkExpect, runExpect, std::vector<std::string>{},
+                                   [](const YAML::Node& step, std::vector<PathUse>& out) {
+                                     if (!step["expect"].IsMap()) return;
+                                     for (auto kv : step["expect"])
+                                       if (auto* e = findExpectation(kv.first.Scalar()); e && e->paths) e->paths(kv.second, out);
+                                   }});
+  return true;
+}();
+
+}  // namespace
+
+// ---- reading the file ---------------------------------------------------------------
+
+bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diagnostics& warnings) {
+  file = path.string();
+  const size_t before = errors.size();
+  const StepError error = [&](const YAML::Node& n, std::string msg) {
+    errors.push_back(diagAt(file, n.Mark(), std::move(msg)));
+  };
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path)) {
+      errors.push_back({file, 0, 0, "cannot read the scenario file"});
+      return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+  }
+  if (auto bad = invalidUtf8(text)) {
+    errors.push_back(diagAt(file, *bad, "the file is not UTF-8 text (an invalid byte here)"));
+    return false;
+  }
+  YAML::Node doc;
+  try {
+    doc = YAML::Load(text);
+  } catch (const YAML::DeepRecursion& e) {
+    errors.push_back(diagAt(file, e.mark, "lists and maps nest deeper than " + std::to_string(kMaxNesting) + " levels"));
+    return false;
+  } catch (const YAML::ParserException& e) {
+    errors.push_back(diagAt(file, e.mark, e.msg));
+    return false;
+  }
+  if (!doc.IsMap()) {
+    error(doc, "a scenario is a map with at least 'start' and 'steps'");
+    return false;
+  }
+  std::vector<YAML::Node> ancestors;
+  if (!checkShape(doc, ancestors, error)) return false;
+  checkUniqueKeys(doc, error);
+
+  const std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
+  content = findContentRoot(dir);
+  std::optional<YAML::Node> untilNode;
+  for (auto kv : doc) {
+    const std::string key = kv.first.Scalar();
+    const YAML::Node& v = kv.second;
+    if (key == "start") {
+      start = values::text(v, "start", error);
+    } else if (key == "content") {
+      const std::string c = values::text(v, "content", error);
+      if (!c.empty()) {
+        content = (dir / c).lexically_normal();
+        if (!std::filesystem::exists(content / "build.yaml"))
+          error(v, "content names '" + c + "', which holds no build.yaml (the folder is relative to this file)");
+      }
+    } else if (key == "frameTime") {
+      frameTime = values::number(v, "frameTime (seconds per frame)", error, kMinFrameTime, 1.0);
+    } else if (key == "fixedTime") {
+      fixedTime = values::floatValue(v, "fixedTime (seconds per physics step)", error, kMinFrameTime, 1.0);
+    } else if (key == "seed") {
+      const std::string& s = v.IsScalar() ? v.Scalar() : std::string();
+      auto r = std::from_chars(s.data(), s.data() + s.size(), seed);
+      if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
+        error(v, "seed expects a whole number of 0 or more, got " + describeNode(v));
+    } else if (key == "platform") {
+      platform = values::text(v, "platform", error);
+      if (platform != "Android" && platform != "IPhonePlayer") error(v, "platform expects \"Android\" or \"IPhonePlayer\"");
+    } else if (key == "prefs") {
+      if (!values::map(v, "prefs", error)) continue;
+      for (auto p : v) {
+        if (!p.second.IsScalar()) {
+          error(p.second, "a stored value is an integer, a number with a point, or a text");
+          continue;
+        }
+        prefs.emplace_back(p.first.Scalar(), values::value(p.second, "prefs " + p.first.Scalar(), error));
+      }
+    } else if (key == "until") {
+      until = values::number(v, "until (seconds)", error, 0.0, kMaxPlaytestSeconds);
+      untilNode = v;
+    } else if (key == "steps") {
+      if (!v.IsSequence()) {
+        error(v, "steps expects a list");
+        continue;
+      }
+      std::optional<size_t> latest;  // the step with the latest time so far
+      for (auto s : v) {
+        if (!s.IsMap()) {
+          error(s, "a step is a map: {at: SECONDS, ACTION: ...}");
+          continue;
+        }
+        checkUniqueKeys(s, error);
+        Step step;
+        step.node = static_cast<const YAML::Node&>(s);
+        step.line = s.Mark().line + 1;
+        const YAML::Node at = s["at"];
+        if (!at) error(s, "a step needs 'at', its time in seconds");
+        else
+          step.at = values::number(
+              at, "at",
+              [&](const YAML::Node& n, std::string) {
+                error(n, "at expects a time in seconds from 0 to " + formatNumber(kMaxPlaytestSeconds) +
+                             " (24 hours), got " + describeNode(n));
+              },
+              0.0, kMaxPlaytestSeconds);
+        std::vector<std::string> found, unknown;
+        for (auto part : s) {
+          const std::string k = part.first.Scalar();
+          if (k == "at") continue;
+          if (actions().count(k)) found.push_back(k);
+          else unknown.push_back(k);
+        }
+        if (found.size() != 1) {
+          error(s, found.empty() ? "a step needs one action (" + joined(scenarioActionNames()) + ")" +
+                                       (unknown.empty() ? "" : "; '" + unknown[0] + "' is not one")
+                                 : "a step holds one action, this one has " + std::to_string(found.size()) + ": " +
+                                       joined(found));
+          continue;
+        }
+        step.action = found[0];
+        checkAction(s, step.action, error);
+        if (latest && step.at < steps[*latest].at)
+          warnings.push_back(diagAt(file, at.Mark(),
+                                    "this step at " + formatNumber(step.at) + " comes after line " +
+                                        std::to_string(steps[*latest].line) + " at " + formatNumber(steps[*latest].at) +
+                                        "; steps run in time order"));
+        steps.push_back(step);
+        if (!latest || step.at >= steps[*latest].at) latest = steps.size() - 1;
+      }
+    } else if (key == "description" || key == "name") {
+    } else {
+      error(kv.first, "unknown scenario key '" + key +
+                          "' (keys: start, content, frameTime, fixedTime, seed, platform, prefs, until, steps, description)");
+    }
+  }
+  if (start.empty() && errors.size() == before) error(doc, "the scenario needs 'start', the scene to load first");
+  if (until && errors.size() == before) {
+    for (auto& s : steps)
+      if (s.at > *until + 1e-9)
+        errors.push_back(diagAt(file, s.node["at"].Mark(),
+                                "this step at " + formatNumber(s.at) + " comes after the end of the playtest (until: " +
+                                    formatNumber(*until) + "), so it would never run"));
+  }
+  if (errors.size() == before && end() / frameTime > kMaxFrames) {
+    const YAML::Node where = untilNode ? *untilNode : doc;
+    error(where, "the playtest would run " + std::to_string(static_cast<long long>(std::ceil(end() / frameTime))) +
+                     " frames; at most " + std::to_string(static_cast<long long>(kMaxFrames)) +
+                     " (lower until or raise frameTime)");
+  }
+  return errors.size() == before;
+}
+
+double Scenario::end() const {
+  if (until) return *until;
+  double last = 0.0;
+  for (auto& s : steps) last = std::max(last, s.at);
+  return last + 1.0;
+}
+
+// ---- the world ----------------------------------------------------------------------
+
+ScenarioWorld::ScenarioWorld() = default;
+ScenarioWorld::~ScenarioWorld() = default;
+
+bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Diagnostics& errors) {
+  sc_ = &sc;
+  if (!content_.load(sc.content, errors)) return false;
+  if (!content_.indexOf(sc.start)) {
+    errors.push_back({sc.file, 0, 0,
+                      "start scene '" + sc.start + "' is not in the build manifest of " + sc.content.string()});
+    return false;
+  }
+  store_ = std::make_unique<Store>(options.prefsPath.empty() ? std::string(":memory:") : options.prefsPath,
+                                   [this](std::string_view w) { storeWarnings_.emplace_back(w); });
+  for (auto& [key, v] : sc.prefs) {
+    if (v.is_number_integer()) store_->SetInt(key, v.get<int32_t>());
+    else if (v.is_number()) store_->SetFloat(key, v.get<float>());
+    else if (v.is_string()) store_->SetString(key, v.get<std::string>());
+    else if (v.is_boolean()) store_->SetInt(key, v.get<bool>() ? 1 : 0);
+  }
+  store_->commit();
+
+  RunSettings rs;
+  rs.frameTime = sc.frameTime;
+  rs.fixedTime = sc.fixedTime;
+  rs.platform = sc.platform;
+  rs.seed = sc.seed;
+  runtime_ = std::make_unique<Runtime>(content_, *store_, rs);
+  Runtime& rt = *runtime_;
+  store_->onWrite = [&rt](std::string_view key, const PrefValue& v, bool changed) {
+    if (!changed || !rt.timeline.enabled()) return;
+    std::string shown;
+    nlohmann::json j;
+    if (auto* i = std::get_if<int32_t>(&v)) shown = std::to_string(*i), j = *i;
+    else if (auto* f = std::get_if<float>(&v)) shown = formatFloat(*f), j = *f;
+    else shown = "\"" + std::get<std::string>(v) + "\"", j = std::get<std::string>(v);
+    rt.timeline.emit("store", std::string(key), "= " + shown, j);
+  };
+  return true;
+}
+
+bool ScenarioWorld::start(Diagnostics& errors) {
+  Runtime& rt = *runtime_;
+  for (auto& w : storeWarnings_) rt.warn(w);
+  rt.timeline.setClock(0.0, 0);
+  return rt.loadSceneNow(*content_.indexOf(sc_->start), errors);
+}
+
+// ---- the driver ---------------------------------------------------------------------
+
+GameObject* StepContext::find(std::string_view path) { return findPath(runtime(), path); }
+
+class ScenarioDriver::Impl final : public ExpectContext {
+ public:
+  explicit Impl(const Scenario& s) : sc(s), done(s.steps.size(), false) {}
+
+  Runtime& runtime() override { return *rt; }
+  std::string where() const override {
+    return current ? sc.file + ":" + std::to_string(current->line) : sc.file;
+  }
+  void verdict(bool ok, const std::string& what, const std::string& failure) override {
+    if (ok) ++passed;
+    else ++failed;
+    const std::string place = where();
+    rt->timeline.emit("expect", "", ok ? "ok   " + what : "FAIL " + what + ": " + failure + " (" + place + ")",
+                      {{"ok", ok}, {"check", what}, {"failure", ok ? nlohmann::json() : nlohmann::json(failure)},
+                       {"step", place}});
+  }
+  void warn(const std::string& text) override {
+    ++warnings;
+    rt->timeline.emit("warning", "playtest", text + " (" + where() + ")", {{"playtest", true}, {"step", where()}});
+  }
+  void startTask(std::string key, std::unique_ptr<StepTask> task) override {
+    for (auto it = tasks.begin(); it != tasks.end(); ++it)
+      if (it->key == key) {
+        const Scenario::Step* was = current;
+        current = it->step;
+        it->task->replaced(*this);
+        current = was;
+        tasks.erase(it);
+        break;
+      }
+    tasks.push_back({std::move(key), std::move(task), current});
+  }
+  const std::vector<TimelineEvent>& events() const override { return events_; }
+  const std::vector<Write>& writes() const override { return writes_; }
+
+  void sinceNow() {
+    events_.clear();
+    writes_.clear();
+    rt->timeline.clearLog();
+  }
+
+  const Scenario& sc;
+  Runtime* rt = nullptr;
+  const Scenario::Step* current = nullptr;
+  std::vector<bool> done;
+  size_t firstPending = 0;
+  int passed = 0, failed = 0, warnings = 0;
+  std::vector<TimelineEvent> events_;
+  std::vector<Write> writes_;
+  struct Task {
+    std::string key;
+    std::unique_ptr<StepTask> task;
+    const Scenario::Step* step;
+  };
+  std::vector<Task> tasks;
+};
+
+ScenarioDriver::ScenarioDriver(const Scenario& sc) : impl_(std::make_unique<Impl>(sc)) {}
+ScenarioDriver::~ScenarioDriver() = default;
+
+void ScenarioDriver::attach(Runtime& rt) {
+  Impl& d = *impl_;
+  d.rt = &rt;
+  rt.timeline.addSink([&d](const TimelineEvent& e) {
+    if (e.kind != "expect") d.events_.push_back(e);
+  });
+  auto previous = std::move(rt.store.onWrite);
+  rt.store.onWrite = [&d, previous](std::string_view key, const PrefValue& v, bool changed) {
+    nlohmann::json j;
+    if (auto* i = std::get_if<int32_t>(&v)) j = *i;
+    else if (auto* f = std::get_if<float>(&v)) j = *f;
+    else j = std::get<std::string>(v);
+    d.writes_.push_back({std::string(key), std::move(j)});
+    if (previous) previous(key, v, changed);
+  };
+}
+
+bool ScenarioDriver::beforeFrame(Runtime& rt) {
+  Impl& d = *impl_;
+  d.rt = &rt;
+  const double t = rt.time.unscaledTime + d.sc.frameTime;
+  if (t > d.sc.end() + 1e-9 || rt.quitRequested()) return false;
+  rt.timeline.setClock(t, rt.time.frame + 1);
+  const auto& steps = d.sc.steps;
+  for (size_t i = d.firstPending; i < steps.size(); ++i) {
+    if (d.done[i] || steps[i].at > t + 1e-9) continue;
+    d.done[i] = true;
+    d.current = &steps[i];
+    actions().at(steps[i].action).run(steps[i].node, d);
+    if (steps[i].action == "expect") d.sinceNow();
+  }
+  while (d.firstPending < steps.size() && d.done[d.firstPending]) ++d.firstPending;
+  for (size_t i = 0; i < d.tasks.size();) {
+    d.current = d.tasks[i].step;
+    if (d.tasks[i].task->advance(d)) d.tasks.erase(d.tasks.begin() + static_cast<std::ptrdiff_t>(i));
+    else ++i;
+  }
+  d.current = nullptr;
+  return true;
+}
+
+bool ScenarioDriver::runNow(const YAML::Node& step, Runtime& rt, Diagnostics& errors) {
+  Impl& d = *impl_;
+  d.rt = &rt;
+  const size_t before = errors.size();
+  const StepError error = [&](const YAML::Node& n, std::string msg) { errors.push_back(diagAt("step", n.Mark(), std::move(msg))); };
+  std::string action;
+  if (step.IsMap())
+    for (auto kv : step)
+      if (kv.first.IsScalar() && actions().count(kv.first.Scalar())) action = kv.first.Scalar();
+  if (action.empty()) error(step, "a step needs one action (" + joined(scenarioActionNames()) + ")");
+  else checkAction(step, action, error);
+  if (errors.size() != before) return false;
+  d.current = nullptr;
+  actions().at(action).run(step, d);
+  if (action == "expect") d.sinceNow();
+  return true;
+}
+
+void ScenarioDriver::finish(Runtime& rt) {
+  Impl& d = *impl_;
+  d.rt = &rt;
+  for (auto& task : d.tasks) {
+    d.current = task.step;
+    task.task->unfinished(d);
+  }
+  d.tasks.clear();
+  d.current = nullptr;
+}
+
+ScenarioResult ScenarioDriver::result() const {
+  ScenarioResult r;
+  r.passed = impl_->passed;
+  r.failed = impl_->failed;
+  r.warnings = impl_->warnings;
+  return r;
+}
+
+// ---- object paths -------------------------------------------------------------------
+
+GameObject* findPath(Runtime& rt, std::string_view path) { return rt.scene() ? findPath(*rt.scene(), path) : nullptr; }
+
+GameObject* findPath(const Scene& scene, std::string_view path) {
+  const Scene* s = &scene;
+  if (path.find('[') == std::string_view::npos) return s->find(path);
+  // "A/B[1]/C": each part names a child, and an index picks among siblings of that name.
+  GameObject* at = nullptr;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    size_t index = 0;
+    if (const size_t open = part.find('['); open != std::string_view::npos) {
+      if (part.back() != ']') return nullptr;
+      std::string_view digits = part.substr(open + 1, part.size() - open - 2);
+      auto r = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+      if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return nullptr;
+      part = part.substr(0, open);
+    }
+    GameObject* next = nullptr;
+    auto pick = [&](GameObject* o) {
+      if (o->name() == part && index-- == 0) next = o;
+      return next != nullptr;
+    };
+    if (!at) {
+      for (auto& o : s->roots())
+        if (pick(o.get())) break;
+    } else {
+      for (auto& o : at->children())
+        if (pick(o.get())) break;
+    }
+    if (!next) return nullptr;
+    at = next;
+  }
+  return at;
+}
+
+// ---- the command's loop ---------------------------------------------------------------
+
+namespace {
+std::string formatWarning(const Diagnostic& d) {
+  std::string s = d.format();
+  if (auto p = s.find(": error: "); p != std::string::npos) s.replace(p, 9, ": warning: ");
+  return s;
+}
+}  // namespace
 
 ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOptions& options, std::ostream& out,
                            std::ostream& err) {
-  Runner r(file, options, out, err);
-  if (!r.parse(file)) {
-    for (auto& d : r.diags) err << d.format() << "\n";
-    ScenarioResult res;
+  ScenarioResult res;
+  Scenario sc;
+  Diagnostics errors, warnings;
+  const bool ok = sc.load(file, errors, warnings);
+  for (auto& w : warnings) err << formatWarning(w) << "\n";
+  if (!ok) {
+    for (auto& d : errors) err << d.format() << "\n";
     res.invalid = true;
     return res;
   }
-  ScenarioResult res = r.run();
-  if (!res.invalid) out << res.passed << " passed, " << res.failed << " failed\n";
+  if (options.until) sc.until = *options.until;
+  ScenarioWorld world;
+  if (!world.open(sc, options, errors)) {
+    for (auto& d : errors) err << d.format() << "\n";
+    res.invalid = true;
+    return res;
+  }
+  Runtime& rt = world.runtime();
+  std::ofstream trace;
+  if (!options.tracePath.empty()) {
+    trace.open(options.tracePath, std::ios::trunc);
+    if (!trace) {
+      err << options.tracePath << ": error: cannot write the trace file\n";
+      res.invalid = true;
+      return res;
+    }
+  }
+  rt.timeline.addSink([&](const TimelineEvent& e) {
+    const bool failure = e.kind == "expect" && e.detail.rfind("FAIL", 0) == 0;
+    if (!options.quiet || failure || e.kind == "warning") out << Timeline::formatLine(e) << "\n";
+    if (trace.is_open()) trace << Timeline::formatJson(e) << "\n";
+  });
+  ScenarioDriver driver(sc);
+  driver.attach(rt);
+  if (!world.start(errors)) {
+    for (auto& d : errors) err << d.format() << "\n";
+    res.invalid = true;
+    return res;
+  }
+  std::vector<YAML::Node> extra;
+  while (driver.beforeFrame(rt)) {
+    if (options.beforeFrame) {
+      extra.clear();
+      options.beforeFrame(rt, extra);
+      for (auto& step : extra) {
+        Diagnostics stepErrors;
+        if (!driver.runNow(step, rt, stepErrors))
+          for (auto& d : stepErrors) err << d.format() << "\n";
+      }
+    }
+    rt.frame();
+    if (options.afterFrame && !options.afterFrame(rt)) break;
+  }
+  driver.finish(rt);
+  res = driver.result();
+  res.warnings += static_cast<int>(warnings.size());
+  out << res.passed << " passed, " << res.failed << " failed";
+  if (res.warnings) out << ", " << res.warnings << (res.warnings == 1 ? " warning" : " warnings");
+  out << "\n";
   return res;
 }
 
-void checkScenario(const std::filesystem::path& file, Diagnostics& diags) {
-  ScenarioOptions opt;
-  std::ostream* none = nullptr;
-  (void)none;
-  std::ofstream sink;
-  Runner r(file, opt, sink, sink);
-  r.parse(file);
-  for (auto& d : r.diags) diags.push_back(d);
+bool looksLikeScenario(const std::filesystem::path& file) {
+  try {
+    YAML::Node doc = YAML::LoadFile(file.string());
+    return doc.IsMap() && (doc["start"] || doc["steps"]) && !doc["objects"];
+  } catch (const YAML::Exception&) {
+    return false;
+  }
 }
 
 }  // namespace dread

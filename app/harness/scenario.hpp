@@ -2,33 +2,44 @@
 // Scenarios: automated playtests. A scenario file names a start scene, the
 // settings of the run, the store before the start, and timed steps (input,
 // moves, calls and expectations). See host/README.md for the format.
+//
+// Reading a file (`Scenario::load`) checks every step through the step table
+// (steps.hpp). A run is three parts: the world (content, store, runtime, as the
+// file sets them), the driver that applies the steps due before each frame and
+// checks expectations, and a loop that whoever owns the frames writes:
+//
+//   while (driver.beforeFrame(world.runtime())) world.runtime().frame();
+//   driver.finish(world.runtime());
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 
+#include "app/harness/steps.hpp"
 #include "host/files/content.hpp"
 
 namespace dread {
 
 class Runtime;
 class GameObject;
+class Store;
+class Scene;
 
 struct ScenarioOptions {
   std::string prefsPath;  // empty: an in-memory store, so every run starts the same
   std::string tracePath;  // JSON Lines of every event
-  bool quiet = false;     // only failures and the closing line
+  bool quiet = false;     // only failures, warnings and the closing line
+  bool strict = false;    // a warning of the playtest fails the run
   // For whoever looks at the run (pictures, windows): called after every frame; false ends the run there.
   std::function<bool(Runtime&)> afterFrame;
   // For a window that owns the input: called at the start of every frame, after the file's steps due then;
-  // the steps it adds ({hold: Use}, {click: [x, y]}, ...) run at once, as the file's steps would.
+  // the steps it adds ({hold: Use}, {click: [x, y]}, ...) are checked and run at once, as the file's steps would.
   std::function<void(Runtime&, std::vector<YAML::Node>& steps)> beforeFrame;
   std::optional<double> until;  // in place of the scenario's own end
 };
@@ -36,25 +47,99 @@ struct ScenarioOptions {
 struct ScenarioResult {
   int passed = 0;
   int failed = 0;
+  int warnings = 0;      // warnings of the playtest (of the file and of the run)
   bool invalid = false;  // the scenario or its content could not be read
 };
 
-// Extra step actions, registered by services that own them ("damage", ...).
-// `check` validates the step at load time (report with `error`); `run` performs it.
-struct ScenarioAction {
-  std::function<void(const YAML::Node& step, const std::function<void(const YAML::Node&, std::string)>& error)> check;
-  std::function<void(const YAML::Node& step, Runtime& rt)> run;
+// Limits that keep a playtest finite.
+constexpr double kMaxPlaytestSeconds = 24.0 * 3600.0;  // `until` and every `at`
+constexpr double kMinFrameTime = 1e-4;                  // `frameTime` and `fixedTime`
+constexpr int kMaxNesting = 64;                         // levels of lists and maps
+
+// A playtest file as read and checked.
+struct Scenario {
+  struct Step {
+    double at = 0.0;
+    std::string action;
+    YAML::Node node;
+    int line = 0;  // 1-based
+  };
+
+  std::string file;  // as given, for messages
+  std::string start;
+  std::filesystem::path content;
+  double frameTime = 1.0 / 60.0;
+  float fixedTime = 0.02f;
+  uint64_t seed = 1;
+  std::string platform = "Android";
+  std::vector<std::pair<std::string, nlohmann::json>> prefs;  // in file order
+  std::optional<double> until;
+  std::vector<Step> steps;
+
+  // Reads and checks `path`. False with errors; warnings (steps out of time order)
+  // go to `warnings`.
+  bool load(const std::filesystem::path& path, Diagnostics& errors, Diagnostics& warnings);
+  // Unscaled seconds the run lasts: `until`, else one second after the last step.
+  double end() const;
 };
-void registerScenarioAction(std::string name, ScenarioAction action);
+
+// The content, store and runtime of one playtest.
+class ScenarioWorld {
+ public:
+  ScenarioWorld();
+  ~ScenarioWorld();
+  // Reads the content and opens the store with the file's prefs. False with errors.
+  bool open(const Scenario& sc, const ScenarioOptions& options, Diagnostics& errors);
+  // Loads the start scene (attach sinks and the driver first). False with errors.
+  bool start(Diagnostics& errors);
+  Runtime& runtime() { return *runtime_; }
+  Content& content() { return content_; }
+
+ private:
+  const Scenario* sc_ = nullptr;
+  Content content_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Runtime> runtime_;
+  std::vector<std::string> storeWarnings_;
+};
+
+// Applies the steps of a playtest before the frames and keeps its verdicts.
+class ScenarioDriver {
+ public:
+  explicit ScenarioDriver(const Scenario& sc);
+  ~ScenarioDriver();
+  ScenarioDriver(const ScenarioDriver&) = delete;
+  ScenarioDriver& operator=(const ScenarioDriver&) = delete;
+  // Before the start scene loads, so that what it does counts for the first check.
+  void attach(Runtime& rt);
+  // Runs the steps due in the coming frame. False when the playtest is over.
+  bool beforeFrame(Runtime& rt);
+  // Checks and runs a step that did not come from the file (a window's input), at once.
+  // False, with the errors, for a step the table refuses.
+  bool runNow(const YAML::Node& step, Runtime& rt, Diagnostics& errors);
+  // After the last frame: what had to have happened by the end.
+  void finish(Runtime& rt);
+  ScenarioResult result() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Runs a scenario file, writing the timeline to `out` and errors to `err`.
 ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOptions& options, std::ostream& out,
                            std::ostream& err);
 
-// Validates a scenario file without running it (for `dread check`).
-void checkScenario(const std::filesystem::path& file, Diagnostics& diags);
+// A playtest file alone: its settings and steps (no content is read; `dread check`
+// goes further, see check.hpp).
+void checkScenario(const std::filesystem::path& file, Diagnostics& errors, Diagnostics* warnings = nullptr);
 
-// Resolves a path of object names from the scene root.
+// Whether a YAML file is a playtest rather than a scene (a map with `start` or `steps`).
+bool looksLikeScenario(const std::filesystem::path& file);
+
+// Resolves a path of object names from the scene root; "Parent/Name[1]" is the
+// second of the siblings named "Name" (in scene order), "Name[0]" the first.
 GameObject* findPath(Runtime& rt, std::string_view path);
+GameObject* findPath(const Scene& scene, std::string_view path);
 
 }  // namespace dread

@@ -1,41 +1,80 @@
-// Scenario steps of the story playtests:
-//   {at: 1, timeScale: 0}   sets the game's time scale, as a pause menu would
+// Scenario steps and expectations of the story playtests:
+//   {at: 1, timeScale: 0}                      sets the game's time scale, as a pause menu would
+//   expect: {camera: ScareCam}                 the object of the camera that renders ("none": no camera on)
+//   expect: {mainCamera: Player/Eye}           the object of the main camera
+//   expect: {position: {Player: [0, 2.4, 3]}}  where objects stand, in world space, within 0.01
 #include <cmath>
-#include <functional>
 #include <string>
 
-#include <yaml-cpp/yaml.h>
+#include <glm/glm.hpp>
 
-#include "app/harness/scenario.hpp"
+#include "app/harness/steps.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/platform/camera.hpp"
 #include "host/runtime.hpp"
 
 namespace dread {
 
 namespace {
 
-void checkTimeScaleStep(const YAML::Node& s, const std::function<void(const YAML::Node&, std::string)>& error) {
-  for (auto kv : s) {
-    const std::string k = kv.first.Scalar();
-    if (k == "at") continue;
-    if (k != "timeScale") {
-      error(kv.first, "'" + k + "' does not belong to a timeScale step (keys: timeScale)");
-      continue;
-    }
-    bool ok = kv.second.IsScalar();
-    if (ok) try {
-        const double v = kv.second.as<double>();
-        ok = std::isfinite(v) && v >= 0.0;
-      } catch (const YAML::Exception&) {
-        ok = false;
-      }
-    if (!ok) error(kv.second, "timeScale expects a number at or above 0");
-  }
+// Above this a frame would run thousands of physics steps.
+constexpr double kMaxTimeScale = 100.0;
+
+float timeScaleOf(const YAML::Node& s, const StepError& error) {
+  return values::floatValue(s["timeScale"], "timeScale", error, 0.0, kMaxTimeScale);
 }
 
-void runTimeScaleStep(const YAML::Node& s, Runtime& rt) { rt.setTimeScale(s["timeScale"].as<float>()); }
+constexpr float kPositionTolerance = 0.01f;
+
+std::string cameraPath(const Camera* c) { return c ? c->gameObject().path() : "none"; }
+
+Expectation cameraExpectation(const char* kind, Camera* (*choose)()) {
+  return {[kind](const YAML::Node& v, const StepError& e) { values::text(v, kind, e); },
+          [kind, choose](const YAML::Node& v, ExpectContext& ctx) {
+            const std::string want = values::text(v, kind, values::inRun(ctx));
+            const std::string got = cameraPath(choose());
+            ctx.verdict(got == want, std::string(kind) + " " + want, "it is " + got);
+          }};
+}
+
+std::string showVec(glm::vec3 p) {
+  return "[" + values::show(p.x) + ", " + values::show(p.y) + ", " + values::show(p.z) + "]";
+}
+
+Expectation positionExpectation() {
+  return {[](const YAML::Node& v, const StepError& e) {
+            if (!values::map(v, "position", e)) return;
+            for (auto kv : v) values::vec3(kv.second, "position", e);
+          },
+          [](const YAML::Node& v, ExpectContext& ctx) {
+            for (auto kv : v) {
+              const std::string path = kv.first.Scalar();
+              const glm::vec3 want = values::vec3(kv.second, "position", values::inRun(ctx));
+              const std::string what = "position " + path + " " + showVec(want);
+              GameObject* o = ctx.find(path);
+              if (!o) {
+                ctx.verdict(false, what, "no object at that path");
+                continue;
+              }
+              const glm::vec3 got = o->position();
+              ctx.verdict(glm::length(got - want) <= kPositionTolerance, what, "it stands at " + showVec(got));
+            }
+          }};
+}
+
+[[maybe_unused]] const bool storyExpectationsRegistered = [] {
+  registerExpectation("camera", cameraExpectation("camera", &Camera::rendering));
+  registerExpectation("mainCamera", cameraExpectation("mainCamera", &Camera::main));
+  registerExpectation("position", positionExpectation());
+  return true;
+}();
 
 [[maybe_unused]] const bool storyStepsRegistered = [] {
-  registerScenarioAction("timeScale", {checkTimeScaleStep, runTimeScaleStep});
+  registerScenarioAction("timeScale", {[](const YAML::Node& s, const StepError& e) { timeScaleOf(s, e); },
+                                       [](const YAML::Node& s, StepContext& ctx) {
+                                         ctx.runtime().setTimeScale(timeScaleOf(s, values::inRun(ctx)));
+                                       },
+                                       std::vector<std::string>{}});
   return true;
 }();
 

@@ -2,7 +2,7 @@
 
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/run_context.hpp"
 #include "host/core/scene.hpp"
 
 namespace dread {
@@ -13,7 +13,7 @@ Behaviour::~Behaviour() {
   // Sequences end with their behaviour.
   while (sequences_) {
     SequencePromise* p = sequences_;
-    if (Runtime* r = Runtime::currentOrNull()) r->unschedule(*p);
+    if (RunContext* r = RunContext::currentOrNull()) r->unschedule(*p);
     SequencePromise::finish(std::coroutine_handle<SequencePromise>::from_promise(*p));
   }
 }
@@ -23,11 +23,11 @@ const std::string& Behaviour::typeName() const { return type_->name; }
 void Behaviour::setEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
-  Runtime* rt = Runtime::currentOrNull();
+  RunContext* rt = RunContext::currentOrNull();
   if (rt && rt->timeline.enabled() && gameObject_ && gameObject_->scene() && gameObject_->scene()->live())
     rt->timeline.emit("enabled", gameObject_->path() + "/" + typeName(), e ? "true" : "false", e);
   if (gameObject_ && gameObject_->activeInHierarchy())
-    if (Runtime* r = Runtime::currentOrNull()) r->behaviourEnabledChanged(*this);
+    if (RunContext* r = RunContext::currentOrNull()) r->behaviourEnabledChanged(*this);
 }
 
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
@@ -36,7 +36,7 @@ void Behaviour::startSequence(Sequence s) {
   auto h = s.release();
   if (!h) return;
   SequencePromise& p = h.promise();
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyed_ || !r) {
     // Like the engines: a sequence cannot start on an inactive object.
     if (r) r->warn(typeName() + ": a sequence cannot start on the inactive object '" +
@@ -52,7 +52,7 @@ void Behaviour::startSequence(Sequence s) {
 }
 
 void Behaviour::stopAllSequences() {
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   SequencePromise* p = sequences_;
   while (p) {
     SequencePromise* next = p->next;

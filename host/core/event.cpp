@@ -1,12 +1,13 @@
 #include "host/core/event.hpp"
 
 #include "host/core/behaviour.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
 void Event::raiseWith(const float* value) const {
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   // A listener may change the list (a copy that wires itself); index, don't iterate.
   for (size_t i = 0; i < listeners.size(); ++i) {
     const Listener& l = listeners[i];

@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/run_context.hpp"
 #include "host/core/scene.hpp"
 
 namespace dread {
@@ -67,7 +67,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
   if (!scene_ || !scene_->live() || template_) return;
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   if (r && r->timeline.enabled()) r->timeline.emit("active", path(), active ? "true" : "false", active);
   refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -77,7 +77,7 @@ void GameObject::refreshActive(bool parentActive) {
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   scene_->indexTag(*this, now);
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   if (now) {
     if (r) r->objectActivated(*this);
   } else {
@@ -169,7 +169,7 @@ Behaviour& GameObject::addComponent(std::unique_ptr<Behaviour> c) {
   Registry::stampFields(b);
   components_.push_back(std::move(c));
   if (activeInHierarchy_)
-    if (Runtime* r = Runtime::currentOrNull()) r->componentAdded(b);
+    if (RunContext* r = RunContext::currentOrNull()) r->componentAdded(b);
   return b;
 }
 

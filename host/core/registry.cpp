@@ -5,7 +5,6 @@
 
 #include <glm/gtx/euler_angles.hpp>
 
-#include "host/runtime.hpp"
 
 namespace dread {
 

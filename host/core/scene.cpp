@@ -1,11 +1,9 @@
 #include "host/core/scene.hpp"
 
-#include "host/platform/physics.hpp"
-
 namespace dread {
 
 Scene::Scene(std::string name, int buildIndex)
-    : name_(std::move(name)), buildIndex_(buildIndex), physics_(std::make_unique<PhysicsWorld>()) {}
+    : name_(std::move(name)), buildIndex_(buildIndex) {}
 
 Scene::~Scene() {
   // Components may still talk to the physics world while they are torn down.

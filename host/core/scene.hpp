@@ -39,12 +39,14 @@ class Scene {
   const std::vector<GameObject*>& findWithTag(std::string_view tag) const { return findWithTag(internTag(tag)); }
   GameObject* findFirstWithTag(TagId tag) const;
 
-  PhysicsWorld& physics() { return *physics_; }
+  // The scene's physics world, made on first use by the physics service (platform).
+  PhysicsWorld& physics();
   // Resources made at run time (materials, textures, pictures) belong to the scene and end with it.
   Asset& keep(std::unique_ptr<Asset> resource) {
     resources_.push_back(std::move(resource));
     return *resources_.back();
   }
+  size_t resourceCount() const { return resources_.size(); }
   bool live() const { return live_; }
 
   // Objects whose transform or parent changed since the last call, each once; their marks are
@@ -75,7 +77,10 @@ class Scene {
   std::vector<std::vector<GameObject*>> byTag_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<std::unique_ptr<Asset>> resources_;  // freed after the objects (see ~Scene)
-  std::unique_ptr<PhysicsWorld> physics_;
+  struct PhysicsDeleter {
+    void operator()(PhysicsWorld* w) const;  // beside physics(), in the physics service
+  };
+  std::unique_ptr<PhysicsWorld, PhysicsDeleter> physics_;
 };
 
 }  // namespace dread

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "host/core/behaviour.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
@@ -61,7 +62,7 @@ Sequence::~Sequence() {
 }
 
 void SequencePromise::unhandled_exception() {
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   if (!r || !owner) return;
   try {
     throw;
@@ -92,26 +93,26 @@ void SequencePromise::resume(std::coroutine_handle<SequencePromise> h) {
   h.resume();
   p.running = false;
   if (h.done() || p.stopRequested) {
-    if (Runtime* r = Runtime::currentOrNull()) r->unschedule(p);
+    if (RunContext* r = RunContext::currentOrNull()) r->unschedule(p);
     finish(h);
   }
 }
 
 namespace {
-double now(const Runtime& r) { return r.time.inFixedStep ? r.time.fixedTime : r.time.time; }
+double now(const RunContext& r) { return r.time.inFixedStep ? r.time.fixedTime : r.time.time; }
 }  // namespace
 
 void WaitSeconds::await_suspend(std::coroutine_handle<SequencePromise> h) {
   SequencePromise& p = h.promise();
   if (p.stopRequested) return;  // the resumer frees it
-  Runtime& r = Runtime::current();
+  RunContext& r = RunContext::current();
   r.schedule(p, now(r) + seconds);
 }
 
 void NextFrame::await_suspend(std::coroutine_handle<SequencePromise> h) {
   SequencePromise& p = h.promise();
   if (p.stopRequested) return;
-  Runtime& r = Runtime::current();
+  RunContext& r = RunContext::current();
   r.scheduleNextFrame(p);
 }
 

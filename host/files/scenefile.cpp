@@ -189,20 +189,11 @@ class Reader {
 
 }  // namespace
 
-std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const std::string& name, int buildIndex,
-                                     const Content& content, Diagnostics& diags) {
-  const std::string file = path.string();
+namespace {
+
+std::unique_ptr<Scene> readScene(const YAML::Node& doc, const std::string& file, const std::string& name,
+                                 int buildIndex, const Content& content, Diagnostics& diags) {
   const size_t before = diags.size();
-  YAML::Node doc;
-  try {
-    doc = YAML::LoadFile(file);
-  } catch (const YAML::BadFile&) {
-    diags.push_back({file, 0, 0, "cannot read the scene file"});
-    return nullptr;
-  } catch (const YAML::ParserException& e) {
-    diags.push_back(diagAt(file, e.mark, e.msg));
-    return nullptr;
-  }
   auto scene = std::make_unique<Scene>(name, buildIndex);
   Reader reader(file, content, diags);
   if (!doc.IsMap()) {
@@ -225,6 +216,36 @@ std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const st
     return nullptr;
   }
   return scene;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const std::string& name, int buildIndex,
+                                     const Content& content, Diagnostics& diags) {
+  const std::string file = path.string();
+  YAML::Node doc;
+  try {
+    doc = YAML::LoadFile(file);
+  } catch (const YAML::BadFile&) {
+    diags.push_back({file, 0, 0, "cannot read the scene file"});
+    return nullptr;
+  } catch (const YAML::ParserException& e) {
+    diags.push_back(diagAt(file, e.mark, e.msg));
+    return nullptr;
+  }
+  return readScene(doc, file, name, buildIndex, content, diags);
+}
+
+std::unique_ptr<Scene> loadSceneText(std::string_view text, const std::string& file, const std::string& name,
+                                     int buildIndex, const Content& content, Diagnostics& diags) {
+  YAML::Node doc;
+  try {
+    doc = YAML::Load(std::string(text));
+  } catch (const YAML::ParserException& e) {
+    diags.push_back(diagAt(file, e.mark, e.msg));
+    return nullptr;
+  }
+  return readScene(doc, file, name, buildIndex, content, diags);
 }
 
 }  // namespace dread

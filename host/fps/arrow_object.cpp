@@ -6,7 +6,8 @@
 #include "host/core/gameobject.hpp"
 #include "host/platform/physics.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
@@ -31,7 +32,7 @@ void ArrowObject::ReleaseAllIn(GameObject& root) {
   for (auto& a : refs) a->Release();
 }
 
-void ArrowObject::PickUpItem(GameObject*) { rt().destroy(gameObject()); }
+void ArrowObject::PickUpItem(GameObject*) { RunContext::current().destroy(gameObject()); }
 
 DREAD_REGISTER(ArrowObject) {
   r.field("falling", &ArrowObject::falling).op("PickUpItem", &ArrowObject::PickUpItem);

@@ -2,23 +2,23 @@
 
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
-#include "host/services.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
-void RemoveBody::onEnable() { enabledAt = Time::time(); }
+void RemoveBody::onEnable() { enabledAt = RunContext::current().time.now(); }
 
 void RemoveBody::update() {
-  if (removed || Time::time() + 1e-6 < enabledAt + static_cast<double>(bodyStayTime)) return;
+  if (removed || RunContext::current().time.now() + 1e-6 < enabledAt + static_cast<double>(bodyStayTime)) return;
   removed = true;
   // Collected first: a call may add components to the object.
   std::vector<Ref<Behaviour>> own;
   for (auto& c : gameObject().components()) own.emplace_back(c.get());
   for (auto& ref : own)
     if (Behaviour* b = ref.get())
-      if (const OpInfo* op = b->type().op("resetDissolveMaterial", ArgKind::None)) rt().invoke(*b, *op, OpArg{});
-  rt().destroy(gameObject());
+      if (const OpInfo* op = b->type().op("resetDissolveMaterial", ArgKind::None)) RunContext::current().invoke(*b, *op, OpArg{});
+  RunContext::current().destroy(gameObject());
 }
 
 DREAD_REGISTER(RemoveBody) {

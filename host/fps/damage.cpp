@@ -6,9 +6,9 @@
 
 #include "host/fps/player_controller.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/run_context.hpp"
+#include "host/platform/input.hpp"
 #include "host/core/scene.hpp"
-#include "host/services.hpp"
 
 namespace dread {
 
@@ -37,7 +37,7 @@ int callAll(const std::vector<Ref<Behaviour>>& targets, const DamageHit& h) {
       d->ApplyDamage(h.damage, h.attackDir, h.attackerPos, h.attacker, h.isPlayer, h.isExplosion, h.hitBody,
                      h.bodyForce);
     };
-    if (Runtime* r = Runtime::currentOrNull()) r->guarded(*b, "ApplyDamage", call);
+    if (RunContext* r = RunContext::currentOrNull()) r->guarded(*b, "ApplyDamage", call);
     else call();
   }
   return reached;
@@ -77,7 +77,7 @@ int deliverDamage(GameObject& target, const DamageHit& hit) {
 // ---- the player's weapon ------------------------------------------------------
 
 void WeaponHandling::update() {
-  if (rt().input.getButtonDown(names::kFire)) Fire();
+  if (RunContext::current().input().getButtonDown(names::kFire)) Fire();
 }
 
 GameObject& WeaponHandling::playerObject() const {
@@ -174,34 +174,5 @@ void HitZone::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerP
 }
 
 DREAD_REGISTER(HitZone) { r.field("damageFactor", &HitZone::damageFactor).field("force", &HitZone::force); }
-
-// ---- the probe ----------------------------------------------------------------
-
-void DamageProbe::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker,
-                              bool isPlayer, bool isExplosion, Rigidbody* hitBody, float bodyForce) {
-  ++hits;
-  totalDamage += damage;
-  lastDamage = damage;
-  lastAttackDir = attackDir;
-  lastAttackerPos = attackerPos;
-  lastAttacker = attacker;
-  lastIsPlayer = isPlayer;
-  lastIsExplosion = isExplosion;
-  lastHitBody = hitBody;
-  lastBodyForce = bodyForce;
-}
-
-DREAD_REGISTER(DamageProbe) {
-  r.state("hits", &DamageProbe::hits)
-      .state("totalDamage", &DamageProbe::totalDamage)
-      .state("lastDamage", &DamageProbe::lastDamage)
-      .state("lastAttackDir", &DamageProbe::lastAttackDir)
-      .state("lastAttackerPos", &DamageProbe::lastAttackerPos)
-      .state("lastAttacker", &DamageProbe::lastAttacker)
-      .state("lastIsPlayer", &DamageProbe::lastIsPlayer)
-      .state("lastIsExplosion", &DamageProbe::lastIsExplosion)
-      .state("lastHitBody", &DamageProbe::lastHitBody)
-      .state("lastBodyForce", &DamageProbe::lastBodyForce);
-}
 
 }  // namespace dread

@@ -102,22 +102,4 @@ class HitZone : public Behaviour, public Damageable {
   float force = 0.0f;
 };
 
-// A target that records the hits it takes, for playtests and test scenes.
-class DamageProbe : public Behaviour, public Damageable {
- public:
-  void ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker, bool isPlayer,
-                   bool isExplosion, Rigidbody* hitBody, float bodyForce) override;
-
-  int32_t hits = 0;
-  float totalDamage = 0.0f;
-  float lastDamage = 0.0f;
-  glm::vec3 lastAttackDir{0.0f};
-  glm::vec3 lastAttackerPos{0.0f};
-  Ref<GameObject> lastAttacker;
-  bool lastIsPlayer = false;
-  bool lastIsExplosion = false;
-  Ref<Rigidbody> lastHitBody;
-  float lastBodyForce = 0.0f;
-};
-
 }  // namespace dread

@@ -1,3 +1,4 @@
+#include "host/core/run_context.hpp"
 #include "host/core/names.hpp"
 #include "host/fps/enemy_ai.hpp"
 
@@ -7,9 +8,7 @@
 #include "host/fps/npc_registry.hpp"
 #include "host/fps/player_controller.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/services.hpp"
 
 namespace dread {
 
@@ -25,7 +24,7 @@ void NavMeshAgent::update() {
   GameObject& o = gameObject();
   const glm::vec3 to = destination - o.position();
   const float dist = glm::length(to);
-  const float step = speed * Time::deltaTime();
+  const float step = speed * RunContext::current().time.delta();
   if (dist <= stoppingDistance) return;
   if (dist - stoppingDistance <= step) o.setPosition(destination - to / dist * stoppingDistance);
   else o.setPosition(o.position() + to / dist * step);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "host/fps/object_pool.hpp"
+#include "host/core/run_context.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
-#include "host/services.hpp"
 
 namespace dread {
 
@@ -15,7 +15,7 @@ void FadingImpactMark::onEnable() {
 }
 
 void FadingImpactMark::update() {
-  age += Time::deltaTime();
+  age += RunContext::current().time.delta();
   if (age < startFadeTime) return;
   alpha = fadeTime > 0.0f ? std::max(0.0f, 1.0f - (age - startFadeTime) / fadeTime) : 0.0f;
   if (alpha <= 0.0f) ReturnToPool();

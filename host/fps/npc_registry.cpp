@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/fps/enemy_ai.hpp"
-#include "host/runtime.hpp"
+#include "host/core/run_context.hpp"
 #include "host/core/scene.hpp"
 
 namespace dread {
@@ -17,7 +17,7 @@ Ref<NPCRegistry>& cachedRegistry() {
 }  // namespace
 
 NPCRegistry* NPCRegistry::find() {
-  Runtime* run = Runtime::currentOrNull();
+  RunContext* run = RunContext::currentOrNull();
   Scene* scene = run ? run->scene() : nullptr;
   if (!scene) return nullptr;
   NPCRegistry* c = cachedRegistry().get();
@@ -34,7 +34,7 @@ NPCRegistry* NPCRegistry::find() {
 
 NPCRegistry* NPCRegistry::instance() {
   if (NPCRegistry* r = find()) return r;
-  Runtime* run = Runtime::currentOrNull();
+  RunContext* run = RunContext::currentOrNull();
   Scene* scene = run ? run->scene() : nullptr;
   if (!scene || !scene->live()) return nullptr;
   // A scene without one gets one, so that every character has a registry to leave.
@@ -67,7 +67,7 @@ void NPCRegistry::Unregister(AI* ai) {
 DREAD_REGISTER(NPCRegistry) { r.state("npcs", &NPCRegistry::npcs).state("count", &NPCRegistry::count); }
 
 void NPCSpawner::Spawn() {
-  GameObject& copy = rt().instantiate(*npcPrefab.root, gameObject().position(), gameObject().rotation());
+  GameObject& copy = RunContext::current().instantiate(*npcPrefab.root, gameObject().position(), gameObject().rotation());
   std::vector<AI*> made;
   copy.getAllInChildren<AI>(made, true);
   std::erase_if(spawnedNpcs, [](const Ref<AI>& r) { return !r; });

@@ -2,7 +2,8 @@
 
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
@@ -17,7 +18,7 @@ Ref<ObjectPool>& current() {
 void ObjectPool::awake() {
   ObjectPool* live = current().get();
   if (live && live != this && live->gameObject().scene() == gameObject().scene()) {
-    rt().warn("A second ObjectPool on '" + gameObject().path() + "' is ignored; the scene's pool is on '" +
+    RunContext::current().warn("A second ObjectPool on '" + gameObject().path() + "' is ignored; the scene's pool is on '" +
               live->gameObject().path() + "'");
     return;
   }
@@ -38,7 +39,7 @@ GameObject& ObjectPool::Spawn(const GameObject& original, glm::vec3 position, gl
     ++reused;
     return *o;
   }
-  GameObject& made = rt().instantiate(original, position, rotation, parent);
+  GameObject& made = RunContext::current().instantiate(original, position, rotation, parent);
   entries_.push_back({Ref<GameObject>(&made), original.handle()});
   ++spawned;
   return made;

@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
 void PlayClipAt(const AudioClip* clip, glm::vec3 p, const OneShotSound& s) {
   requireClip(clip, "clip");
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   if (!r.timeline.enabled()) return;
   const std::string where = "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + ", " + formatFloat(p.z) + "]";
   const std::string name = clip ? clip->name : "(no clip)";
@@ -16,7 +17,8 @@ void PlayClipAt(const AudioClip* clip, glm::vec3 p, const OneShotSound& s) {
                   "plays at " + name + " volume " + formatFloat(s.volume) + " spatialBlend " +
                       formatFloat(s.spatialBlend) + " pitch " + formatFloat(s.pitch) + " distance " +
                       formatFloat(s.minDistance) + ".." + formatFloat(s.maxDistance),
-                  {{"clip", clip ? nlohmann::json(clip->name) : nlohmann::json()},
+                  {{"action", "plays at"},
+                   {"clip", clip ? nlohmann::json(clip->name) : nlohmann::json()},
                    {"position", {p.x, p.y, p.z}},
                    {"volume", s.volume},
                    {"spatialBlend", s.spatialBlend},

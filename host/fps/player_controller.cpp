@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "host/fps/edge_climb.hpp"
 #include "host/fps/fade_screen.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/platform/physics.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
-#include "host/services.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
+#include "host/platform/input.hpp"
 #include "host/platform/ui.hpp"
 
 namespace dread {
@@ -49,7 +51,7 @@ void callUpwards(GameObject& o, const char* name, GameObject& user) {
   OpArg arg;
   arg.object = &user;
   for (auto& t : targets)
-    if (Behaviour* b = t.b.get()) rt().invoke(*b, *t.op, arg);
+    if (Behaviour* b = t.b.get()) RunContext::current().invoke(*b, *t.op, arg);
 }
 }  // namespace
 
@@ -63,21 +65,45 @@ void PlayerController::start() {
 void PlayerController::update() {
   endSlowMotionIfDue();
   if (dead) return;
-  const float dt = Time::deltaTime();
+  const float dt = RunContext::current().time.delta();
   if (CharacterController* body = bodyCapsule(); body && dt > 0.0f) {
-    const float h = rt().input.getAxis(names::kHorizontal);
-    const float v = rt().input.getAxis(names::kVertical);
+    const float h = RunContext::current().input().getAxis(names::kHorizontal);
+    const float v = RunContext::current().input().getAxis(names::kVertical);
     glm::vec3 move = flat(gameObject().right()) * h + flat(gameObject().forward()) * v;
     if (glm::length(move) > 1.0f) move = glm::normalize(move);  // diagonals are not faster
     // On the ground the fall starts again from rest each frame, which keeps the
     // mover pressed to the floor without building up speed.
     if (body->isGrounded() && verticalSpeed < 0.0f) verticalSpeed = 0.0f;
-    verticalSpeed -= gravity * dt;
+    // While a climb holds the player at the edge, it does not fall.
+    if (RunContext::current().time.now() - lastClimbTime <= RunContext::current().time.fixedDeltaTime + 1e-6)
+      verticalSpeed = 0.0f;
+    else
+      verticalSpeed -= gravity * dt;
     const glm::vec3 delta = move * (walkSpeed * dt) + glm::vec3(0.0f, verticalSpeed * dt, 0.0f);
     if (delta != glm::vec3(0.0f)) body->Move(delta);
   }
   // No use while the game is paused.
-  if (rt().input.getButtonDown(names::kUse) && Time::timeScale() > 0.0f) UseAction();
+  if (RunContext::current().input().getButtonDown(names::kUse) && RunContext::current().time.timeScale > 0.0f) UseAction();
+}
+
+void PlayerController::onTriggerStay(GameObject& other) {
+  EdgeClimb* edge = other.get<EdgeClimb>();
+  BoxCollider* box = other.get<BoxCollider>();
+  CharacterController* body = bodyCapsule();
+  if (!edge || !box || !box->enabled() || !body || dead) return;
+  if (!RunContext::current().input().getButton(names::kUse) && !(RunContext::current().input().getAxis(names::kVertical) > 0.0f)) return;
+  lastClimbTime = RunContext::current().time.now();
+  verticalSpeed = 0.0f;
+  const float top = other.position().y + (box->center.y + box->size.y * 0.5f) * other.lossyScale().y;
+  const float feet = gameObject().position().y + body->center.y - body->height * 0.5f;
+  const float rise = edge->climbSpeed * RunContext::current().time.delta();
+  if (feet + rise < top) {
+    body->Move({0.0f, rise, 0.0f});
+    return;
+  }
+  // Over the edge: feet just above the top, then forward by the body's width.
+  body->Move({0.0f, top - feet + body->skinWidth, 0.0f});
+  body->Move(flat(gameObject().forward()) * (body->radius * 2.0f + 0.1f));
 }
 
 CharacterController* PlayerController::bodyCapsule() const { return gameObject().get<CharacterController>(); }
@@ -109,7 +135,7 @@ void PlayerController::Die() {
 }
 
 void PlayerController::RestartLevel() {
-  Time::setTimeScale(1.0f);
+  RunContext::current().setTimeScale(1.0f);
   FadeScreen& fade = fadeScreenOf(*levelLoadFadeObj);
   fade.stopFades();
   fade.FadeAndLoadLevel(kBlack, 1.2f, false);
@@ -128,19 +154,19 @@ void PlayerController::AddKey(const std::string& name) {
 // meanwhile is left alone when it ends.
 void PlayerController::SlowMotion(float seconds) {
   if (!(seconds > 0.0f)) return;
-  const double now = rt().time.unscaledTime;
+  const double now = RunContext::current().time.unscaledTime;
   if (!slowMotionActive) {
     slowMotionActive = true;
-    Time::setTimeScale(slowMotionScale);
+    RunContext::current().setTimeScale(slowMotionScale);
   }
   slowMotionEnd = std::max(slowMotionEnd, now + seconds);
-  Debug::Log("Slow motion for " + formatFloat(seconds) + " s");
+  RunContext::current().log("Slow motion for " + formatFloat(seconds) + " s");
 }
 
 void PlayerController::endSlowMotionIfDue() {
-  if (!slowMotionActive || rt().time.unscaledTime + 1e-6 < slowMotionEnd) return;
+  if (!slowMotionActive || RunContext::current().time.unscaledTime + 1e-6 < slowMotionEnd) return;
   slowMotionActive = false;
-  if (Time::timeScale() == slowMotionScale) Time::setTimeScale(1.0f);
+  if (RunContext::current().time.timeScale == slowMotionScale) RunContext::current().setTimeScale(1.0f);
 }
 
 DREAD_REGISTER(PlayerController) {

@@ -18,6 +18,8 @@ class PlayerController : public Behaviour {
   void start() override;
   // Walking by the "Horizontal" and "Vertical" axes, then the use action.
   void update() override;
+  // Climbing: inside an enabled EdgeClimb volume with "Use" or forward held.
+  void onTriggerStay(GameObject& other) override;
   void endSlowMotionIfDue();
 
   // The walking component's capsule body volume: the character mover on the
@@ -59,6 +61,7 @@ class PlayerController : public Behaviour {
   float useDistance = 2.5f;
   float gravity = 9.81f;    // units per second squared while off the ground
   float verticalSpeed = 0.0f;
+  double lastClimbTime = -1.0;  // game time of the last physics step that climbed
 };
 
 }  // namespace dread

@@ -2,13 +2,14 @@
 
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
 Sequence WeaponPickup::DestroyAfter(float seconds) {
   co_await wait(seconds);
-  rt().destroy(gameObject());
+  RunContext::current().destroy(gameObject());
 }
 
 DREAD_REGISTER(WeaponPickup) { r.op("DestroyAfter", &WeaponPickup::StartDestroyAfter); }

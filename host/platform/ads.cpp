@@ -7,8 +7,9 @@
 
 #include "host/core/behaviour.hpp"
 #include "host/core/handle.hpp"
-#include "host/runtime.hpp"
-#include "host/services.hpp"
+#include "host/core/run_context.hpp"
+#include "host/core/run_static.hpp"
+#include "host/core/scene.hpp"
 
 namespace dread {
 
@@ -102,7 +103,7 @@ struct Report {
   std::function<bool()> deliver;  // false: not yet (waits for an initialisation)
 };
 
-class AdsState final : public Runtime::FrameParticipant {
+class AdsState final : public FrameParticipant {
  public:
   AdsState() { enlistRunStatic(this, [](void* self) { static_cast<AdsState*>(self)->reset(); }); }
 
@@ -117,12 +118,12 @@ class AdsState final : public Runtime::FrameParticipant {
   }
 
   void emit(const std::string& subject, std::string detail, nlohmann::json data) {
-    Runtime& r = rt();
+    RunContext& r = RunContext::current();
     if (r.timeline.enabled()) r.timeline.emit("ads", subject, std::move(detail), std::move(data));
   }
 
   void later(std::function<bool()> deliver) {
-    Runtime& r = rt();
+    RunContext& r = RunContext::current();
     if (!registered) {
       r.addParticipant(this);
       registered = true;
@@ -148,7 +149,7 @@ class AdsState final : public Runtime::FrameParticipant {
       emit(subject, std::string(report) + " dropped: its listener is gone", {{"report", report}, {"dropped", true}});
       return;
     }
-    if (auto* b = dynamic_cast<Behaviour*>(t.listener)) rt().guarded(*b, "ad report", f);
+    if (auto* b = dynamic_cast<Behaviour*>(t.listener)) RunContext::current().guarded(*b, "ad report", f);
     else f();
   }
 
@@ -156,13 +157,13 @@ class AdsState final : public Runtime::FrameParticipant {
     try {
       f();
     } catch (const MissingReference& m) {
-      rt().warn(std::string("Ads: the ") + what + " callback stopped at a missing reference" +
+      RunContext::current().warn(std::string("Ads: the ") + what + " callback stopped at a missing reference" +
                 (m.field ? std::string(" '") + m.field + "'" : std::string()));
     }
   }
 
   void afterSequences() override {
-    const double now = rt().time.unscaledTime;
+    const double now = RunContext::current().time.unscaledTime;
     // In request order; a delivery may queue the next report of its request,
     // or free a report that waited for it, so the scan starts again after each.
     for (bool progress = true; progress;) {

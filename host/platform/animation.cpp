@@ -1,10 +1,11 @@
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 #include "host/platform/animation.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "host/core/registry.hpp"
-#include "host/services.hpp"
 
 namespace dread {
 
@@ -27,7 +28,7 @@ void TriggerBinding::reflect(RecordReflect<TriggerBinding>& r) {
 
 Animator::Animator(const Animator& o)
     : Behaviour(o),
-      Runtime::FrameParticipant(),
+      FrameParticipant(),
       clips(o.clips),
       triggers(o.triggers),
       bools(o.bools),
@@ -37,14 +38,14 @@ Animator::Animator(const Animator& o)
 
 Animator::~Animator() {
   if (registered_)
-    if (Runtime* r = Runtime::currentOrNull()) r->removeParticipant(this);
+    if (RunContext* r = RunContext::currentOrNull()) r->removeParticipant(this);
 }
 
 void Animator::onEnable() {
   // Stays a participant until it is destroyed: leaving the list while the frame
   // walks it (an event that disables its own animator) would skip another one.
   if (!registered_) {
-    rt().addParticipant(this);
+    RunContext::current().addParticipant(this);
     registered_ = true;
   }
   if (state.empty() && !entry.empty()) Play(entry);
@@ -58,7 +59,7 @@ void Animator::onDisable() {
 }
 
 void Animator::warnOnce(const std::string& key, const std::string& line) {
-  if (warned_.insert(key).second) rt().warn(line);
+  if (warned_.insert(key).second) RunContext::current().warn(line);
 }
 
 const AnimationClipSpec* Animator::clip(const std::string& name) const {
@@ -81,7 +82,7 @@ void Animator::Play(const std::string& name) {
   state = name;
   stateTime = 0.0f;
   fresh_ = true;
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   if (r.timeline.enabled()) r.timeline.emit("anim", gameObject().path(), "plays " + name, name);
 }
 
@@ -127,7 +128,7 @@ void Animator::afterSequences() {
   if (state.empty() || !isActiveAndEnabled()) return;
   const AnimationClipSpec* c = clip(state);
   if (!c) return;
-  const float dt = (unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()) * speed;
+  const float dt = (unscaledTime ? RunContext::current().time.unscaledDeltaTime : RunContext::current().time.delta()) * speed;
   if (dt <= 0.0f) return;  // paused: the clip stands still and fires nothing
   const std::string playing = state;
   const bool fresh = fresh_;
@@ -164,7 +165,7 @@ void Animator::afterSequences() {
 }
 
 void Animator::fire(const AnimationEventSpec& e) {
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   bool received = false;
   GameObject& o = gameObject();
   char* end = nullptr;

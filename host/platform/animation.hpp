@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/core/behaviour.hpp"
-#include "host/runtime.hpp"
+#include "host/core/participant.hpp"
 
 namespace dread {
 
@@ -45,7 +45,7 @@ struct TriggerBinding {
   static void reflect(RecordReflect<TriggerBinding>& r);
 };
 
-class Animator : public Behaviour, Runtime::FrameParticipant {
+class Animator : public Behaviour, FrameParticipant {
  public:
   Animator() = default;
   Animator(const Animator& o);  // the scene-set machine; a copy starts afresh

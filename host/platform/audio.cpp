@@ -1,29 +1,33 @@
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 #include "host/platform/audio.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "host/core/registry.hpp"
-#include "host/services.hpp"
 
 namespace dread {
 
 namespace {
-void report(const char* kind, const std::string& where, const AudioClip* clip, float volume) {
-  Runtime* r = Runtime::currentOrNull();
+void report(const char* kind, const std::string& where, const AudioClip* clip, float volume,
+            const glm::vec3* position = nullptr) {
+  RunContext* r = RunContext::currentOrNull();
   if (!r || !r->timeline.enabled()) return;
+  nlohmann::json data = {{"action", kind}, {"clip", clip ? nlohmann::json(clip->name) : nlohmann::json()}, {"volume", volume}};
+  if (position) data["position"] = {position->x, position->y, position->z};
   r->timeline.emit("sound", where, std::string(kind) + " " + (clip ? clip->name : "(no clip)") + " volume " + formatFloat(volume),
-                   clip ? nlohmann::json(clip->name) : nlohmann::json());
+                   std::move(data));
 }
 double now() {
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   return r ? r->time.unscaledTime : 0.0;
 }
 }  // namespace
 
 AudioSource::AudioSource(const AudioSource& o)
     : Behaviour(o),
-      Runtime::FrameParticipant(),
+      FrameParticipant(),
       clip(o.clip),
       volume(o.volume),
       pitch(o.pitch),
@@ -36,7 +40,7 @@ AudioSource::AudioSource(const AudioSource& o)
 
 AudioSource::~AudioSource() {
   if (temporary_)
-    if (Runtime* r = Runtime::currentOrNull()) r->removeParticipant(this);
+    if (RunContext* r = RunContext::currentOrNull()) r->removeParticipant(this);
 }
 
 double AudioSource::duration(const AudioClip* c) const {
@@ -66,7 +70,7 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
   if (!c) {
-    if (Runtime* r = Runtime::currentOrNull()) r->warn("PlayOneShot on '" + gameObject().path() + "' was called with no clip");
+    if (RunContext* r = RunContext::currentOrNull()) r->warn("PlayOneShot on '" + gameObject().path() + "' was called with no clip");
     return;
   }
   report("plays once", gameObject().path(), c, volume * volumeScale);
@@ -95,14 +99,14 @@ float AudioSource::time() const {
 
 void AudioSource::afterSequences() {
   if (!temporary_ || gameObject().destroyRequested()) return;
-  if (!isPlaying()) rt().destroy(gameObject());
+  if (!isPlaying()) RunContext::current().destroy(gameObject());
 }
 
 void PlayClipAtPoint(const AudioClip* clip, glm::vec3 p, float volume) {
   requireClip(clip, "clip");
   const std::string where = "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + ", " + formatFloat(p.z) + "]";
-  report("plays at", where, clip, volume);
-  Runtime* r = Runtime::currentOrNull();
+  report("plays at", where, clip, volume, &p);
+  RunContext* r = RunContext::currentOrNull();
   if (!clip || !r || !r->scene()) return;
   GameObject& o = r->scene()->createObject("One shot audio");
   o.setPosition(p);

@@ -8,11 +8,11 @@
 
 #include "host/core/assets.hpp"
 #include "host/core/behaviour.hpp"
-#include "host/runtime.hpp"
+#include "host/core/participant.hpp"
 
 namespace dread {
 
-class AudioSource : public Behaviour, Runtime::FrameParticipant {
+class AudioSource : public Behaviour, FrameParticipant {
  public:
   AudioSource() = default;
   AudioSource(const AudioSource& o);  // copies the settings, not what plays

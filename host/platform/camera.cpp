@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
 
 namespace dread {
 

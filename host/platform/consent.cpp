@@ -5,8 +5,8 @@
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/platform/ui.hpp"
-#include "host/runtime.hpp"
-#include "host/services.hpp"
+#include "host/core/run_context.hpp"
+#include "host/core/scene.hpp"
 
 namespace dread {
 
@@ -49,7 +49,7 @@ void button(Scene& s, GameObject& root, ConsentDialogView& view, const char* nam
 }  // namespace
 
 void ConsentDialog::show(std::function<void()> onClosed) {
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   Scene* s = r.scene();
   if (!s) return;
   GameObject& root = s->createObject("ConsentDialog");
@@ -63,12 +63,14 @@ void ConsentDialog::show(std::function<void()> onClosed) {
   cover.get<RectTransform>()->anchorMin = {0, 0};
   cover.get<RectTransform>()->anchorMax = {1, 1};
   cover.add<Image>().color = {0, 0, 0, 0.8f};
+  panel(*s, &root, "Panel", {0, 0}, {1500, 760}).add<Image>().color = {0.12f, 0.12f, 0.15f, 1};
   GameObject& message = panel(*s, &root, "Message", {0, 220}, {1400, 200});
   auto& t = message.add<Text>();
+  t.color = {1, 1, 1, 1};
   t.alignment = "MiddleCenter";
-  t.fontSize = 36;
+  t.fontSize = 32;
   t.raycastTarget = false;
-  t.setText("We use your data to show you ads. Please read our Terms of Service and Privacy Policy.");
+  t.setText("We use your data to show you ads.\nPlease read our Terms of Service and Privacy Policy.");
   button(*s, root, view, "Terms", "Terms of Service", {-250, 0}, "OpenTermsOfService");
   button(*s, root, view, "Privacy", "Privacy Policy", {250, 0}, "OpenPrivacyPolicy");
   button(*s, root, view, "Close", "Close", {0, -250}, "Close");
@@ -77,15 +79,15 @@ void ConsentDialog::show(std::function<void()> onClosed) {
                     {{"shown", true}, {"termsOfService", terms_}, {"privacyPolicy", privacy_}});
 }
 
-void ConsentDialogView::OpenTermsOfService() { Application::OpenURL(termsOfServiceLink); }
-void ConsentDialogView::OpenPrivacyPolicy() { Application::OpenURL(privacyPolicyLink); }
+void ConsentDialogView::OpenTermsOfService() { RunContext::current().openURL(termsOfServiceLink); }
+void ConsentDialogView::OpenPrivacyPolicy() { RunContext::current().openURL(privacyPolicyLink); }
 
 // Closing counts once: a second tap in the frame of the first finds the dialog
 // still there (it goes at the end of the frame) and does nothing.
 void ConsentDialogView::Close() {
   if (closed) return;
   closed = true;
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   if (r.timeline.enabled()) r.timeline.emit("consent", gameObject().path(), "dialog closed", {{"closed", true}});
   r.destroy(gameObject());
   if (!onClosed) return;

@@ -23,7 +23,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/run_context.hpp"
 #include "host/core/scene.hpp"
 
 namespace dread {
@@ -267,9 +267,9 @@ struct PhysicsImpl {
   void syncBody(Body& b);
   void applyBodyFields(Body& b, float step);
 
-  void step(Runtime& rt, float dt);
+  void step(RunContext& rt, float dt);
   void findOverlaps();
-  void report(Runtime& rt);
+  void report(RunContext& rt);
 
   void move(Part& p, CharacterController& cc, glm::vec3 delta);
 
@@ -731,7 +731,7 @@ void PhysicsImpl::syncMoved(Scene& scene) {
 
 // ---- the step ------------------------------------------------------------------
 
-void PhysicsImpl::step(Runtime& rt, float dt) {
+void PhysicsImpl::step(RunContext& rt, float dt) {
   for (size_t i = 0; i < bodies.size(); ++i) applyBodyFields(*bodies[i], dt);
   Scene* scene = rt.scene();
   if (scene) syncMoved(*scene); else sync();
@@ -932,7 +932,7 @@ void PhysicsImpl::compactPairs() {
 }
 
 namespace {
-void deliver(Runtime& rt, GameObject* to, Hook kind, GameObject* other) {
+void deliver(RunContext& rt, GameObject* to, Hook kind, GameObject* other) {
   // Every behaviour, enabled or not, while the object is active; a report may
   // switch the object off or add behaviours, so the list is read afresh.
   for (size_t i = 0; i < to->components().size(); ++i) {
@@ -942,7 +942,7 @@ void deliver(Runtime& rt, GameObject* to, Hook kind, GameObject* other) {
 }
 }  // namespace
 
-void PhysicsImpl::report(Runtime& rt) {
+void PhysicsImpl::report(RunContext& rt) {
   const size_t n = pairs.size();
   for (size_t i = 0; i < n; ++i) {
     Pair& q = pairs[i];
@@ -1145,7 +1145,7 @@ PhysicsImpl* worldOf(const Behaviour& b) {
   return s ? &s->physics().impl() : nullptr;
 }
 PhysicsImpl* currentWorld() {
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   if (!r || !r->scene()) return nullptr;
   return &r->scene()->physics().impl();
 }
@@ -1160,7 +1160,15 @@ void leaveWorld(void* body) {
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsImpl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::step(Runtime& rt, float dt) { impl_->step(rt, dt); }
+// The scene owns its world; core only names the type, so the world is made and
+// ended here.
+PhysicsWorld& Scene::physics() {
+  if (!physics_) physics_.reset(new PhysicsWorld());
+  return *physics_;
+}
+void Scene::PhysicsDeleter::operator()(PhysicsWorld* w) const { delete w; }
+
+void PhysicsWorld::step(RunContext& rt, float dt) { impl_->step(rt, dt); }
 
 Collider::Collider(const Collider& o) : Behaviour(o), isTrigger(o.isTrigger), center(o.center) {}
 Collider::~Collider() {
@@ -1346,11 +1354,14 @@ bool prepareQuery(glm::vec3& direction, float& maxDistance, PhysicsImpl*& w) {
 }
 }  // namespace
 
-bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggers triggers) {
   PhysicsImpl* w;
   if (!prepareQuery(direction, maxDistance, w)) return false;
   RayCallback cb;
-  cb.f = {w, layerMask, Runtime::current().content.queriesHitTriggers, origin};
+  const bool hitTriggers = triggers == QueryTriggers::UseGlobal ? RunContext::current().queriesHitTriggers()
+                                                                : triggers == QueryTriggers::Collide;
+  cb.f = {w, layerMask, hitTriggers, origin};
   const glm::vec3 end = origin + direction * maxDistance;
   w->world.rayTest(toBt(origin), toBt(end), cb);
   if (!cb.hit) return false;
@@ -1367,7 +1378,7 @@ bool Physics::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction, Ra
   if (!prepareQuery(direction, maxDistance, w)) return false;
   btSphereShape sphere(std::max(radius, 1e-4f));
   SweepCallback cb;
-  cb.f = {w, layerMask, Runtime::current().content.queriesHitTriggers, origin};
+  cb.f = {w, layerMask, RunContext::current().queriesHitTriggers(), origin};
   const glm::vec3 end = origin + direction * maxDistance;
   w->world.convexSweepTest(&sphere, toBt(origin, glm::quat(1, 0, 0, 0)), toBt(end, glm::quat(1, 0, 0, 0)), cb);
   if (!cb.hit) return false;

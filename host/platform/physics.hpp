@@ -30,7 +30,8 @@
 // Queries (Raycast, SphereCast) see the world as the last step, or a volume's
 // joining, left it; a mover is where its last Move or step put it. They test
 // volumes whose object's layer is in `layerMask` (default: all but layer 2),
-// trigger volumes only when `Content::queriesHitTriggers` is on, and movers.
+// trigger volumes only when `Content::queriesHitTriggers` is on (a ray may say
+// otherwise for itself, QueryTriggers), and movers.
 // A volume that contains the ray's origin (or that the sphere overlaps at its
 // start) is not hit. The hit's `object` is the body's object if the volume
 // belongs to a body, else the volume's own; `colliderObject` is always the
@@ -62,7 +63,7 @@ struct CharacterMotor {
   virtual void motorMove(glm::vec3 delta) = 0;
 };
 
-class Runtime;
+class RunContext;
 class Rigidbody;
 struct PhysicsImpl;
 
@@ -166,10 +167,14 @@ struct RaycastHit {
   Rigidbody* rigidbody = nullptr;
 };
 
+// Whether a query is stopped by trigger volumes: as the project setting
+// `queriesHitTriggers` says, never, or always.
+enum class QueryTriggers { UseGlobal, Ignore, Collide };
+
 struct Physics {
   // First hit along the ray within maxDistance, against `layerMask`.
   static bool Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance = INFINITY,
-                      int layerMask = kDefaultRaycastLayers);
+                      int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
   static bool SphereCast(glm::vec3 origin, float radius, glm::vec3 direction, RaycastHit& hit,
                          float maxDistance = INFINITY, int layerMask = kDefaultRaycastLayers);
   // Volumes (or a volume and a character mover) that no longer collide or report each other.
@@ -189,7 +194,7 @@ class PhysicsWorld {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   // One fixed step: objects' transforms go to the world, the world steps, moved
   // bodies go back to their objects, then trigger enter / stay / leave reports.
-  void step(Runtime& rt, float dt);
+  void step(RunContext& world, float dt);
   PhysicsImpl& impl() { return *impl_; }
 
  private:

@@ -6,7 +6,8 @@
 
 #include "host/files/content.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
 
 namespace dread {
 
@@ -57,7 +58,7 @@ const Texture2D* Material::GetTexture(const std::string& n) const {
 
 namespace {
 void reportMaterial(Renderer& r, const Material* m) {
-  Runtime* rt = Runtime::currentOrNull();
+  RunContext* rt = RunContext::currentOrNull();
   if (rt && rt->timeline.enabled() && r.gameObject().scene() && r.gameObject().scene()->live())
     rt->timeline.emit("render", r.gameObject().path(), "material " + (m ? m->name : std::string("(none)")),
                       m ? nlohmann::json(m->name) : nlohmann::json());

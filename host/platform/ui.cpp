@@ -6,13 +6,15 @@
 
 #include "host/files/content.hpp"
 #include "host/core/registry.hpp"
-#include "host/runtime.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/run_context.hpp"
+#include "host/platform/input.hpp"
 
 namespace dread {
 
 namespace {
-Runtime* liveTimeline(const Behaviour& b) {
-  Runtime* r = Runtime::currentOrNull();
+RunContext* liveTimeline(const Behaviour& b) {
+  RunContext* r = RunContext::currentOrNull();
   if (!r || !r->timeline.enabled()) return nullptr;
   Scene* s = b.gameObject().scene();
   return s && s->live() ? r : nullptr;
@@ -71,7 +73,7 @@ bool RectTransform::canvasRect(Rect& out) const { return rectOf(gameObject(), ou
 void Text::setText(std::string t) {
   if (t == value) return;
   value = std::move(t);
-  if (Runtime* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
+  if (RunContext* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
 }
 
 bool Text::validAlignment(const std::string& a) {
@@ -82,13 +84,13 @@ bool Text::validAlignment(const std::string& a) {
 
 void Text::awake() {
   if (!validAlignment(alignment))
-    rt().warn("Text on '" + gameObject().path() + "' has an unknown alignment '" + alignment + "' (UpperLeft ... LowerRight)");
+    RunContext::current().warn("Text on '" + gameObject().path() + "' has an unknown alignment '" + alignment + "' (UpperLeft ... LowerRight)");
 }
 
 void Image::awake() {
   if (picture || sprite.empty()) return;
-  Runtime& r = rt();
-  picture = r.content.assets().find<Sprite>(sprite);
+  RunContext& r = RunContext::current();
+  picture = r.assets().find<Sprite>(sprite);
   if (!picture) r.warn("Image on '" + gameObject().path() + "' has no picture named '" + sprite + "'");
 }
 
@@ -101,17 +103,17 @@ void Image::setSprite(const Sprite* s) {
 
 void Button::click() {
   if (!interactable || !isActiveAndEnabled()) {
-    if (Runtime* r = liveTimeline(*this)) r->timeline.emit("button", gameObject().path(), "click ignored (not interactable)");
+    if (RunContext* r = liveTimeline(*this)) r->timeline.emit("button", gameObject().path(), "click ignored (not interactable)");
     return;
   }
-  if (Runtime* r = liveTimeline(*this)) r->timeline.emit("button", gameObject().path(), "clicked");
+  if (RunContext* r = liveTimeline(*this)) r->timeline.emit("button", gameObject().path(), "clicked");
   onClick.raise();
 }
 
 void Button::setInteractable(bool v) {
   if (v == interactable) return;
   interactable = v;
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   if (r && r->timeline.enabled()) r->timeline.emit("button", gameObject().path(), v ? "interactable" : "not interactable", v);
 }
 
@@ -132,7 +134,7 @@ void Slider::setValue(float v) {
   v = clampValue(v);
   if (v == value) return;
   value = v;
-  if (Runtime* r = liveTimeline(*this)) r->timeline.emit("ui", gameObject().path(), "value " + formatFloat(v), v);
+  if (RunContext* r = liveTimeline(*this)) r->timeline.emit("ui", gameObject().path(), "value " + formatFloat(v), v);
   onValueChanged.raise(v);
 }
 
@@ -235,16 +237,16 @@ void ScrollRect::scrollbarMoved(const Scrollbar& s) {
 void ScrollRect::lateUpdate() {
   RectTransform* c = content.get();
   if (!c) return;
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   const float dt = r.time.unscaledDeltaTime;
   // The wheel moves the content while the pointer is over the view.
-  const float wheel = r.input.getAxis("Mouse ScrollWheel");
+  const float wheel = r.input().getAxis("Mouse ScrollWheel");
   if (wheel != 0.0f && scrollSensitivity != 0.0f) {
     Rect vr;
     RectTransform* v = viewRect();
     Canvas* canvas = gameObject().getInParents<Canvas>();
     const float scale = canvas ? canvas->scale() : 1.0f;
-    if (v && v->canvasRect(vr) && vr.contains(r.input.mousePosition() / scale)) {
+    if (v && v->canvasRect(vr) && vr.contains(r.input().mousePosition() / scale)) {
       if (vertical) c->anchoredPosition.y -= wheel * scrollSensitivity;
       else if (horizontal) c->anchoredPosition.x += wheel * scrollSensitivity;
     }
@@ -320,7 +322,7 @@ void findCanvases(GameObject& o, std::vector<std::pair<GameObject*, Canvas*>>& o
 }  // namespace
 
 void RaycastAll(glm::vec2 screenPoint, std::vector<RaycastResult>& results) {
-  Runtime* r = Runtime::currentOrNull();
+  RunContext* r = RunContext::currentOrNull();
   Scene* s = r ? r->scene() : nullptr;
   if (!s) return;
   std::vector<std::pair<GameObject*, Canvas*>> canvases;
@@ -348,7 +350,7 @@ std::vector<RaycastResult> RaycastUI(glm::vec2 screenPoint) {
 GameObject* TapUI(glm::vec2 screenPoint) {
   std::vector<RaycastResult> hits;
   RaycastAll(screenPoint, hits);
-  Runtime& r = rt();
+  RunContext& r = RunContext::current();
   GameObject* top = hits.empty() ? nullptr : hits.front().gameObject.get();
   if (r.timeline.enabled()) r.timeline.emit("ui", top ? top->path() : "", "tap at " + point(screenPoint) + (top ? "" : " hits nothing"));
   if (!top) return nullptr;

@@ -85,7 +85,7 @@ TEST(PauseMenuTest, AMissingPanelStopsThePauseAtThatStep) {
   MenuRun r;
   PauseMenu* menu = nullptr;
   r.start([&](Scene& s) { menu = &s.createObject("PauseMenu").add<PauseMenu>(); });
-  r.rt->input.pressKey(KeyCode::Escape);
+  r.rt->input().pressKey(KeyCode::Escape);
   r.rt->frame();
   EXPECT_TRUE(menu->isPaused);
   EXPECT_EQ(r.rt->time.timeScale, 1.0f);
@@ -137,10 +137,10 @@ TEST(PolicyMenuTest, ADialogThatOutlivesItsMenuClosesWithoutStoring) {
 
 TEST(MouseUnlockTest, FreesAndShowsTheCursorBeforeTheFirstFrame) {
   MenuRun r;
-  r.rt->input.setCursor(true, false);
+  r.rt->input().setCursor(true, false);
   r.start([](Scene& s) { s.createObject("Screen").add<mouseUnlock>(); });
   r.rt->frame();
-  EXPECT_FALSE(r.rt->input.cursorLocked());
-  EXPECT_TRUE(r.rt->input.cursorVisible());
+  EXPECT_FALSE(r.rt->input().cursorLocked());
+  EXPECT_TRUE(r.rt->input().cursorVisible());
   EXPECT_EQ(r.journal, (std::vector<std::string>{"cursor: free, visible"}));
 }

@@ -225,7 +225,7 @@ TEST(DamageSources, TheWeaponFiresAlongTheViewWithinItsRange) {
     enemy.add<BoxCollider>();
     RecordingTarget& target = enemy.add<RecordingTarget>();
     w.start();
-    w.run.input.press("Fire");
+    w.run.input().press("Fire");
     w.run.frame();
     EXPECT_EQ(weapon.shots, 1);
     ASSERT_EQ(target.calls.size(), row.hit ? 1u : 0u);

@@ -318,8 +318,8 @@ TEST(UiScroll, InertiaCarriesAFlingOnAndTheWheelObeysSensitivity) {
 
   v.scroll->setVerticalNormalizedPosition(0.5f);  // content y at -200
   const float y0 = v.content->get<RectTransform>()->anchoredPosition.y;
-  v.h.rt.input.setPointer({100, 50});
-  v.h.rt.input.setAxis("Mouse ScrollWheel", 10.0f);
+  v.h.rt.input().setPointer({100, 50});
+  v.h.rt.input().setAxis("Mouse ScrollWheel", 10.0f);
   v.h.rt.frame();
   const float y1 = v.content->get<RectTransform>()->anchoredPosition.y;
   EXPECT_NE(y1, y0) << "the wheel scrolls the view under the pointer";

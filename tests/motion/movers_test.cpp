@@ -282,12 +282,12 @@ struct Clicking : World {
 TEST(PointAndClick, AClickPutsTheMarkerOnTheGroundAndTheWalkerGoes) {
   Clicking c;
   c.start();
-  c.run.input.click({960, 540});  // the centre of the view meets the ground at the origin's plane
+  c.run.input().click({960, 540});  // the centre of the view meets the ground at the origin's plane
   c.frames(1);
   EXPECT_TRUE(near(c.marker.position(), {0, 0, 0}, 1e-2f));
   // A click high in the sky meets the plane behind the camera: ignored.
   c.marker.setPosition({0, 0, 12});
-  c.run.input.click({960, 1079});
+  c.run.input().click({960, 1079});
   c.frames(1);
   EXPECT_TRUE(near(c.marker.position(), {0, 0, 12}, 1e-4f));
   // Far from the marker it walks there at 5 units a second and stops within reach.

@@ -57,8 +57,8 @@ struct Look {
     run.startScene(std::move(scene));
   }
   void frames(int n, float x, float y) {
-    run.input.setAxis("Mouse X", x);
-    run.input.setAxis("Mouse Y", y);
+    run.input().setAxis("Mouse X", x);
+    run.input().setAxis("Mouse Y", y);
     for (int i = 0; i < n; ++i) run.frame();
   }
 };

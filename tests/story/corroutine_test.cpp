@@ -26,7 +26,7 @@ TEST(CorroutineExamples, CountsFromTheSecondPressUntilTheThird) {
     for (int i = 0, n = static_cast<int>(t * 60.0 + 0.5); i < n; ++i) rt.frame();
   };
   auto press = [&] {
-    rt.input.press("Fire");
+    rt.input().press("Fire");
     rt.frame();
   };
   rt.timeline.clearLog();

@@ -145,23 +145,23 @@ void checkRow(const Row& r) {
     Level l(sceneText(r, false));
     if (r.who == Who::Player) {
       l.into("Crate");
-      if (r.on == On::StayUse) l.rt.input.hold("Use");
+      if (r.on == On::StayUse) l.rt.input().hold("Use");
       l.seconds(0.5);
       expectSwitched(l, r, false, "with only a crate inside");
       l.at("Crate").setPosition({6, 1, -10});
-      l.rt.input.release("Use");
+      l.rt.input().release("Use");
       l.seconds(0.2);
     }
     l.into(bodyThatFires(r));
     if (r.on == On::StayUse) {
       l.seconds(0.5);
       expectSwitched(l, r, false, "inside without the use button");
-      l.rt.input.hold("Use");
+      l.rt.input().hold("Use");
     }
     // The first physics step that sees it fires.
     l.frames(2);
     expectSwitched(l, r, true, "after firing");
-    l.rt.input.release("Use");
+    l.rt.input().release("Use");
     switch (r.after) {
       case After::GoesAtOnce:
         EXPECT_FALSE(l.has("Trigger"));
@@ -184,7 +184,7 @@ void checkRow(const Row& r) {
     // One object in every field ends as the last switch leaves it.
     Level l(sceneText(r, true));
     l.into(bodyThatFires(r));
-    if (r.on == On::StayUse) l.rt.input.hold("Use");
+    if (r.on == On::StayUse) l.rt.input().hold("Use");
     l.frames(3);
     EXPECT_EQ(l.active("Shared"), r.switches.back().active) << "switched in field order";
   }

@@ -97,6 +97,16 @@ TEST(ViewPixels, DissolveAtHalfDiscardsAboutHalfOfTheSphere) {
   EXPECT_NEAR(static_cast<double>(half) / whole, 0.5, 0.15);
 }
 
+TEST(ViewPixels, AScareCameraOfHigherDepthTakesTheViewWhileItIsOn) {
+  auto greenish = [](const uint8_t* px) { return px[1] > 150 && px[0] < 40 && px[2] < 40; };
+  // Before the trap: the eye's red box; during the scare: the scare camera's green box; after it: red again.
+  for (auto [at, scare] : {std::pair{0.1, false}, {1.0, true}, {3.5, false}}) {
+    Picture p = shoot("view_scare.yaml", at);
+    EXPECT_EQ(count(p, 230, 125, 250, 145, reddish).fraction(), scare ? 0.0 : 1.0) << at;
+    EXPECT_EQ(count(p, 230, 125, 250, 145, greenish).fraction(), scare ? 1.0 : 0.0) << at;
+  }
+}
+
 TEST(ViewPixels, ASceneWithoutCameraClearsAndDrawsNothing) {
   Picture p = shoot("view_empty.yaml");
   const uint8_t* first = p.at(0, 0);

@@ -1,0 +1,51 @@
+#include "story/drawer.hpp"
+
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
+#include "host/services.hpp"
+
+namespace dread::game {
+
+namespace {
+constexpr float kArrived = 0.01f;
+}
+
+void Drawer::start() {
+  openDirection = gameObject().forward();
+  const glm::vec3 here = gameObject().position();
+  if (isOpen) {
+    positionOpen = here;
+    positionClosed = here + openDirection * openDistance;
+  } else {
+    positionClosed = here;
+    positionOpen = here - openDirection * openDistance;
+  }
+}
+
+void Drawer::fixedUpdate() {
+  const glm::vec3 target = isOpen ? positionOpen : positionClosed;
+  GameObject& o = gameObject();
+  const glm::vec3 here = o.position();
+  const float left = glm::distance(here, target);
+  if (left <= kArrived) return;
+  const float step = openSpeed * Time::deltaTime();
+  o.setPosition(step >= left ? target : here + (target - here) * (step / left));
+}
+
+void Drawer::openDrawer() { isOpen = true; }
+void Drawer::closeDrawer() { isOpen = false; }
+void Drawer::changeState() { isOpen = !isOpen; }
+
+DREAD_REGISTER(Drawer) {
+  r.state("positionClosed", &Drawer::positionClosed)
+      .state("positionOpen", &Drawer::positionOpen)
+      .field("isOpen", &Drawer::isOpen)
+      .field("openDistance", &Drawer::openDistance)
+      .field("openSpeed", &Drawer::openSpeed)
+      .state("openDirection", &Drawer::openDirection)
+      .op("openDrawer", &Drawer::openDrawer)
+      .op("closeDrawer", &Drawer::closeDrawer)
+      .op("changeState", &Drawer::changeState);
+}
+
+}  // namespace dread::game

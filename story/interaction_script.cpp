@@ -1,0 +1,70 @@
+#include "story/interaction_script.hpp"
+
+#include "host/core/gameobject.hpp"
+#include "host/core/names.hpp"
+#include "host/core/registry.hpp"
+#include "host/platform/physics.hpp"
+#include "host/services.hpp"
+#include "story/door_script.hpp"
+#include "story/drawer.hpp"
+#include "story/radio.hpp"
+
+namespace dread::game {
+
+namespace {
+TagId doorTag() {
+  static const TagId t = internTag("Door");
+  return t;
+}
+TagId drawerTag() {
+  static const TagId t = internTag("Drawer");
+  return t;
+}
+TagId radioTag() {
+  static const TagId t = internTag("Radio");
+  return t;
+}
+
+// The behaviour on the hit volume's own object, or a missing reference naming it.
+template <class B>
+B& onVolume(GameObject& volumeObject, const char* what) {
+  Ref<B> b(what);
+  b = volumeObject.get<B>();
+  return *b;
+}
+}  // namespace
+
+void InteractionScript::update() {
+  const GameObject& eye = gameObject();
+  RaycastHit hit;
+  if (!Physics::Raycast(eye.position(), eye.forward(), hit, kReach, kDefaultRaycastLayers, QueryTriggers::Ignore)) {
+    handIconObject->SetActive(false);
+    Crosshair->SetActive(true);
+    looking = false;
+    return;
+  }
+  // The tag is the body's object's (the volume's own where it has no body);
+  // any other tag leaves the icon, the crosshair and `looking` as they are.
+  const TagId tag = hit.object->tagId();
+  if (tag == doorTag() || tag == drawerTag() || tag == radioTag()) {
+    handIconObject->SetActive(true);
+    Crosshair->SetActive(false);
+    looking = true;
+  }
+  if (!Controls::GetButtonDown(names::kUse)) return;
+  GameObject& used = *hit.colliderObject;
+  if (tag == doorTag()) onVolume<DoorScript>(used, "DoorScript (on the used door's volume)").ChangeDoorState();
+  if (tag == drawerTag()) {
+    Drawer& d = onVolume<Drawer>(used, "Drawer (on the used drawer's volume)");
+    d.isOpen = !d.isOpen;
+  }
+  if (tag == radioTag()) onVolume<Radio>(used, "Radio (on the used radio's volume)").ChangeRadioState();
+}
+
+DREAD_REGISTER(InteractionScript) {
+  r.state("looking", &InteractionScript::looking)
+      .field("handIconObject", &InteractionScript::handIconObject)
+      .field("Crosshair", &InteractionScript::Crosshair);
+}
+
+}  // namespace dread::game

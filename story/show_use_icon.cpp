@@ -1,0 +1,33 @@
+#include "story/show_use_icon.hpp"
+
+#include "host/core/gameobject.hpp"
+#include "host/core/names.hpp"
+#include "host/core/registry.hpp"
+
+namespace dread::game {
+
+void ShowUseIcon::start() { handIconObject->SetActive(false); }
+
+void ShowUseIcon::onTriggerEnter(GameObject& other) {
+  if (!other.compareTag(playerTag())) return;
+  handIconObject->SetActive(true);
+  shown = true;
+}
+
+void ShowUseIcon::onTriggerExit(GameObject& other) {
+  if (!other.compareTag(playerTag())) return;
+  handIconObject->SetActive(false);
+  shown = false;
+}
+
+void ShowUseIcon::onDisable() {
+  if (!shown) return;
+  shown = false;
+  if (GameObject* icon = handIconObject.get()) icon->SetActive(false);
+}
+
+DREAD_REGISTER(ShowUseIcon) {
+  r.field("handIconObject", &ShowUseIcon::handIconObject).state("shown", &ShowUseIcon::shown);
+}
+
+}  // namespace dread::game

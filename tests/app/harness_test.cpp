@@ -1,0 +1,132 @@
+// The playtest table: registered steps and expectations, checked at load and run
+// through the same readers.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/harness/scenario.hpp"
+#include "app/harness/steps.hpp"
+#include "host/runtime.hpp"
+
+namespace fs = std::filesystem;
+using namespace dread;
+
+namespace {
+
+// A scenario file beside the command tests' content (scene "menu" with a Label).
+struct ScenarioFile {
+  explicit ScenarioFile(const std::string& text, const std::string& name = "harness_test.yaml")
+      : path(fs::path(DREAD_SOURCE_DIR) / "tests/fixtures/cli/scenarios" / ("tmp_" + name)) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  ~ScenarioFile() { fs::remove(path); }
+  fs::path path;
+};
+
+struct Played {
+  ScenarioResult result;
+  std::string out, err;
+};
+
+Played play(const std::string& text) {
+  ScenarioFile f(text);
+  std::ostringstream out, err;
+  Played r;
+  r.result = runScenario(f.path, {}, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+int probeRuns = 0;
+
+[[maybe_unused]] const bool kProbe = [] {
+  registerScenarioAction("probe", {[](const YAML::Node& s, const StepError& e) { values::floatValue(s["probe"], "probe", e); },
+                                   [](const YAML::Node&, StepContext&) { ++probeRuns; },
+                                   std::vector<std::string>{"note"}});
+  registerExpectation("frameIs", {[](const YAML::Node& v, const StepError& e) { values::number(v, "frameIs", e, 0); },
+                                  [](const YAML::Node& v, ExpectContext& ctx) {
+                                    const auto want = static_cast<int64_t>(v.as<double>());
+                                    ctx.verdict(ctx.runtime().time.frame == want, "frameIs " + v.Scalar(),
+                                                "it is " + std::to_string(ctx.runtime().time.frame));
+                                  }});
+  return true;
+}();
+
+}  // namespace
+
+TEST(HarnessTable, RegisteredStepRunsAndItsKeysAreChecked) {
+  probeRuns = 0;
+  Played ok = play("start: menu\nsteps:\n  - {at: 0.1, probe: 2, note: fine}\n  - {at: 0.2, probe: 3}\n");
+  EXPECT_FALSE(ok.result.invalid) << ok.err;
+  EXPECT_EQ(probeRuns, 2);
+
+  Played bad = play("start: menu\nsteps:\n  - {at: 0.1, probe: 2, nite: typo}\n");
+  EXPECT_TRUE(bad.result.invalid);
+  EXPECT_NE(bad.err.find("tmp_harness_test.yaml:3:25: error: 'nite' does not belong to a probe step (keys: note)"),
+            std::string::npos)
+      << bad.err;
+}
+
+TEST(HarnessTable, RegisteredExpectationIsEvaluatedAndNamesItsStep) {
+  Played r = play("start: menu\nsteps:\n  - {at: 0.05, expect: {frameIs: 1}}\n  - {at: 0.1, expect: {frameIs: 99}}\n");
+  EXPECT_EQ(r.result.passed, 1) << r.out;
+  EXPECT_EQ(r.result.failed, 1);
+  EXPECT_NE(r.out.find("FAIL frameIs 99: it is 4 (" ), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("tmp_harness_test.yaml:4)"), std::string::npos) << r.out;
+}
+
+// What the check accepts the run reads the same way: no value passes one and fails the other.
+TEST(HarnessTable, ValuesOutOfRangeAreErrorsAtLoad) {
+  struct Case {
+    const char* step;
+    const char* error;
+  } cases[] = {
+      {"{at: 1, teleport: Label, to: [1e300, 0, 0]}", "4:35: error: to expects a number within the range of a 32-bit float, got 1e300"},
+      {"{at: 1, axis: Mouse X, value: abc}", "4:35: error: value expects a number, got 'abc'"},
+      {"{at: 1, walk: Label, to: [0, 0, 1], speed: 1e300}", "4:48: error: speed (units per second) expects a number from 0.001 to 1000, got 1e300"},
+      {"{at: 1, expect: {timeScale: abc}}", "4:33: error: the expected value expects a number, got 'abc'"},
+      {"{at: 1, expect: {volume: 1e300}}", "4:30: error: the expected value expects a number within the range of a 32-bit float"},
+      {"{at: 1, click: [1e300, 0]}", "4:21: error: click expects a number within the range of a 32-bit float"},
+      {"{at: 1, pointer: [0, .nan]}", "4:26: error: pointer expects a number, got '.nan'"},
+      {"{at: 1, expect: {prefs: {Level: 1e300}}}", "4:37: error: the expected value: 1e300 is beyond the range of a 32-bit float"},
+      {"{at: 1, expect: {prefs: {Level: 4294967296}}}", "is beyond a 32-bit integer"},
+      {"{at: 1, timeScale: 1e9}", "timeScale expects a number from 0 to 100, got 1e9"},
+      {"{at: 1, damage: Label, amount: inf}", "amount expects a number, got 'inf'"},
+  };
+  for (auto& c : cases) {
+    Played r = play(std::string("start: menu\nuntil: 2\nsteps:\n  - ") + c.step + "\n");
+    EXPECT_TRUE(r.result.invalid) << c.step;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.step << "\n" << r.err;
+  }
+}
+
+// Each file under tests/fixtures/cli/bad is an input that once aborted or hung a run,
+// or passed a check that the run then refused; its first line is the exact error.
+TEST(HarnessTable, BadInputsGetTheirLocatedErrorInCheckAndRun) {
+  const fs::path dir = fs::path(DREAD_SOURCE_DIR) / "tests/fixtures/cli/bad";
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".yaml") continue;
+    ++files;
+    SCOPED_TRACE(e.path().filename().string());
+    std::string header;
+    std::getline(std::ifstream(e.path()) >> std::ws, header);
+    const std::string prefix = "# expected: ";
+    ASSERT_EQ(header.rfind(prefix, 0), 0u) << "the first line names the expected error";
+    const std::string want = e.path().string() + ":" + header.substr(prefix.size());
+
+    Diagnostics errors;
+    checkScenario(e.path(), errors);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().format(), want);
+
+    std::ostringstream out, err;
+    const ScenarioResult r = runScenario(e.path(), {}, out, err);
+    EXPECT_TRUE(r.invalid);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), want);
+  }
+  EXPECT_GT(files, 0);
+}
