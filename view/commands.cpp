@@ -15,6 +15,7 @@ struct Commands {
   CLI::App* play = nullptr;
   PlayOptions options;
   std::string windowSize = "1280x720";
+  std::string snapshot;
   CLI::App* shot = nullptr;
   ShotRequest request;
   std::string out, size = "1280x720";
@@ -52,6 +53,8 @@ Commands& addCommands(CLI::App& app) {
   c.play->add_option("--until", c.options.until, "end the session after this many seconds, as closing the window does")
       ->check(CLI::Range(0.0, 1e9))
       ->type_name("SECONDS");
+  c.play->add_option("--snapshot", c.snapshot, "write the window's last picture to a PNG file at the end")
+      ->type_name("FILE.png");
   c.play->add_option("--size", c.windowSize, "window size (default 1280x720)")->type_name("WxH");
   c.play->footer(
       "Keys: WASD or arrows walk (Horizontal, Vertical), mouse looks while the game locks the cursor or the right "
@@ -76,6 +79,7 @@ std::optional<int> runCommands(Commands& c) {
   if (c.play && *c.play) {
     WindowOptions wo;
     if (!parseSize(c.windowSize, "--size", wo.width, wo.height)) return 2;
+    wo.snapshot = c.snapshot;
     if (c.options.content.empty()) c.options.content = defaultContent();
     if (c.options.prefsPath.empty()) c.options.prefsPath = Store::defaultPath();
     return playInWindow(c.options, wo, std::cout, std::cerr);

@@ -65,6 +65,15 @@ void PlayerInput::frameSteps(Runtime& rt, std::vector<YAML::Node>& out) {
   const glm::vec2 look = locked || rightHeld_ ? glm::round(motion_ * mouseSensitivity * 100.0f) / 100.0f : glm::vec2(0.0f);
   axis("Mouse X", look.x, out);
   axis("Mouse Y", -look.y, out);
+  // Dragging a scroll view moves its content as the wheel does, by the pointer's way in canvas units.
+  if (leftHeld_ && !scrolling_.empty() && pointer_ != scrollFrom_) {
+    GameObject* o = rt.scene() ? rt.scene()->find(scrolling_) : nullptr;
+    const ScrollRect* view = o ? o->get<ScrollRect>() : nullptr;
+    const Canvas* c = o ? o->getInParents<Canvas>() : nullptr;
+    if (view && c && view->scrollSensitivity != 0.0f)
+      wheel_ += std::round((pointer_.y - scrollFrom_.y) / c->scale() / view->scrollSensitivity * 100.0f) / 100.0f;
+    scrollFrom_ = pointer_;
+  }
   axis("Mouse ScrollWheel", wheel_, out);
   motion_ = glm::vec2(0.0f);
   wheel_ = 0.0f;
@@ -79,24 +88,29 @@ void PlayerInput::frameSteps(Runtime& rt, std::vector<YAML::Node>& out) {
     if (index == -1) {
       out.push_back(step(down ? "hold" : "release", YAML::Node("Use")));
     } else if (index == 0) {
-      out.push_back(step(down ? "hold" : "release", YAML::Node("Fire")));
-      // With a free cursor the left button is the finger: a tap on the UI where it points.
+      // With a free cursor the left button is the finger: a tap on the UI where it points, and a shot
+      // only where no UI is hit (as a touch on a button never fires).
+      const auto hits = down && !locked ? RaycastUI(pointer_) : std::vector<RaycastResult>{};
+      if (down && hits.empty() && !firing_) out.push_back(step("hold", YAML::Node("Fire"))), firing_ = true;
+      if (!down && firing_) out.push_back(step("release", YAML::Node("Fire"))), firing_ = false;
       if (down && !locked) {
         out.push_back(step("click", point(pointer_)));
         dragging_.clear();
-        for (auto& hit : RaycastUI(pointer_))
+        scrolling_.clear();
+        scrollFrom_ = pointer_;
+        for (auto& hit : hits)
           if (GameObject* o = hit.gameObject.get()) {
-            for (GameObject* p = o; p; p = p->parent())
-              if (p->get<Slider>()) {
-                dragging_ = p->path();
-                break;
-              }
+            // What the finger holds: the nearest slider, else the nearest scroll view, at or above the hit.
+            for (GameObject* p = o; p && dragging_.empty(); p = p->parent())
+              if (p->get<Slider>()) dragging_ = p->path();
+            for (GameObject* p = o; p && dragging_.empty() && scrolling_.empty(); p = p->parent())
+              if (p->get<ScrollRect>()) scrolling_ = p->path();
             break;
           }
         sentSlider_.reset();
       }
       leftHeld_ = down;
-      if (!down) dragging_.clear();
+      if (!down) dragging_.clear(), scrolling_.clear();
     }
   }
   buttons_.clear();

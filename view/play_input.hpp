@@ -45,8 +45,11 @@ class PlayerInput {
   std::optional<glm::vec2> sentPointer_{glm::vec2(0.0f)};  // the input layer starts at the corner
   std::map<std::string, float> sentAxes_;
   bool leftHeld_ = false;
+  bool firing_ = false;  // "Fire" held by the left button
   bool rightHeld_ = false;  // looking around while the game leaves the cursor free
   std::string dragging_;  // the path of the slider being dragged
+  std::string scrolling_;  // the path of the scroll view being dragged
+  glm::vec2 scrollFrom_{0.0f};
   std::optional<float> sentSlider_;
 };
 

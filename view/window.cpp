@@ -13,6 +13,7 @@
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
 #include "view/gl.hpp"
+#include "view/headless.hpp"
 #include "view/inspector.hpp"
 #include "view/renderer.hpp"
 #include "view/shot.hpp"
@@ -55,6 +56,8 @@ class Window final : public PlayFrontend {
   }
 
   bool init(std::string& error) { return renderer_.init(error); }
+  void keepPictures() { keepPicture_ = true; }
+  const Picture& lastPicture() const { return lastPicture_; }
 
   void input(Runtime& rt, PlayerInput& in) override {
     input_ = &in;
@@ -173,6 +176,13 @@ class Window final : public PlayFrontend {
     ImGui::Render();
     glViewport(0, 0, w, h);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (keepPicture_) {
+      lastPicture_.width = w;
+      lastPicture_.height = h;
+      lastPicture_.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, lastPicture_.rgba.data());
+    }
     SDL_GL_SwapWindow(window_);
   }
 
@@ -185,6 +195,8 @@ class Window final : public PlayFrontend {
   uint64_t last_ = 0;
   double accumulator_ = 0.0;
   bool quit_ = false;
+  bool keepPicture_ = false;
+  Picture lastPicture_;
 };
 }  // namespace
 
@@ -232,7 +244,12 @@ int playInWindow(const PlayOptions& play, const WindowOptions& wo, std::ostream&
       err << "error: " << error << "\n";
       code = 2;
     } else {
+      if (!wo.snapshot.empty()) frontend.keepPictures();
       code = playSession(play, frontend, out, err, &tail);
+      if (!wo.snapshot.empty() && !frontend.lastPicture().writePng(wo.snapshot)) {
+        err << wo.snapshot << ": error: cannot write the window's picture\n";
+        code = 2;
+      }
     }
   }
   ImGui_ImplOpenGL3_Shutdown();

@@ -2,6 +2,7 @@
 // `dread play`: the SDL2 window that shows the running game, feeds it the
 // player's keyboard and mouse and carries the inspector.
 #include <iosfwd>
+#include <string>
 
 #include "view/play.hpp"
 
@@ -9,6 +10,7 @@ namespace dread::view {
 
 struct WindowOptions {
   int width = 1280, height = 720;
+  std::string snapshot;  // a PNG of the window's last picture, written at the end (bug reports, tests)
 };
 
 // Opens the window and plays the session in it. The exit code of playSession, or 2 without a display.

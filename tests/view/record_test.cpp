@@ -57,6 +57,11 @@ TEST(ViewRecord, ARecordedSessionReplaysWithTheSameTimelineAndItsEndChecksHold) 
   s.at[90] = [](PlayerInput& in) { in.button(0, false); };
   s.at[100] = [](PlayerInput& in) { in.key(PlayKey::E, true), in.key(PlayKey::Escape, true); };
   s.at[103] = [](PlayerInput& in) { in.key(PlayKey::E, false), in.key(PlayKey::Escape, false); };
+  s.at[120] = [](PlayerInput& in) { in.pointer({150, 400}), in.button(0, true); };  // drag the page up
+  s.at[122] = [](PlayerInput& in) { in.pointer({150, 460}); };
+  s.at[124] = [](PlayerInput& in) { in.button(0, false); };
+  s.at[115] = [](PlayerInput& in) { in.pointer({400, 450}), in.button(0, true); };  // fire where no UI is
+  s.at[116] = [](PlayerInput& in) { in.button(0, false); };
   s.at[110] = [](PlayerInput& in) { in.button(1, true), in.mouseMotion({30, -10}); };  // look while the right button is held
   s.at[112] = [](PlayerInput& in) { in.button(1, false); };
   std::ostringstream played, errors;
@@ -67,8 +72,9 @@ TEST(ViewRecord, ARecordedSessionReplaysWithTheSameTimelineAndItsEndChecksHold) 
   recording << f.rdbuf();
   const std::string rec = recording.str();
   // The player's deeds are steps of the playtest vocabulary.
-  for (const char* step : {"axis: Vertical, value: 1", "axis: Vertical, value: 0", "click: [200, 300]", "hold: Fire",
-                           "op: Slider.SetValue", "hold: Use", "release: Use", "key: Escape", "axis: Mouse X, value: 3"})
+  for (const char* step : {"axis: Vertical, value: 1", "axis: Vertical, value: 0", "click: [200, 300]", "hold: Fire", "release: Fire",
+                           "op: Slider.SetValue", "hold: Use", "release: Use", "key: Escape", "axis: Mouse X, value: 3",
+                           "axis: Mouse ScrollWheel, value: 60"})
     EXPECT_NE(rec.find(step), std::string::npos) << step << "\n" << rec;
 
   std::ostringstream replayed, replayErrors;
@@ -83,6 +89,10 @@ TEST(ViewRecord, ARecordedSessionReplaysWithTheSameTimelineAndItsEndChecksHold) 
   EXPECT_NE(tl.find("active    ScareCam  true"), std::string::npos) << tl;
   EXPECT_NE(tl.find("Canvas/Status  \"hello\""), std::string::npos) << tl;
   EXPECT_NE(tl.find("Canvas/Volume  value"), std::string::npos) << tl;
+  EXPECT_NE(rec.find("\"Canvas/List/Page\": true"), std::string::npos) << rec;
+  // Only the tap where no UI lies fires.
+  EXPECT_EQ(rec.find("hold: Fire"), rec.rfind("hold: Fire")) << rec;
+  EXPECT_GT(rec.find("hold: Fire"), rec.find("pointer: [400, 450]")) << rec;
   std::filesystem::remove(file);
 }
 
