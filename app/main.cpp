@@ -45,14 +45,19 @@ int main(int argc, char** argv) {
         const auto foreign = Store::foreignFile(p);
         return foreign ? *foreign + "; nothing was changed" : std::string();
       });
-  run->footer("The run simulates time: frames of the scenario's frameTime, as fast as the machine goes.");
-  run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations and the closing line");
+  run->footer(
+      "The run simulates time: frames of the scenario's frameTime, as fast as the machine goes.\n"
+      "The scenario's 'content:' may name any folder that holds a build.yaml (test content, say), relative to\n"
+      "the scenario file; without it, the nearest folder with a build.yaml at or above the file is used.\n"
+      "Limits: at most 24 hours of play (until, at) and 10,000,000 frames; frameTime from 0.0001 to 1.");
+  run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations, warnings and the closing line");
+  run->add_flag("--strict", opt.strict, "a warning of the playtest (an input the game never reads, steps out of order, ...) fails the run");
 
   fs::path target;
   auto* chk = app.add_subcommand("check",
                                  "Validate a scene file, or a content folder (build manifest, assets, every scene and "
                                  "scenario), without running it. Errors are FILE:LINE:COL: error: MESSAGE; exit 2 if any.");
-  chk->add_option("PATH", target, "scene file, or content folder holding build.yaml")->required()->type_name("PATH");
+  chk->add_option("PATH", target, "scene file, playtest file, or content folder holding build.yaml")->required()->type_name("PATH");
 
   auto& viewCommands = view::addCommands(app);
 
@@ -62,7 +67,7 @@ int main(int argc, char** argv) {
   if (*run) {
     ScenarioResult r = runScenario(scenario, opt, std::cout, std::cerr);
     if (r.invalid) return 2;
-    return r.failed > 0 ? 1 : 0;
+    return r.failed > 0 || (opt.strict && r.warnings > 0) ? 1 : 0;
   }
   if (*chk) return checkPath(target, std::cout, std::cerr);
   return 0;

@@ -62,6 +62,8 @@ struct Objects {
   // including those destroyed this frame (they go at its end). Empty without a scene.
   static const std::vector<GameObject*>& FindGameObjectsWithTag(TagId tag);
   static const std::vector<GameObject*>& FindGameObjectsWithTag(std::string_view tag);
+  // A new empty object in the current scene, below `parent` (null: at the root).
+  static GameObject& Create(std::string name, GameObject* parent);
 };
 
 // The run's one seeded generator, so a playtest plays the same every time.

@@ -62,7 +62,7 @@ void InteractionScript::update() {
 }
 
 DREAD_REGISTER(InteractionScript) {
-  r.state("looking", &InteractionScript::looking)
+  r.field("looking", &InteractionScript::looking)
       .field("handIconObject", &InteractionScript::handIconObject)
       .field("Crosshair", &InteractionScript::Crosshair);
 }

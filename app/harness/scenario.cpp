@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <yaml-cpp/depthguard.h>
+
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
@@ -215,6 +217,9 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
   YAML::Node doc;
   try {
     doc = YAML::Load(text);
+  } catch (const YAML::DeepRecursion& e) {
+    errors.push_back(diagAt(file, e.mark, "lists and maps nest deeper than " + std::to_string(kMaxNesting) + " levels"));
+    return false;
   } catch (const YAML::ParserException& e) {
     errors.push_back(diagAt(file, e.mark, e.msg));
     return false;
@@ -240,7 +245,7 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
       if (!c.empty()) {
         content = (dir / c).lexically_normal();
         if (!std::filesystem::exists(content / "build.yaml"))
-          error(v, "content names a folder without build.yaml: " + content.string());
+          error(v, "content names '" + c + "', which holds no build.yaml (the folder is relative to this file)");
       }
     } else if (key == "frameTime") {
       frameTime = values::number(v, "frameTime (seconds per frame)", error, kMinFrameTime, 1.0);
@@ -331,8 +336,9 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
   }
   if (errors.size() == before && end() / frameTime > kMaxFrames) {
     const YAML::Node where = untilNode ? *untilNode : doc;
-    error(where, "the playtest would run " + formatNumber(std::ceil(end() / frameTime)) + " frames; at most " +
-                     formatNumber(kMaxFrames) + " (lower until or raise frameTime)");
+    error(where, "the playtest would run " + std::to_string(static_cast<long long>(std::ceil(end() / frameTime))) +
+                     " frames; at most " + std::to_string(static_cast<long long>(kMaxFrames)) +
+                     " (lower until or raise frameTime)");
   }
   return errors.size() == before;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <concepts>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,6 +274,18 @@ struct Codec<std::vector<X>> {
     if constexpr (requires(X& x) { Codec<X>::stamp(x, name); })
       for (auto& x : v) Codec<X>::stamp(x, name);
   }
+};
+
+// A value or none (a text that may be absent): null in files and checks.
+template <class X>
+struct Codec<std::optional<X>> {
+  static constexpr const char* label = Codec<X>::label;
+  static void parse(std::optional<X>& out, const YAML::Node& n, LoadContext& ctx) {
+    out.reset();
+    if (n.IsNull()) return;
+    Codec<X>::parse(out.emplace(), n, ctx);
+  }
+  static nlohmann::json json(const std::optional<X>& v) { return v ? Codec<X>::json(*v) : nlohmann::json(nullptr); }
 };
 
 template <class T, class C, class F>
