@@ -40,6 +40,8 @@ GameObject& Objects::Create(std::string name, GameObject* parent) {
   return s->createObject(std::move(name), parent);
 }
 void Objects::Destroy(GameObject& o) { rt().destroy(o); }
+
+void Calls::Guarded(Behaviour& b, const char* where, const std::function<void()>& f) { rt().guarded(b, where, f); }
 GameObject& Objects::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
   return rt().instantiate(original, position, rotation);
 }

@@ -4,6 +4,7 @@
 // preference store. Each forwards to the current run; behaviours reach the run
 // through nothing else.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,13 @@ struct Controls {
   static bool cursorLocked();
   static bool cursorVisible();
   static void setCursor(bool locked, bool visible);  // timeline `cursor` on a change
+};
+
+// A call into another behaviour, guarded as the host guards hooks: a missing
+// reference stops it there with one warning naming that behaviour, and the
+// caller goes on.
+struct Calls {
+  static void Guarded(Behaviour& b, const char* where, const std::function<void()>& f);
 };
 
 struct AudioListener {

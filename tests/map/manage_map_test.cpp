@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/platform/texture.hpp"
 #include "host/runtime.hpp"
 #include "map/manage_map.hpp"
@@ -24,11 +24,7 @@ namespace {
 
 // A 64 × 64 map of a 100 × 100 area around the origin, coloured so that a
 // changed colour shows.
-struct MapLevel {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
-  std::unique_ptr<Scene> scene = std::make_unique<Scene>("map", 0);
+struct MapLevel : test::World {
   Texture2D picture{64, 64};
   GameObject* player = nullptr;
   GameObject* area = nullptr;
@@ -36,6 +32,7 @@ struct MapLevel {
   std::vector<std::string> logs;
 
   MapLevel() {
+    newScene("map");
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) picture.SetPixel(x, y, {static_cast<float>(x) / 63.0f, static_cast<float>(y) / 63.0f, 0.5f, 1.0f});
     picture.Apply();
@@ -51,7 +48,7 @@ struct MapLevel {
     map->mapTexture = &picture;
   }
   void start() {
-    rt.startScene(std::move(scene));
+    test::World::start();
     rt.frame();
   }
   float alpha(int x, int y) const { return map->tmpTexture->GetPixel(x, y).a; }
