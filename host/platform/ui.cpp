@@ -462,10 +462,14 @@ void readFonts(Content& c, const YAML::Node& n, const std::string& file, Diagnos
     f->name = name;
     c.assets().add(std::move(f));
   };
+  auto named = [&](const YAML::Node& f) {
+    if (f.IsScalar() && !f.Scalar().empty()) add(f.Scalar());
+    else diags.push_back(diagAt(file, f.Mark(), "a font is named by a text"));
+  };
   if (n.IsSequence()) {
-    for (auto f : n) add(f.Scalar());
+    for (auto f : n) named(f);
   } else if (n.IsMap()) {
-    for (auto kv : n) add(kv.first.Scalar());
+    for (auto kv : n) named(kv.first);
   } else {
     diags.push_back(diagAt(file, n.Mark(), "fonts expects a list of font names"));
   }
