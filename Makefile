@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all bootstrap build build-asan demo test bench clean
+.PHONY: all bootstrap build build-asan demo play test bench clean
 
 all: build
 
@@ -23,6 +23,10 @@ demo: build
 	$(BUILD)/dread run content/scenarios/demo.yaml
 	$(BUILD)/dread run content/scenarios/missions/fuse_road.yaml
 
+# A window on the game: the main menu, or SCENE=level1. Keyboard and mouse; F1 hides the inspector.
+play: build
+	$(BUILD)/dread play $(SCENE)
+
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -30,8 +34,9 @@ test: build build-asan
 
 bench: bootstrap
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target dread_bench
+	@cmake --build build-bench -j $(JOBS) --target dread_bench dread_view_bench
 	build-bench/dread_bench
+	build-bench/dread_view_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

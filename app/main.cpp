@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/files/content.hpp"
+#include "app/harness/check.hpp"
 #include "app/harness/scenario.hpp"
 #include "host/platform/store.hpp"
 #include "host/files/scenefile.hpp"
@@ -12,60 +13,6 @@
 
 namespace fs = std::filesystem;
 using namespace dread;
-
-namespace {
-
-// The content folder a scene file belongs to: the folder above its "scenes" folder.
-fs::path contentOf(const fs::path& sceneFile) {
-  fs::path dir = sceneFile.parent_path();
-  if (dir.filename() == "scenes") return dir.parent_path();
-  return dir;
-}
-
-int check(const fs::path& target) {
-  Diagnostics diags;
-  int files = 0;
-  if (fs::is_directory(target)) {
-    Content content;
-    content.load(target, diags);
-    std::vector<fs::path> scenes, scenarios;
-    if (fs::is_directory(target / "scenes"))
-      for (auto& e : fs::directory_iterator(target / "scenes"))
-        if (e.path().extension() == ".yaml" || e.path().extension() == ".json") scenes.push_back(e.path());
-    if (fs::is_directory(target / "scenarios"))
-      for (auto& e : fs::recursive_directory_iterator(target / "scenarios"))
-        if (e.path().extension() == ".yaml" || e.path().extension() == ".json") scenarios.push_back(e.path());
-    std::sort(scenes.begin(), scenes.end());
-    std::sort(scenarios.begin(), scenarios.end());
-    for (auto& s : scenes) {
-      auto idx = content.indexOf(s.stem().string());
-      loadSceneFile(s, s.stem().string(), idx.value_or(-1), content, diags);
-      ++files;
-    }
-    for (auto& s : scenarios) {
-      checkScenario(s, diags);
-      ++files;
-    }
-  } else if (fs::exists(target)) {
-    Content content;
-    Diagnostics contentDiags;
-    if (fs::exists(contentOf(target) / "build.yaml")) content.load(contentOf(target), contentDiags);
-    loadSceneFile(target, target.stem().string(), -1, content, diags);
-    ++files;
-  } else {
-    std::cerr << target.string() << ": error: no such file or folder\n";
-    return 2;
-  }
-  for (auto& d : diags) std::cerr << d.format() << "\n";
-  if (!diags.empty()) {
-    std::cerr << diags.size() << (diags.size() == 1 ? " error" : " errors") << " in " << target.string() << "\n";
-    return 2;
-  }
-  std::cout << "ok: " << files << (files == 1 ? " file" : " files") << " checked\n";
-  return 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -98,14 +45,19 @@ int main(int argc, char** argv) {
         const auto foreign = Store::foreignFile(p);
         return foreign ? *foreign + "; nothing was changed" : std::string();
       });
-  run->footer("The run simulates time: frames of the scenario's frameTime, as fast as the machine goes.");
-  run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations and the closing line");
+  run->footer(
+      "The run simulates time: frames of the scenario's frameTime, as fast as the machine goes.\n"
+      "The scenario's 'content:' may name any folder that holds a build.yaml (test content, say), relative to\n"
+      "the scenario file; without it, the nearest folder with a build.yaml at or above the file is used.\n"
+      "Limits: at most 24 hours of play (until, at) and 10,000,000 frames; frameTime from 0.0001 to 1.");
+  run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations, warnings and the closing line");
+  run->add_flag("--strict", opt.strict, "a warning of the playtest (an input the game never reads, steps out of order, ...) fails the run");
 
   fs::path target;
   auto* chk = app.add_subcommand("check",
                                  "Validate a scene file, or a content folder (build manifest, assets, every scene and "
                                  "scenario), without running it. Errors are FILE:LINE:COL: error: MESSAGE; exit 2 if any.");
-  chk->add_option("PATH", target, "scene file, or content folder holding build.yaml")->required()->type_name("PATH");
+  chk->add_option("PATH", target, "scene file, playtest file, or content folder holding build.yaml")->required()->type_name("PATH");
 
   auto& viewCommands = view::addCommands(app);
 
@@ -115,8 +67,8 @@ int main(int argc, char** argv) {
   if (*run) {
     ScenarioResult r = runScenario(scenario, opt, std::cout, std::cerr);
     if (r.invalid) return 2;
-    return r.failed > 0 ? 1 : 0;
+    return r.failed > 0 || (opt.strict && r.warnings > 0) ? 1 : 0;
   }
-  if (*chk) return check(target);
+  if (*chk) return checkPath(target, std::cout, std::cerr);
   return 0;
 }

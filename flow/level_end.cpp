@@ -8,78 +8,76 @@
 
 namespace dread::game {
 
-
 namespace level_end {
 
-void fadeToLevel(dread::Ref<dread::Animator>& animator) { animator->SetTrigger("FadeOut"); }
+// Which bodies fire a trigger, in the hook that it overrides.
+enum class Body { Player, PlayerHoldingUse, Any };
+struct EndRow {
+  Body body;
+};
 
-void fire(dread::Ref<dread::Animator>& animator, RunStatic<int32_t>& counter, int32_t releasedLevel) {
-  fadeToLevel(animator);
-  progress::unlock(counter, progress::kLevel, releasedLevel);
+template <LevelEnd C>
+void fadeToLevel(C& self) {
+  self.animator->SetTrigger("FadeOut");
+}
+
+// Firing: the fade, then (for a releasing trigger) the unlock rule on "Level".
+template <LevelEnd C>
+void fire(C& self) {
+  fadeToLevel(self);
+  if constexpr (ReleasingEnd<C>) progress::unlock(C::releasedLevelStatic, progress::kLevel, self.releasedLevel);
+}
+
+template <LevelEnd C>
+void fireFor(C& self, const EndRow& row, const GameObject& other) {
+  if (row.body == Body::PlayerHoldingUse && !Controls::GetButton(names::kUse)) return;
+  if (row.body != Body::Any && !other.compareTag(playerTag())) return;
+  fire(self);
+}
+
+template <LevelEnd C>
+void describe(Reflect<C>& r) {
+  if constexpr (ReleasingEnd<C>) r.field(DREAD_NAMED(C, releasedLevel));
+  r.fields(DREAD_NAMED(C, nextLevel), DREAD_NAMED(C, animator))
+      .ops(DREAD_NAMED(C, FadeToLevel), DREAD_NAMED(C, OnFadeComplete));
+  if constexpr (ReleasingEnd<C>) r.op(DREAD_NAMED(C, ButtonMenu));
 }
 
 }  // namespace level_end
 
-RunStatic<int32_t> EndAutoUnlockLevel::releasedLevelStatic{progress::kFirstLevel};
-RunStatic<int32_t> EndUnlockLevel::releasedLevelStatic{progress::kFirstLevel};
-RunStatic<int32_t> EnterUnlockLevel::releasedLevelStatic{progress::kFirstLevel};
+using level_end::Body;
 
-void EndAutoUnlockLevel::awake() { progress::load(releasedLevelStatic, progress::kLevel); }
-void EndAutoUnlockLevel::update() { level_end::fire(animator, releasedLevelStatic, releasedLevel); }
-void EndAutoUnlockLevel::FadeToLevel() { level_end::fadeToLevel(animator); }
-void EndAutoUnlockLevel::OnFadeComplete() { SceneManager::LoadScene(nextLevel); }
-void EndAutoUnlockLevel::ButtonMenu() { SceneManager::LoadScene("MenuLevel"); }
+// The triggers as a table: the bodies that fire each one (EndAutoUnlockLevel
+// fires in every frame and has no row).
+namespace {
+constexpr level_end::EndRow kEndUnlockLevel{Body::PlayerHoldingUse};
+constexpr level_end::EndRow kEnterUnlockLevel{Body::Player};
+constexpr level_end::EndRow kEndUnlockLevelNew{Body::Any};
+}  // namespace
 
-void EndUnlockLevel::awake() { progress::load(releasedLevelStatic, progress::kLevel); }
-void EndUnlockLevel::onTriggerStay(dread::GameObject& other) {
-  if (Controls::GetButton(names::kUse) && other.compareTag(playerTag()))
-    level_end::fire(animator, releasedLevelStatic, releasedLevel);
-}
-void EndUnlockLevel::FadeToLevel() { level_end::fadeToLevel(animator); }
-void EndUnlockLevel::OnFadeComplete() { SceneManager::LoadScene(nextLevel); }
-void EndUnlockLevel::ButtonMenu() { SceneManager::LoadScene("MenuLevel"); }
+// Every trigger: the fade and the load that its clip's end event asks for.
+#define LEVEL_END(Class)                                                  \
+  void Class::FadeToLevel() { level_end::fadeToLevel(*this); }            \
+  void Class::OnFadeComplete() { SceneManager::LoadScene(nextLevel); }    \
+  DREAD_REGISTER(Class) { level_end::describe(r); }
+// A releasing one: its chapter-1 counter, loaded when it is created, and the menu button.
+#define RELEASING_END(Class)                                                          \
+  RunStatic<int32_t> Class::releasedLevelStatic{progress::kFirstLevel};               \
+  void Class::awake() { progress::load(releasedLevelStatic, progress::kLevel); }      \
+  void Class::ButtonMenu() { SceneManager::LoadScene("MenuLevel"); }                  \
+  LEVEL_END(Class)
+// The hook that fires it, through its row.
+#define END_FIRES_ON(Class, hook) \
+  void Class::hook(GameObject& other) { level_end::fireFor(*this, k##Class, other); }
 
-void EnterUnlockLevel::awake() { progress::load(releasedLevelStatic, progress::kLevel); }
-void EnterUnlockLevel::onTriggerEnter(dread::GameObject& other) {
-  if (other.compareTag(playerTag())) level_end::fire(animator, releasedLevelStatic, releasedLevel);
-}
-void EnterUnlockLevel::FadeToLevel() { level_end::fadeToLevel(animator); }
-void EnterUnlockLevel::OnFadeComplete() { SceneManager::LoadScene(nextLevel); }
-void EnterUnlockLevel::ButtonMenu() { SceneManager::LoadScene("MenuLevel"); }
+RELEASING_END(EndAutoUnlockLevel)
+RELEASING_END(EndUnlockLevel)
+RELEASING_END(EnterUnlockLevel)
+LEVEL_END(EndUnlockLevelNew)
 
-void EndUnlockLevelNew::onTriggerEnter(dread::GameObject&) { level_end::fadeToLevel(animator); }
-void EndUnlockLevelNew::FadeToLevel() { level_end::fadeToLevel(animator); }
-void EndUnlockLevelNew::OnFadeComplete() { SceneManager::LoadScene(nextLevel); }
-
-DREAD_REGISTER(EndAutoUnlockLevel) {
-  r.field("releasedLevel", &EndAutoUnlockLevel::releasedLevel)
-      .field("nextLevel", &EndAutoUnlockLevel::nextLevel)
-      .field("animator", &EndAutoUnlockLevel::animator)
-      .op("FadeToLevel", &EndAutoUnlockLevel::FadeToLevel)
-      .op("OnFadeComplete", &EndAutoUnlockLevel::OnFadeComplete)
-      .op("ButtonMenu", &EndAutoUnlockLevel::ButtonMenu);
-}
-DREAD_REGISTER(EndUnlockLevel) {
-  r.field("releasedLevel", &EndUnlockLevel::releasedLevel)
-      .field("nextLevel", &EndUnlockLevel::nextLevel)
-      .field("animator", &EndUnlockLevel::animator)
-      .op("FadeToLevel", &EndUnlockLevel::FadeToLevel)
-      .op("OnFadeComplete", &EndUnlockLevel::OnFadeComplete)
-      .op("ButtonMenu", &EndUnlockLevel::ButtonMenu);
-}
-DREAD_REGISTER(EnterUnlockLevel) {
-  r.field("releasedLevel", &EnterUnlockLevel::releasedLevel)
-      .field("nextLevel", &EnterUnlockLevel::nextLevel)
-      .field("animator", &EnterUnlockLevel::animator)
-      .op("FadeToLevel", &EnterUnlockLevel::FadeToLevel)
-      .op("OnFadeComplete", &EnterUnlockLevel::OnFadeComplete)
-      .op("ButtonMenu", &EnterUnlockLevel::ButtonMenu);
-}
-DREAD_REGISTER(EndUnlockLevelNew) {
-  r.field("nextLevel", &EndUnlockLevelNew::nextLevel)
-      .field("animator", &EndUnlockLevelNew::animator)
-      .op("FadeToLevel", &EndUnlockLevelNew::FadeToLevel)
-      .op("OnFadeComplete", &EndUnlockLevelNew::OnFadeComplete);
-}
+void EndAutoUnlockLevel::update() { level_end::fire(*this); }
+END_FIRES_ON(EndUnlockLevel, onTriggerStay)
+END_FIRES_ON(EnterUnlockLevel, onTriggerEnter)
+END_FIRES_ON(EndUnlockLevelNew, onTriggerEnter)
 
 }  // namespace dread::game

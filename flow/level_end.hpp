@@ -3,6 +3,7 @@
 // trigger; the fade-out clip ends with the animation event OnFadeComplete,
 // which loads nextLevel. The triggers keep no state: they fire as often as
 // their condition holds.
+#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -15,10 +16,18 @@ namespace dread::game {
 
 namespace level_end {
 
-// Sets "FadeOut" on the fade screen's animator.
-void fadeToLevel(dread::Ref<dread::Animator>& animator);
-// The steps of a releasing trigger when it fires: the fade, then the unlock rule on "Level".
-void fire(dread::Ref<dread::Animator>& animator, dread::RunStatic<int32_t>& counter, int32_t releasedLevel);
+// What every level-end trigger declares for the helpers.
+template <class C>
+concept LevelEnd = std::derived_from<C, dread::Behaviour> && requires(C& c) {
+  { c.nextLevel } -> std::same_as<std::string&>;
+  { c.animator } -> std::same_as<dread::Ref<dread::Animator>&>;
+};
+// One that also releases a chapter-1 level when it fires.
+template <class C>
+concept ReleasingEnd = LevelEnd<C> && requires(C& c) {
+  { c.releasedLevel } -> std::same_as<int32_t&>;
+  { C::releasedLevelStatic } -> std::same_as<dread::RunStatic<int32_t>&>;
+};
 
 }  // namespace level_end
 

@@ -2,6 +2,7 @@
 
 #include "flow/progress.hpp"
 #include "host/core/gameobject.hpp"
+#include "host/core/family.hpp"
 #include "host/core/registry.hpp"
 
 namespace dread::game {
@@ -27,57 +28,48 @@ void lock(dread::Behaviour& self, dread::Ref<dread::Image>& picture) {
 
 }  // namespace level_select
 
-void LevelManagerUnlocked::start() {
-  if (ButtonSettings::releasedLevelStatic >= Level) Levelunlocked();
-  else Levellocked();
-}
-void LevelManagerUnlocked::Levelunlocked() { level_select::open(*this, Image); }
-void LevelManagerUnlocked::Levellocked() { level_select::lock(*this, Image); }
-void LevelManagerUnlocked::LevelSelect(std::string scene) { SceneManager::LoadScene(scene); }
+// The level-select buttons as a table: a row per chapter twin, naming the
+// counter of its chapter's next-level buttons.
+namespace {
+template <class C>
+struct SelectRow {
+  const RunStatic<int32_t>& counter;
+  Member<C, int32_t> level;
+  Member<C, Ref<Image>> picture;
+};
+const SelectRow<LevelManagerUnlocked> kLevelManagerUnlocked{
+    ButtonSettings::releasedLevelStatic, DREAD_NAMED(LevelManagerUnlocked, Level),
+    DREAD_NAMED(LevelManagerUnlocked, Image)};
+const SelectRow<LevelManagerUnlocked1> kLevelManagerUnlocked1{
+    ButtonSettings1::releasedLevelStatic1, DREAD_NAMED(LevelManagerUnlocked1, LevelNew),
+    DREAD_NAMED(LevelManagerUnlocked1, Image1)};
+const SelectRow<LevelManagerUnlocked2> kLevelManagerUnlocked2{
+    ButtonSettings2::releasedLevelStatic2, DREAD_NAMED(LevelManagerUnlocked2, LevelNew2),
+    DREAD_NAMED(LevelManagerUnlocked2, Image2)};
+}  // namespace
 
-void LevelManagerUnlocked1::start() {
-  if (ButtonSettings1::releasedLevelStatic1 >= LevelNew) Levelunlocked1();
-  else Levellocked1();
-}
-void LevelManagerUnlocked1::Levelunlocked1() { level_select::open(*this, Image1); }
-void LevelManagerUnlocked1::Levellocked1() { level_select::lock(*this, Image1); }
-void LevelManagerUnlocked1::LevelSelect1(std::string scene) { SceneManager::LoadScene(scene); }
+// Each twin: decided once before its first frame; open, locked and the load.
+#define LEVEL_SELECT(Class, Unlocked, Locked, Select)                                   \
+  void Class::start() {                                                                 \
+    if (k##Class.counter >= this->*k##Class.level.ptr) Unlocked();                      \
+    else Locked();                                                                      \
+  }                                                                                     \
+  void Class::Unlocked() { level_select::open(*this, this->*k##Class.picture.ptr); }    \
+  void Class::Locked() { level_select::lock(*this, this->*k##Class.picture.ptr); }      \
+  void Class::Select(std::string scene) { SceneManager::LoadScene(scene); }             \
+  DREAD_REGISTER(Class) {                                                               \
+    r.fields(k##Class.level, k##Class.picture)                                          \
+        .ops(DREAD_NAMED(Self, Unlocked), DREAD_NAMED(Self, Locked), DREAD_NAMED(Self, Select)); \
+  }
 
-void LevelManagerUnlocked2::start() {
-  if (ButtonSettings2::releasedLevelStatic2 >= LevelNew2) Levelunlocked2();
-  else Levellocked2();
-}
-void LevelManagerUnlocked2::Levelunlocked2() { level_select::open(*this, Image2); }
-void LevelManagerUnlocked2::Levellocked2() { level_select::lock(*this, Image2); }
-void LevelManagerUnlocked2::LevelSelect2(std::string scene) { SceneManager::LoadScene(scene); }
+LEVEL_SELECT(LevelManagerUnlocked, Levelunlocked, Levellocked, LevelSelect)
+LEVEL_SELECT(LevelManagerUnlocked1, Levelunlocked1, Levellocked1, LevelSelect1)
+LEVEL_SELECT(LevelManagerUnlocked2, Levelunlocked2, Levellocked2, LevelSelect2)
 
 void LoadZoviMapExplore::start() { Levelunlocked(); }
 void LoadZoviMapExplore::Levelunlocked() { level_select::ownButton(*this).setInteractable(true); }
 void LoadZoviMapExplore::LevelSelect(std::string scene) { SceneManager::LoadScene(scene); }
 
-DREAD_REGISTER(LevelManagerUnlocked) {
-  r.field("Level", &LevelManagerUnlocked::Level)
-      .field("Image", &LevelManagerUnlocked::Image)
-      .op("Levelunlocked", &LevelManagerUnlocked::Levelunlocked)
-      .op("Levellocked", &LevelManagerUnlocked::Levellocked)
-      .op("LevelSelect", &LevelManagerUnlocked::LevelSelect);
-}
-DREAD_REGISTER(LevelManagerUnlocked1) {
-  r.field("LevelNew", &LevelManagerUnlocked1::LevelNew)
-      .field("Image1", &LevelManagerUnlocked1::Image1)
-      .op("Levelunlocked1", &LevelManagerUnlocked1::Levelunlocked1)
-      .op("Levellocked1", &LevelManagerUnlocked1::Levellocked1)
-      .op("LevelSelect1", &LevelManagerUnlocked1::LevelSelect1);
-}
-DREAD_REGISTER(LevelManagerUnlocked2) {
-  r.field("LevelNew2", &LevelManagerUnlocked2::LevelNew2)
-      .field("Image2", &LevelManagerUnlocked2::Image2)
-      .op("Levelunlocked2", &LevelManagerUnlocked2::Levelunlocked2)
-      .op("Levellocked2", &LevelManagerUnlocked2::Levellocked2)
-      .op("LevelSelect2", &LevelManagerUnlocked2::LevelSelect2);
-}
-DREAD_REGISTER(LoadZoviMapExplore) {
-  r.op("Levelunlocked", &LoadZoviMapExplore::Levelunlocked).op("LevelSelect", &LoadZoviMapExplore::LevelSelect);
-}
+DREAD_REGISTER(LoadZoviMapExplore) { r.ops(DREAD_NAMED(Self, Levelunlocked), DREAD_NAMED(Self, LevelSelect)); }
 
 }  // namespace dread::game

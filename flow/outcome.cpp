@@ -1,11 +1,12 @@
 #include "flow/outcome.hpp"
 
+#include <concepts>
+
 #include "flow/progress.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 
 namespace dread::game {
-
 
 namespace {
 
@@ -26,44 +27,76 @@ void leave(dread::Ref<dread::GameObject>& levelSound, const SceneId& scene) {
 
 const std::string kMainMenu = "level0";
 
+// The level-complete screens as a table: a row per chapter twin.
+template <class C>
+struct ScreenRow {
+  progress::ChapterRow<C> chapter;
+  bool restoresVolume;    // the record step also puts the listener volume back to 1
+  bool startKeepsPaused;  // the start button loads the next level with time and sound as they are
+};
+
+// What every level-complete screen declares for the helpers.
+template <class C>
+concept CompleteScreen = std::derived_from<C, Behaviour> && requires(C& c) {
+  { c.LevelSound } -> std::same_as<Ref<GameObject>&>;
+};
+
+template <CompleteScreen C>
+void record(C& self, const ScreenRow<C>& row, RunStatic<int32_t>& counter) {
+  if (row.restoresVolume) AudioListener::setVolume(1.0f);
+  progress::unlock(counter, row.chapter.chapter.key, self.*row.chapter.releasedLevel.ptr);
+}
+
+template <CompleteScreen C>
+void startNext(C& self, const ScreenRow<C>& row) {
+  const std::string& next = self.*row.chapter.nextLevel.ptr;
+  if (row.startKeepsPaused) SceneManager::LoadScene(next);
+  else leave(self.LevelSound, next);
+}
+
+template <CompleteScreen C>
+void describeScreen(Reflect<C>& r, const ScreenRow<C>& row) {
+  r.fields(DREAD_NAMED(C, LevelSound), row.chapter.releasedLevel, row.chapter.nextLevel);
+}
+
+constexpr ScreenRow<LevelEndNextMM> kLevelEndNextMM{
+    .chapter = {progress::kChapter1, DREAD_NAMED(LevelEndNextMM, releasedLevel), DREAD_NAMED(LevelEndNextMM, nextLevel)},
+    .restoresVolume = true, .startKeepsPaused = true};
+constexpr ScreenRow<LevelEndNextMM1> kLevelEndNextMM1{
+    .chapter = {progress::kChapter2, DREAD_NAMED(LevelEndNextMM1, releasedLevel1), DREAD_NAMED(LevelEndNextMM1, nextLevel1)},
+    .restoresVolume = false, .startKeepsPaused = false};
+constexpr ScreenRow<LevelEndNextMM2> kLevelEndNextMM2{
+    .chapter = {progress::kChapter3, DREAD_NAMED(LevelEndNextMM2, releasedLevel2), DREAD_NAMED(LevelEndNextMM2, nextLevel2)},
+    .restoresVolume = false, .startKeepsPaused = false};
+
 }  // namespace
 
-RunStatic<int32_t> LevelEndNextMM::releasedLevelStatic{progress::kFirstLevel};
-RunStatic<int32_t> LevelEndNextMM1::releasedLevelStatic1{progress::kFirstLevelNew};
-RunStatic<int32_t> LevelEndNextMM2::releasedLevelStatic2{progress::kFirstLevelNew2};
+// Each twin: its counter, its load, the pause and record of every frame, the
+// start and main-menu buttons; `...` are its further buttons, defined below.
+#define LEVEL_COMPLETE(Class, counter, Record, Start, ...)                                   \
+  RunStatic<int32_t> Class::counter{k##Class.chapter.chapter.first};                        \
+  void Class::awake() { progress::load(counter, k##Class.chapter.chapter.key); }             \
+  void Class::update() {                                                                     \
+    pause(LevelSound);                                                                       \
+    Record();                                                                                \
+  }                                                                                          \
+  void Class::Record() { record(*this, k##Class, counter); }                                 \
+  void Class::Start() { startNext(*this, k##Class); }                                        \
+  void Class::mainMenu() { leave(LevelSound, kMainMenu); }                                   \
+  DREAD_REGISTER(Class) {                                                                    \
+    describeScreen(r, k##Class);                                                             \
+    r.ops(DREAD_NAMED(Self, Record), DREAD_NAMED(Self, Start), __VA_ARGS__);                  \
+  }
 
-void LevelEndNextMM::awake() { progress::load(releasedLevelStatic, progress::kLevel); }
-void LevelEndNextMM::update() {
-  pause(LevelSound);
-  NextMission();
-}
-void LevelEndNextMM::NextMission() {
-  AudioListener::setVolume(1.0f);
-  progress::unlock(releasedLevelStatic, progress::kLevel, releasedLevel);
-}
-// Unlike its chapter twins, it goes on with the game still paused.
-void LevelEndNextMM::StartNewLevel() { SceneManager::LoadScene(nextLevel); }
+LEVEL_COMPLETE(LevelEndNextMM, releasedLevelStatic, NextMission, StartNewLevel, DREAD_NAMED(Self, RestartLevel),
+               DREAD_NAMED(Self, mainMenu))
+LEVEL_COMPLETE(LevelEndNextMM1, releasedLevelStatic1, NextMission1, StartNewLevel1, DREAD_NAMED(Self, mainMenu),
+               DREAD_NAMED(Self, ButtonMenu1))
+LEVEL_COMPLETE(LevelEndNextMM2, releasedLevelStatic2, NextMission2, StartNewLevel2, DREAD_NAMED(Self, mainMenu),
+               DREAD_NAMED(Self, ButtonMenu2))
+
 void LevelEndNextMM::RestartLevel() { leave(LevelSound, SceneManager::activeBuildIndex()); }
-void LevelEndNextMM::mainMenu() { leave(LevelSound, kMainMenu); }
-
-void LevelEndNextMM1::awake() { progress::load(releasedLevelStatic1, progress::kLevelNew); }
-void LevelEndNextMM1::update() {
-  pause(LevelSound);
-  NextMission1();
-}
-void LevelEndNextMM1::NextMission1() { progress::unlock(releasedLevelStatic1, progress::kLevelNew, releasedLevel1); }
-void LevelEndNextMM1::StartNewLevel1() { leave(LevelSound, nextLevel1); }
-void LevelEndNextMM1::mainMenu() { leave(LevelSound, kMainMenu); }
 void LevelEndNextMM1::ButtonMenu1() { leave(LevelSound, kMainMenu); }
-
-void LevelEndNextMM2::awake() { progress::load(releasedLevelStatic2, progress::kLevelNew2); }
-void LevelEndNextMM2::update() {
-  pause(LevelSound);
-  NextMission2();
-}
-void LevelEndNextMM2::NextMission2() { progress::unlock(releasedLevelStatic2, progress::kLevelNew2, releasedLevel2); }
-void LevelEndNextMM2::StartNewLevel2() { leave(LevelSound, nextLevel2); }
-void LevelEndNextMM2::mainMenu() { leave(LevelSound, kMainMenu); }
 void LevelEndNextMM2::ButtonMenu2() { leave(LevelSound, kMainMenu); }
 
 void MissionFailedNew::update() {
@@ -75,33 +108,6 @@ void MissionFailedNew::update() {
 void MissionFailedNew::replayLevel() { SceneManager::LoadScene(SceneManager::activeBuildIndex()); }
 void MissionFailedNew::mainMenu() { SceneManager::LoadScene("level0"); }
 
-DREAD_REGISTER(LevelEndNextMM) {
-  r.field("LevelSound", &LevelEndNextMM::LevelSound)
-      .field("releasedLevel", &LevelEndNextMM::releasedLevel)
-      .field("nextLevel", &LevelEndNextMM::nextLevel)
-      .op("NextMission", &LevelEndNextMM::NextMission)
-      .op("StartNewLevel", &LevelEndNextMM::StartNewLevel)
-      .op("RestartLevel", &LevelEndNextMM::RestartLevel)
-      .op("mainMenu", &LevelEndNextMM::mainMenu);
-}
-DREAD_REGISTER(LevelEndNextMM1) {
-  r.field("LevelSound", &LevelEndNextMM1::LevelSound)
-      .field("releasedLevel1", &LevelEndNextMM1::releasedLevel1)
-      .field("nextLevel1", &LevelEndNextMM1::nextLevel1)
-      .op("NextMission1", &LevelEndNextMM1::NextMission1)
-      .op("StartNewLevel1", &LevelEndNextMM1::StartNewLevel1)
-      .op("mainMenu", &LevelEndNextMM1::mainMenu)
-      .op("ButtonMenu1", &LevelEndNextMM1::ButtonMenu1);
-}
-DREAD_REGISTER(LevelEndNextMM2) {
-  r.field("LevelSound", &LevelEndNextMM2::LevelSound)
-      .field("releasedLevel2", &LevelEndNextMM2::releasedLevel2)
-      .field("nextLevel2", &LevelEndNextMM2::nextLevel2)
-      .op("NextMission2", &LevelEndNextMM2::NextMission2)
-      .op("StartNewLevel2", &LevelEndNextMM2::StartNewLevel2)
-      .op("mainMenu", &LevelEndNextMM2::mainMenu)
-      .op("ButtonMenu2", &LevelEndNextMM2::ButtonMenu2);
-}
 DREAD_REGISTER(MissionFailedNew) {
   r.op("replayLevel", &MissionFailedNew::replayLevel).op("mainMenu", &MissionFailedNew::mainMenu);
 }

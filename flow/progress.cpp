@@ -4,7 +4,6 @@
 
 namespace dread::game {
 
-
 namespace progress {
 
 void load(RunStatic<int32_t>& counter, std::string_view key) {
@@ -24,45 +23,31 @@ void nextLevel(RunStatic<int32_t>& counter, std::string_view key, int32_t releas
 
 }  // namespace progress
 
-RunStatic<int32_t> ButtonSettings::releasedLevelStatic{progress::kFirstLevel};
-RunStatic<int32_t> ButtonSettings1::releasedLevelStatic1{progress::kFirstLevelNew};
-RunStatic<int32_t> ButtonSettings2::releasedLevelStatic2{progress::kFirstLevelNew2};
+// The next-level buttons as a table: a row per chapter twin.
+namespace {
+constexpr progress::ChapterRow<ButtonSettings> kButtonSettings{
+    progress::kChapter1, DREAD_NAMED(ButtonSettings, releasedLevel), DREAD_NAMED(ButtonSettings, nextLevel)};
+constexpr progress::ChapterRow<ButtonSettings1> kButtonSettings1{
+    progress::kChapter2, DREAD_NAMED(ButtonSettings1, releasedLevel1), DREAD_NAMED(ButtonSettings1, nextLevel1)};
+constexpr progress::ChapterRow<ButtonSettings2> kButtonSettings2{
+    progress::kChapter3, DREAD_NAMED(ButtonSettings2, releasedLevel2), DREAD_NAMED(ButtonSettings2, nextLevel2)};
+}  // namespace
 
-void ButtonSettings::awake() { progress::load(releasedLevelStatic, progress::kLevel); }
-void ButtonSettings::ButtonNextLevel() {
-  progress::nextLevel(releasedLevelStatic, progress::kLevel, releasedLevel, nextLevel);
-}
-void ButtonSettings::ButtonMenu() { SceneManager::LoadScene("level0"); }
+// Each twin: its class-wide counter, its load, its two buttons, its registration.
+#define NEXT_LEVEL_BUTTONS(Class, counter, Next, Menu)                                                 \
+  RunStatic<int32_t> Class::counter{k##Class.chapter.first};                                         \
+  void Class::awake() { progress::load(counter, k##Class.chapter.key); }                              \
+  void Class::Next() {                                                                                \
+    progress::nextLevel(counter, k##Class.chapter.key, this->*k##Class.releasedLevel.ptr,             \
+                        this->*k##Class.nextLevel.ptr);                                               \
+  }                                                                                                   \
+  void Class::Menu() { SceneManager::LoadScene("level0"); }                                           \
+  DREAD_REGISTER(Class) {                                                                             \
+    r.fields(k##Class.releasedLevel, k##Class.nextLevel).ops(DREAD_NAMED(Self, Next), DREAD_NAMED(Self, Menu)); \
+  }
 
-void ButtonSettings1::awake() { progress::load(releasedLevelStatic1, progress::kLevelNew); }
-void ButtonSettings1::ButtonNextLevel1() {
-  progress::nextLevel(releasedLevelStatic1, progress::kLevelNew, releasedLevel1, nextLevel1);
-}
-void ButtonSettings1::ButtonMenu1() { SceneManager::LoadScene("level0"); }
-
-void ButtonSettings2::awake() { progress::load(releasedLevelStatic2, progress::kLevelNew2); }
-void ButtonSettings2::ButtonNextLevel2() {
-  progress::nextLevel(releasedLevelStatic2, progress::kLevelNew2, releasedLevel2, nextLevel2);
-}
-void ButtonSettings2::ButtonMenu2() { SceneManager::LoadScene("level0"); }
-
-DREAD_REGISTER(ButtonSettings) {
-  r.field("releasedLevel", &ButtonSettings::releasedLevel)
-      .field("nextLevel", &ButtonSettings::nextLevel)
-      .op("ButtonNextLevel", &ButtonSettings::ButtonNextLevel)
-      .op("ButtonMenu", &ButtonSettings::ButtonMenu);
-}
-DREAD_REGISTER(ButtonSettings1) {
-  r.field("releasedLevel1", &ButtonSettings1::releasedLevel1)
-      .field("nextLevel1", &ButtonSettings1::nextLevel1)
-      .op("ButtonNextLevel1", &ButtonSettings1::ButtonNextLevel1)
-      .op("ButtonMenu1", &ButtonSettings1::ButtonMenu1);
-}
-DREAD_REGISTER(ButtonSettings2) {
-  r.field("releasedLevel2", &ButtonSettings2::releasedLevel2)
-      .field("nextLevel2", &ButtonSettings2::nextLevel2)
-      .op("ButtonNextLevel2", &ButtonSettings2::ButtonNextLevel2)
-      .op("ButtonMenu2", &ButtonSettings2::ButtonMenu2);
-}
+NEXT_LEVEL_BUTTONS(ButtonSettings, releasedLevelStatic, ButtonNextLevel, ButtonMenu)
+NEXT_LEVEL_BUTTONS(ButtonSettings1, releasedLevelStatic1, ButtonNextLevel1, ButtonMenu1)
+NEXT_LEVEL_BUTTONS(ButtonSettings2, releasedLevelStatic2, ButtonNextLevel2, ButtonMenu2)
 
 }  // namespace dread::game

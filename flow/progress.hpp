@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/core/behaviour.hpp"
+#include "host/core/family.hpp"
 #include "host/services.hpp"
 
 namespace dread::game {
@@ -36,6 +37,24 @@ void unlock(dread::RunStatic<int32_t>& counter, std::string_view key, int32_t re
 // after it in the same call.
 void nextLevel(dread::RunStatic<int32_t>& counter, std::string_view key, int32_t releasedLevel,
                const std::string& scene);
+
+// A chapter: its stored key and the level released before anything was stored.
+struct Chapter {
+  std::string_view key;
+  int32_t first;
+};
+inline constexpr Chapter kChapter1{kLevel, kFirstLevel};
+inline constexpr Chapter kChapter2{kLevelNew, kFirstLevelNew};
+inline constexpr Chapter kChapter3{kLevelNew2, kFirstLevelNew2};
+
+// A chapter twin's row: its chapter and the fields that carry the chapter's
+// suffix in their names (releasedLevel1, nextLevel1).
+template <class C>
+struct ChapterRow {
+  Chapter chapter;
+  dread::Member<C, int32_t> releasedLevel;
+  dread::Member<C, std::string> nextLevel;
+};
 
 }  // namespace progress
 

@@ -1,5 +1,6 @@
 #include "host/services.hpp"
 
+#include <stdexcept>
 #include <vector>
 
 #include "host/runtime.hpp"
@@ -33,7 +34,14 @@ const std::string& Application::makerSite() { return rt().content.makerSite; }
 void Debug::Log(std::string line) { rt().log(std::move(line)); }
 void Debug::LogWarning(std::string line) { rt().warn(std::move(line)); }
 
+GameObject& Objects::Create(std::string name, GameObject* parent) {
+  Scene* s = rt().scene();
+  if (!s) throw std::logic_error("no scene to make an object in");
+  return s->createObject(std::move(name), parent);
+}
 void Objects::Destroy(GameObject& o) { rt().destroy(o); }
+
+void Calls::Guarded(Behaviour& b, const char* where, const std::function<void()>& f) { rt().guarded(b, where, f); }
 GameObject& Objects::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
   return rt().instantiate(original, position, rotation);
 }

@@ -4,6 +4,7 @@
 // preference store. Each forwards to the current run; behaviours reach the run
 // through nothing else.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,8 @@ struct Objects {
   // including those destroyed this frame (they go at its end). Empty without a scene.
   static const std::vector<GameObject*>& FindGameObjectsWithTag(TagId tag);
   static const std::vector<GameObject*>& FindGameObjectsWithTag(std::string_view tag);
+  // A new empty object in the current scene, below `parent` (null: at the root).
+  static GameObject& Create(std::string name, GameObject* parent);
 };
 
 // The run's one seeded generator, so a playtest plays the same every time.
@@ -85,6 +88,13 @@ struct Controls {
   static bool cursorLocked();
   static bool cursorVisible();
   static void setCursor(bool locked, bool visible);  // timeline `cursor` on a change
+};
+
+// A call into another behaviour, guarded as the host guards hooks: a missing
+// reference stops it there with one warning naming that behaviour, and the
+// caller goes on.
+struct Calls {
+  static void Guarded(Behaviour& b, const char* where, const std::function<void()>& f);
 };
 
 struct AudioListener {

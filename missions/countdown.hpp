@@ -4,9 +4,11 @@
 // timeLeft each second of game time. Each frame the label shows the prefix and
 // the count, also while its message object is hidden; at 0 the countdown is
 // stopped and the outcome object activated, again in every frame.
+#include <concepts>
 #include <cstdint>
 #include <string>
 
+#include "host/core/family.hpp"
 #include "host/core/registry.hpp"
 #include "host/services.hpp"
 #include "host/core/sequence.hpp"
@@ -20,13 +22,23 @@ namespace missions {
 // Where the player must be for the count to fall.
 enum class CountsWhile { PlayerOutside, PlayerInside };
 
+// What a countdown class declares for the helpers.
+template <class C>
+concept Countdown = std::derived_from<C, dread::Behaviour> && requires(C& c) {
+  { c.timeLeft } -> std::same_as<int32_t&>;
+  { c.countdownText } -> std::same_as<dread::Ref<dread::Text>&>;
+  { c.ObjTrigger } -> std::same_as<dread::Ref<dread::GameObject>&>;
+  { c.TextObj } -> std::same_as<dread::Ref<dread::GameObject>&>;
+  { c.LoseTime() } -> std::same_as<dread::Sequence>;
+};
+
 struct CountdownRow {
   const char* prefix;
   int32_t start;  // the default of timeLeft; the scene may give another
   CountsWhile countsWhile;
 };
 
-template <class C>
+template <Countdown C>
 void countdownFrame(C& self, const CountdownRow& row) {
   self.countdownText->setText(row.prefix + std::to_string(self.timeLeft));
   if (self.timeLeft > 0) return;
@@ -34,13 +46,13 @@ void countdownFrame(C& self, const CountdownRow& row) {
   self.ObjTrigger->SetActive(true);
 }
 
-template <class C>
+template <Countdown C>
 void startCountdown(C& self) {
   self.TextObj->SetActive(true);
   self.startSequence(self.LoseTime());
 }
 
-template <class C>
+template <Countdown C>
 void playerEnters(C& self, const CountdownRow& row, dread::GameObject& other) {
   if (!other.compareTag(playerTag())) return;
   if (row.countsWhile == CountsWhile::PlayerInside) return startCountdown(self);
@@ -52,7 +64,7 @@ void playerEnters(C& self, const CountdownRow& row, dread::GameObject& other) {
   self.timeLeft = 6;
 }
 
-template <class C>
+template <Countdown C>
 void playerLeaves(C& self, const CountdownRow& row, dread::GameObject& other) {
   if (!other.compareTag(playerTag())) return;
   if (row.countsWhile == CountsWhile::PlayerOutside) return startCountdown(self);
@@ -61,7 +73,7 @@ void playerLeaves(C& self, const CountdownRow& row, dread::GameObject& other) {
   self.stopAllSequences();
 }
 
-template <class C>
+template <Countdown C>
 dread::Sequence loseTime(C& self) {
   for (;;) {
     co_await dread::wait(1.0);
@@ -69,12 +81,10 @@ dread::Sequence loseTime(C& self) {
   }
 }
 
-template <class C>
+template <Countdown C>
 void describeCountdown(dread::Reflect<C>& r) {
-  r.field("timeLeft", &C::timeLeft)
-      .field("countdownText", &C::countdownText)
-      .field("ObjTrigger", &C::ObjTrigger)
-      .field("TextObj", &C::TextObj);
+  r.fields(DREAD_NAMED(C, timeLeft), DREAD_NAMED(C, countdownText), DREAD_NAMED(C, ObjTrigger),
+           DREAD_NAMED(C, TextObj));
 }
 
 }  // namespace missions

@@ -12,17 +12,17 @@ using missions::ItemRow;
 // volume; BombDefuse reacts when one enters.
 namespace {
 // clang-format off
-const ItemRow<AmmoCollect>      kAmmoCollect     {.useHeld = true,  .soundName = "ammoSound",      .sound = &AmmoCollect::ammoSound,           .wait = 1.0};
-const ItemRow<BombDefuse>       kBombDefuse      {.useHeld = false, .soundName = "bombSound",      .sound = &BombDefuse::bombSound,            .wait = 0.05};
-const ItemRow<BriefcaseCollect> kBriefcaseCollect{.useHeld = true,  .soundName = "briefcaseSound", .sound = &BriefcaseCollect::briefcaseSound, .wait = 0.1};
-const ItemRow<FoodCollect>      kFoodCollect     {.useHeld = true,  .soundName = "foodSound",      .sound = &FoodCollect::foodSound,           .wait = 1.0};
-const ItemRow<FuseCollect>      kFuseCollect     {.useHeld = true,  .soundName = "fuseSound",      .sound = &FuseCollect::fuseSound,           .wait = 0.1};
-const ItemRow<GasCollect>       kGasCollect      {.useHeld = true,  .soundName = "gasSound",       .sound = &GasCollect::gasSound,             .wait = 1.0};
-const ItemRow<MissionCollect>   kMissionCollect  {.useHeld = true,  .soundName = "ammoSound",      .sound = &MissionCollect::ammoSound,        .wait = 0.1};
-const ItemRow<PageCollect>      kPageCollect     {.useHeld = true,  .soundName = "PageSound",      .sound = &PageCollect::PageSound,           .wait = 0.1};
-const ItemRow<TeddyCollect>     kTeddyCollect    {.useHeld = true,  .soundName = "teddySound",     .sound = &TeddyCollect::teddySound,         .wait = 0.1};
-const ItemRow<SaveCivilian>     kSaveCivilian    {.useHeld = true,  .soundName = "saveSound",      .sound = &SaveCivilian::saveSound,          .wait = 3.0,
-                                                  .animator = &SaveCivilian::animator};
+const ItemRow<AmmoCollect>      kAmmoCollect     {.useHeld = true,  .sound = DREAD_NAMED(AmmoCollect, ammoSound), .wait = 1.0};
+const ItemRow<BombDefuse>       kBombDefuse      {.useHeld = false, .sound = DREAD_NAMED(BombDefuse, bombSound), .wait = 0.05};
+const ItemRow<BriefcaseCollect> kBriefcaseCollect{.useHeld = true,  .sound = DREAD_NAMED(BriefcaseCollect, briefcaseSound), .wait = 0.1};
+const ItemRow<FoodCollect>      kFoodCollect     {.useHeld = true,  .sound = DREAD_NAMED(FoodCollect, foodSound), .wait = 1.0};
+const ItemRow<FuseCollect>      kFuseCollect     {.useHeld = true,  .sound = DREAD_NAMED(FuseCollect, fuseSound), .wait = 0.1};
+const ItemRow<GasCollect>       kGasCollect      {.useHeld = true,  .sound = DREAD_NAMED(GasCollect, gasSound), .wait = 1.0};
+const ItemRow<MissionCollect>   kMissionCollect  {.useHeld = true,  .sound = DREAD_NAMED(MissionCollect, ammoSound), .wait = 0.1};
+const ItemRow<PageCollect>      kPageCollect     {.useHeld = true,  .sound = DREAD_NAMED(PageCollect, PageSound), .wait = 0.1};
+const ItemRow<TeddyCollect>     kTeddyCollect    {.useHeld = true,  .sound = DREAD_NAMED(TeddyCollect, teddySound), .wait = 0.1};
+const ItemRow<SaveCivilian>     kSaveCivilian    {.useHeld = true,  .sound = DREAD_NAMED(SaveCivilian, saveSound), .wait = 3.0,
+                                                  .animator = DREAD_NAMED(SaveCivilian, animator)};
 // clang-format on
 }  // namespace
 

@@ -8,9 +8,9 @@ using missions::LookRow;
 
 namespace {
 // clang-format off
-const LookRow<FuseRaycast>     kFuseRaycast    {internTag("Fuse"),      "fuseSound", &FuseRaycast::fuseSound};
-const LookRow<MissionRaycast>  kMissionRaycast {internTag("Objective"), "objSound",  &MissionRaycast::objSound};
-const LookRow<ObjectiveScript> kObjectiveScript{internTag("Objective"), "objSound",  &ObjectiveScript::objSound};
+const LookRow<FuseRaycast>     kFuseRaycast    {internTag("Fuse"),      DREAD_NAMED(FuseRaycast, fuseSound)};
+const LookRow<MissionRaycast>  kMissionRaycast {internTag("Objective"), DREAD_NAMED(MissionRaycast, objSound)};
+const LookRow<ObjectiveScript> kObjectiveScript{internTag("Objective"), DREAD_NAMED(ObjectiveScript, objSound)};
 // clang-format on
 }  // namespace
 

@@ -4,6 +4,9 @@
 // while the first body hit bears the class's tag, the hand icon is shown, and
 // holding the use button takes that object (sound at the view, object
 // destroyed, icon hidden, onDie raised).
+#include <concepts>
+
+#include "host/core/family.hpp"
 #include "host/core/names.hpp"
 #include "host/platform/audio.hpp"
 #include "host/platform/physics.hpp"
@@ -16,14 +19,21 @@ namespace missions {
 
 inline constexpr float kUseReach = 5.0f;
 
+// What a look-and-use class declares for the helper.
 template <class C>
-struct LookRow {
-  dread::TagId tag;
-  const char* soundName;
-  const dread::AudioClip* C::*sound;
+concept LookAndUse = std::derived_from<C, dread::Behaviour> && requires(C& c) {
+  { c.handIconObject } -> std::same_as<dread::Ref<dread::GameObject>&>;
+  { c.looking } -> std::same_as<bool&>;
+  { c.onDie } -> std::same_as<dread::Event&>;
 };
 
 template <class C>
+struct LookRow {
+  dread::TagId tag;
+  dread::Member<C, const dread::AudioClip*> sound;
+};
+
+template <LookAndUse C>
 void lookFrame(C& self, const LookRow<C>& row) {
   dread::GameObject& view = self.gameObject();
   dread::RaycastHit hit;
@@ -32,7 +42,7 @@ void lookFrame(C& self, const LookRow<C>& row) {
     self.handIconObject->SetActive(true);
     self.looking = true;
     if (Controls::GetButton(names::kUse)) {
-      dread::PlayClipAtPoint(dread::requireClip(self.*row.sound, row.soundName), view.position(), 1.0f);
+      dread::PlayClipAtPoint(dread::requireClip(self.*row.sound.ptr, row.sound.name), view.position(), 1.0f);
       Objects::Destroy(*hit.object);
       self.handIconObject->SetActive(false);
       self.onDie.raise();
@@ -43,12 +53,9 @@ void lookFrame(C& self, const LookRow<C>& row) {
   self.looking = false;
 }
 
-template <class C>
+template <LookAndUse C>
 void describeLook(dread::Reflect<C>& r, const LookRow<C>& row) {
-  r.field("onDie", &C::onDie)
-      .field(row.soundName, row.sound)
-      .state("looking", &C::looking)
-      .field("handIconObject", &C::handIconObject);
+  r.fields(DREAD_NAMED(C, onDie), row.sound).state(DREAD_NAMED(C, looking)).field(DREAD_NAMED(C, handIconObject));
 }
 
 }  // namespace missions

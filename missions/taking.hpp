@@ -5,7 +5,10 @@
 // the wait after which its object goes, plays its sound where it stands and
 // raises onDie, which the scene wires to a counter's increment. The counter
 // keeps finding the item's tag until the object is destroyed.
+#include <concepts>
+
 #include "host/platform/animation.hpp"
+#include "host/core/family.hpp"
 #include "host/core/assets.hpp"
 #include "host/platform/audio.hpp"
 #include "host/platform/physics.hpp"
@@ -17,31 +20,38 @@ namespace dread::game {
 
 namespace missions {
 
+// What an item class declares for the helpers.
 template <class C>
-struct ItemRow {
-  bool useHeld;  // the use button must be held (tested before the body's tag)
-  const char* soundName;
-  const dread::AudioClip* C::*sound;
-  double wait;  // before the item's object is destroyed
-  // The item's own state machine, fired with "IsHappy" when taken (none: no animation).
-  dread::Ref<dread::Animator> C::*animator = nullptr;
+concept Item = std::derived_from<C, dread::Behaviour> && requires(C& c) {
+  { c.m_Collider } -> std::same_as<dread::Ref<dread::Collider>&>;
+  { c.onDie } -> std::same_as<dread::Event&>;
+  { c.waitForAnim() } -> std::same_as<dread::Sequence>;
 };
 
 template <class C>
+struct ItemRow {
+  bool useHeld;  // the use button must be held (tested before the body's tag)
+  dread::Member<C, const dread::AudioClip*> sound;
+  double wait;  // before the item's object is destroyed
+  // The item's own state machine, fired with "IsHappy" when taken (none: no animation).
+  dread::Member<C, dread::Ref<dread::Animator>> animator = {nullptr, nullptr};
+};
+
+template <Item C>
 void startItem(C& self, const ItemRow<C>& row) {
   self.m_Collider = self.gameObject().template get<dread::Collider>();
-  if (row.animator) self.*row.animator = self.gameObject().template get<dread::Animator>();
+  if (row.animator.ptr) self.*row.animator.ptr = self.gameObject().template get<dread::Animator>();
 }
 
 // A body stays in (or enters) the item's volume.
-template <class C>
+template <Item C>
 void bodyInVolume(C& self, const ItemRow<C>& row, dread::GameObject& other) {
   if (row.useHeld && !Controls::GetButton(names::kUse)) return;
   if (!other.compareTag(playerTag())) return;
   self.m_Collider->setEnabled(false);
-  if (row.animator) (self.*row.animator)->SetTrigger("IsHappy");
+  if (row.animator.ptr) (self.*row.animator.ptr)->SetTrigger("IsHappy");
   self.startSequence(self.waitForAnim());
-  dread::PlayClipAtPoint(dread::requireClip(self.*row.sound, row.soundName), self.gameObject().position(), 1.0f);
+  dread::PlayClipAtPoint(dread::requireClip(self.*row.sound.ptr, row.sound.name), self.gameObject().position(), 1.0f);
   self.onDie.raise();
 }
 
@@ -50,11 +60,11 @@ inline dread::Sequence destroyAfter(dread::Behaviour& self, double seconds) {
   Objects::Destroy(self.gameObject());
 }
 
-template <class C>
+template <Item C>
 void describeItem(dread::Reflect<C>& r, const ItemRow<C>& row) {
-  r.field("onDie", &C::onDie).field(row.soundName, row.sound);
-  if (row.animator) r.field("animator", row.animator);
-  r.state("m_Collider", &C::m_Collider);
+  r.fields(DREAD_NAMED(C, onDie), row.sound);
+  if (row.animator.ptr) r.field(row.animator);
+  r.state(DREAD_NAMED(C, m_Collider));
 }
 
 }  // namespace missions

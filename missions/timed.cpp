@@ -5,6 +5,7 @@
 #include <locale>
 
 #include "host/core/registry.hpp"
+#include "missions/countdown.hpp"
 #include "host/services.hpp"
 
 namespace dread::game {
@@ -14,12 +15,8 @@ void TimeBasedMission::awake() {
   startSequence(LoseTime());
 }
 
-dread::Sequence TimeBasedMission::LoseTime() {
-  for (;;) {
-    co_await dread::wait(1.0);
-    timeLeft -= 1;
-  }
-}
+// The defend countdowns' second-by-second count; its end differs (update).
+dread::Sequence TimeBasedMission::LoseTime() { return missions::loseTime(*this); }
 
 void TimeBasedMission::update() {
   countdownText->setText("Time Left = " + std::to_string(timeLeft));
@@ -57,18 +54,11 @@ std::string fixedOneDecimal(float seconds) {
 
 }  // namespace missions
 
-DREAD_REGISTER(TimeBasedMission) {
-  r.field("timeLeft", &TimeBasedMission::timeLeft)
-      .field("countdownText", &TimeBasedMission::countdownText)
-      .field("ObjTrigger", &TimeBasedMission::ObjTrigger)
-      .field("TextObj", &TimeBasedMission::TextObj);
-}
+DREAD_REGISTER(TimeBasedMission) { missions::describeCountdown(r); }
 
 DREAD_REGISTER(SurviveMission) {
-  r.field("timePassed", &SurviveMission::timePassed)
-      .field("countdownText", &SurviveMission::countdownText)
-      .field("ObjTrigger", &SurviveMission::ObjTrigger)
-      .field("TextObj", &SurviveMission::TextObj);
+  r.fields(DREAD_NAMED(Self, timePassed), DREAD_NAMED(Self, countdownText), DREAD_NAMED(Self, ObjTrigger),
+           DREAD_NAMED(Self, TextObj));
 }
 
 }  // namespace dread::game

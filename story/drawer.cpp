@@ -37,12 +37,12 @@ void Drawer::closeDrawer() { isOpen = false; }
 void Drawer::changeState() { isOpen = !isOpen; }
 
 DREAD_REGISTER(Drawer) {
-  r.state("positionClosed", &Drawer::positionClosed)
-      .state("positionOpen", &Drawer::positionOpen)
+  r.field("positionClosed", &Drawer::positionClosed)
+      .field("positionOpen", &Drawer::positionOpen)
       .field("isOpen", &Drawer::isOpen)
       .field("openDistance", &Drawer::openDistance)
       .field("openSpeed", &Drawer::openSpeed)
-      .state("openDirection", &Drawer::openDirection)
+      .field("openDirection", &Drawer::openDirection)
       .op("openDrawer", &Drawer::openDrawer)
       .op("closeDrawer", &Drawer::closeDrawer)
       .op("changeState", &Drawer::changeState);

@@ -17,7 +17,7 @@ void DrawerScript::ChangeDrawerState() {
 }
 
 DREAD_REGISTER(DrawerScript) {
-  r.state("newAnimator", &DrawerScript::newAnimator)
+  r.field("newAnimator", &DrawerScript::newAnimator)
       .field("open", &DrawerScript::open)
       .field("myFx", &DrawerScript::myFx)
       .field("doorSound", &DrawerScript::doorSound)

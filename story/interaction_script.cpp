@@ -52,17 +52,24 @@ void InteractionScript::update() {
     looking = true;
   }
   if (!Controls::GetButtonDown(names::kUse)) return;
+  // A fault inside the used door or radio is reported as theirs.
   GameObject& used = *hit.colliderObject;
-  if (tag == doorTag()) onVolume<DoorScript>(used, "DoorScript (on the used door's volume)").ChangeDoorState();
+  if (tag == doorTag()) {
+    DoorScript& door = onVolume<DoorScript>(used, "DoorScript (on the used door's volume)");
+    Calls::Guarded(door, "use", [&door] { door.ChangeDoorState(); });
+  }
   if (tag == drawerTag()) {
     Drawer& d = onVolume<Drawer>(used, "Drawer (on the used drawer's volume)");
     d.isOpen = !d.isOpen;
   }
-  if (tag == radioTag()) onVolume<Radio>(used, "Radio (on the used radio's volume)").ChangeRadioState();
+  if (tag == radioTag()) {
+    Radio& radio = onVolume<Radio>(used, "Radio (on the used radio's volume)");
+    Calls::Guarded(radio, "use", [&radio] { radio.ChangeRadioState(); });
+  }
 }
 
 DREAD_REGISTER(InteractionScript) {
-  r.state("looking", &InteractionScript::looking)
+  r.field("looking", &InteractionScript::looking)
       .field("handIconObject", &InteractionScript::handIconObject)
       .field("Crosshair", &InteractionScript::Crosshair);
 }

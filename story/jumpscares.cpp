@@ -3,6 +3,7 @@
 #include <concepts>
 #include <vector>
 
+#include "host/core/family.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/names.hpp"
 #include "host/core/registry.hpp"
@@ -39,16 +40,9 @@ void scareOff(C& self) {
 }
 
 template <class C>
-struct Wait {
-  const char* name;
-  float C::*seconds;
-};
-#define WAIT(C, f) ::dread::game::story::Wait<C>{#f, &C::f}
-
-template <class C>
 struct Scare {
-  Wait<C> before;  // from the end of the previous scare (or the start)
-  Wait<C> during;
+  Member<C, float> before;  // from the end of the previous scare (or the start)
+  Member<C, float> during;
 };
 
 template <class C>
@@ -60,9 +54,9 @@ struct ScareRow {
 template <ViewTaking C>
 Sequence endJump(C& self, const ScareRow<C>& row) {
   for (const Scare<C>& s : row.scares) {
-    co_await wait(self.*s.before.seconds);
+    co_await wait(self.*s.before.ptr);
     scareOn(self);
-    co_await wait(self.*s.during.seconds);
+    co_await wait(self.*s.during.ptr);
     scareOff(self);
   }
   if (row.destroysSelf) {
@@ -73,8 +67,8 @@ Sequence endJump(C& self, const ScareRow<C>& row) {
 
 template <ViewTaking C>
 void describeScare(Reflect<C>& r, const ScareRow<C>& row) {
-  r.field("JS_Sound", &C::JS_Sound).field("JS_Player", &C::JS_Player).field("JS_Cam", &C::JS_Cam).field("JS_Image", &C::JS_Image);
-  for (const Scare<C>& s : row.scares) r.field(s.before.name, s.before.seconds).field(s.during.name, s.during.seconds);
+  r.fields(DREAD_NAMED(C, JS_Sound), DREAD_NAMED(C, JS_Player), DREAD_NAMED(C, JS_Cam), DREAD_NAMED(C, JS_Image));
+  for (const Scare<C>& s : row.scares) r.field(s.before).field(s.during);
 }
 
 }  // namespace story
@@ -83,13 +77,13 @@ using story::ScareRow;
 
 namespace {
 using S1 = JumpscareTrigger;
-const ScareRow<S1> kJumpscareTrigger{.scares = {{WAIT(S1, firstTime), WAIT(S1, secondTime)}}, .destroysSelf = true};
+const ScareRow<S1> kJumpscareTrigger{.scares = {{DREAD_NAMED(S1, firstTime), DREAD_NAMED(S1, secondTime)}}, .destroysSelf = true};
 using S2 = JumpscareNew;
-const ScareRow<S2> kJumpscareNew{.scares = {{WAIT(S2, firstTime), WAIT(S2, secondTime)}}};
+const ScareRow<S2> kJumpscareNew{.scares = {{DREAD_NAMED(S2, firstTime), DREAD_NAMED(S2, secondTime)}}};
 using S3 = JumpscareMM;
-const ScareRow<S3> kJumpscareMM{.scares = {{WAIT(S3, firstIn), WAIT(S3, firstOut)},
-                                           {WAIT(S3, secondIn), WAIT(S3, secondOut)},
-                                           {WAIT(S3, thirdIn), WAIT(S3, thirdOut)}}};
+const ScareRow<S3> kJumpscareMM{.scares = {{DREAD_NAMED(S3, firstIn), DREAD_NAMED(S3, firstOut)},
+                                           {DREAD_NAMED(S3, secondIn), DREAD_NAMED(S3, secondOut)},
+                                           {DREAD_NAMED(S3, thirdIn), DREAD_NAMED(S3, thirdOut)}}};
 }  // namespace
 
 #define VIEW_TAKING_JUMPSCARE(Class)                                              \

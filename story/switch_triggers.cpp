@@ -37,12 +37,14 @@ Sequence switchAfterWait(C& self, const SwitchRow<C>& row) {
 
 template <Trigger C>
 void describeSwitch(Reflect<C>& r, const SwitchRow<C>& row) {
-  for (const Switch<C>& s : row.switches) r.field(s.name, s.field);
-  if constexpr (WaitingTrigger<C>) r.field("waitTime", &C::waitTime);
+  for (const auto& f : switchedFields<C>({&row.switches, &row.afterWait})) r.field(f);
+  if constexpr (WaitingTrigger<C>) r.field(DREAD_NAMED(C, waitTime));
 }
 
 }  // namespace story
 
+using dread::off;
+using dread::on;
 using story::Body;
 using story::SwitchRow;
 using story::Then;
@@ -54,75 +56,75 @@ using story::Then;
 namespace {
 using T0 = NewTrigger;
 const SwitchRow<T0> kNewTrigger{
-    .body = Body::Any, .switches = {ON(T0, ObjTrigger), ON(T0, ObjTrigger2)}, .then = Then::DestroyAtOnce};
+    .body = Body::Any, .switches = {on(DREAD_NAMED(T0, ObjTrigger)), on(DREAD_NAMED(T0, ObjTrigger2))}, .then = Then::DestroyAtOnce};
 
 using T1 = New2TriggerSoldier;
 const SwitchRow<T1> kNew2TriggerSoldier{
-    .body = Body::Any, .switches = {OFF(T1, ObjTrigger), ON(T1, ObjTrigger2), ON(T1, ObjTrigger3)},
+    .body = Body::Any, .switches = {off(DREAD_NAMED(T1, ObjTrigger)), on(DREAD_NAMED(T1, ObjTrigger2)), on(DREAD_NAMED(T1, ObjTrigger3))},
     .then = Then::DestroyAtOnce};
 
 using T2 = NewTrigger3;
 const SwitchRow<T2> kNewTrigger3{
-    .body = Body::Any, .switches = {ON(T2, ObjTrigger), ON(T2, ObjTrigger2), ON(T2, ObjTrigger3)},
+    .body = Body::Any, .switches = {on(DREAD_NAMED(T2, ObjTrigger)), on(DREAD_NAMED(T2, ObjTrigger2)), on(DREAD_NAMED(T2, ObjTrigger3))},
     .then = Then::Stays};
 
 using T3 = NewTrigger2;
-const SwitchRow<T3> kNewTrigger2{.body = Body::Player, .switches = {OFF(T3, ObjTrigger)}, .then = Then::Stays};
+const SwitchRow<T3> kNewTrigger2{.body = Body::Player, .switches = {off(DREAD_NAMED(T3, ObjTrigger))}, .then = Then::Stays};
 
 using T4 = NewTrigger2a;
 const SwitchRow<T4> kNewTrigger2a{
-    .body = Body::Any, .switches = {ON(T4, ObjTrigger), OFF(T4, ObjTrigger2)}, .then = Then::Stays};
+    .body = Body::Any, .switches = {on(DREAD_NAMED(T4, ObjTrigger)), off(DREAD_NAMED(T4, ObjTrigger2))}, .then = Then::Stays};
 
 using T5 = NewTriggerExp;
 const SwitchRow<T5> kNewTriggerExp{
     .body = Body::Any,
-    .switches = {OFF(T5, ObjTrigger), ON(T5, ObjTrigger1), ON(T5, ObjTrigger2), ON(T5, ObjTrigger3),
-                 ON(T5, ObjTrigger4)},
+    .switches = {off(DREAD_NAMED(T5, ObjTrigger)), on(DREAD_NAMED(T5, ObjTrigger1)), on(DREAD_NAMED(T5, ObjTrigger2)), on(DREAD_NAMED(T5, ObjTrigger3)),
+                 on(DREAD_NAMED(T5, ObjTrigger4))},
     .then = Then::Stays};
 
 using T6 = NewTriggerFinal;
 const SwitchRow<T6> kNewTriggerFinal{
-    .body = Body::Any, .switches = {OFF(T6, ObjTrigger), ON(T6, ObjTrigger1), ON(T6, ObjTrigger2)},
+    .body = Body::Any, .switches = {off(DREAD_NAMED(T6, ObjTrigger)), on(DREAD_NAMED(T6, ObjTrigger1)), on(DREAD_NAMED(T6, ObjTrigger2))},
     .then = Then::Stays};
 
 using T7 = NewTriggerKey1;
 const SwitchRow<T7> kNewTriggerKey1{
-    .body = Body::Any, .switches = {ON(T7, ObjTrigger), ON(T7, ObjTrigger1)}, .then = Then::Stays};
+    .body = Body::Any, .switches = {on(DREAD_NAMED(T7, ObjTrigger)), on(DREAD_NAMED(T7, ObjTrigger1))}, .then = Then::Stays};
 
 using T8 = NewTriggerSoldier;
 const SwitchRow<T8> kNewTriggerSoldier{
-    .body = Body::Any, .switches = {OFF(T8, ObjTrigger), ON(T8, ObjTrigger2)}, .then = Then::Stays};
+    .body = Body::Any, .switches = {off(DREAD_NAMED(T8, ObjTrigger)), on(DREAD_NAMED(T8, ObjTrigger2))}, .then = Then::Stays};
 
 using T9 = NewTriggerJerry;
 const SwitchRow<T9> kNewTriggerJerry{
     .body = Body::Player,
-    .switches = {ON(T9, ObjTriggerT1), ON(T9, ObjTriggerT2), ON(T9, ObjTriggerT3), ON(T9, ObjTriggerT4),
-                 OFF(T9, ObjTriggerF1), OFF(T9, ObjTriggerF2), OFF(T9, ObjTriggerF3)},
+    .switches = {on(DREAD_NAMED(T9, ObjTriggerT1)), on(DREAD_NAMED(T9, ObjTriggerT2)), on(DREAD_NAMED(T9, ObjTriggerT3)), on(DREAD_NAMED(T9, ObjTriggerT4)),
+                 off(DREAD_NAMED(T9, ObjTriggerF1)), off(DREAD_NAMED(T9, ObjTriggerF2)), off(DREAD_NAMED(T9, ObjTriggerF3))},
     .then = Then::AfterWait};
 
 using T10 = NewTriggerLast;
 const SwitchRow<T10> kNewTriggerLast{
     .body = Body::Player,
-    .switches = {ON(T10, ObjTriggerT1), ON(T10, ObjTriggerT2), ON(T10, ObjTriggerT3), ON(T10, ObjTriggerT4),
-                 OFF(T10, ObjTriggerF1), OFF(T10, ObjTriggerF2)},
+    .switches = {on(DREAD_NAMED(T10, ObjTriggerT1)), on(DREAD_NAMED(T10, ObjTriggerT2)), on(DREAD_NAMED(T10, ObjTriggerT3)), on(DREAD_NAMED(T10, ObjTriggerT4)),
+                 off(DREAD_NAMED(T10, ObjTriggerF1)), off(DREAD_NAMED(T10, ObjTriggerF2))},
     .then = Then::AfterWait};
 
 using T11 = NewTriggerPhoto;
 const SwitchRow<T11> kNewTriggerPhoto{
     .body = Body::Player,
-    .switches = {ON(T11, ObjTriggerT1), ON(T11, ObjTriggerT2), OFF(T11, ObjTriggerF1), OFF(T11, ObjTriggerF2)},
+    .switches = {on(DREAD_NAMED(T11, ObjTriggerT1)), on(DREAD_NAMED(T11, ObjTriggerT2)), off(DREAD_NAMED(T11, ObjTriggerF1)), off(DREAD_NAMED(T11, ObjTriggerF2))},
     .then = Then::AfterWait};
 
 using T12 = NewTriggerPhotoEnd;
 const SwitchRow<T12> kNewTriggerPhotoEnd{
     .body = Body::Player,
-    .switches = {OFF(T12, PhotoTrigger), ON(T12, EndTrigger), ON(T12, TextObj)},
+    .switches = {off(DREAD_NAMED(T12, PhotoTrigger)), on(DREAD_NAMED(T12, EndTrigger)), on(DREAD_NAMED(T12, TextObj))},
     .then = Then::AfterWait,
-    .afterWait = {OFF(T12, TextObj)}};
+    .afterWait = {off(DREAD_NAMED(T12, TextObj))}};
 
 using T13 = NewTriggerReplace;
 const SwitchRow<T13> kNewTriggerReplace{
-    .body = Body::Player, .switches = {ON(T13, ObjTrigger), OFF(T13, ObjTrigger2)}, .then = Then::AfterWait};
+    .body = Body::Player, .switches = {on(DREAD_NAMED(T13, ObjTrigger)), off(DREAD_NAMED(T13, ObjTrigger2))}, .then = Then::AfterWait};
 }  // namespace
 
 #define SWITCH_TRIGGER(Class, hook)                                                                         \

@@ -50,8 +50,8 @@ Sequence textAfterWait(C& self, const TextRow<C>& row) {
 
 template <TextTrigger C>
 void describeText(Reflect<C>& r) {
-  r.field("textObject", &C::textObject);
-  if constexpr (WaitingTrigger<C>) r.field("waitTime", &C::waitTime);
+  r.field(DREAD_NAMED(C, textObject));
+  if constexpr (WaitingTrigger<C>) r.field(DREAD_NAMED(C, waitTime));
 }
 
 }  // namespace story

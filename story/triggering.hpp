@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/core/family.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/handle.hpp"
 #include "host/core/names.hpp"
@@ -45,23 +46,11 @@ concept WaitingTrigger = Trigger<C> && requires(C& c) {
   static_cast<double>(c.waitTime);
 };
 
-template <class C>
-using ObjectField = Ref<GameObject> C::*;
-
-// One switch: the object held by a field goes on or off.
-template <class C>
-struct Switch {
-  const char* name;
-  ObjectField<C> field;
-  bool active;
-};
-// ON(Class, field) / OFF(Class, field): the field's name is written once.
-#define ON(C, f) ::dread::game::story::Switch<C>{#f, &C::f, true}
-#define OFF(C, f) ::dread::game::story::Switch<C>{#f, &C::f, false}
-
-template <Trigger C>
-void switchAll(C& self, const std::vector<Switch<C>>& steps) {
-  for (const Switch<C>& s : steps) (self.*s.field)->SetActive(s.active);
-}
+// Switches are the host's family pieces: on(DREAD_NAMED(C, field)) / off(...),
+// played in order by switchAll.
+using ::dread::off;
+using ::dread::on;
+using ::dread::Switch;
+using ::dread::switchAll;
 
 }  // namespace dread::game::story

@@ -6,10 +6,16 @@
 #include <CLI/CLI.hpp>
 
 #include "view/shot.hpp"
+#include "view/window.hpp"
+#include "host/platform/store.hpp"
 
 namespace dread::view {
 
 struct Commands {
+  CLI::App* play = nullptr;
+  PlayOptions options;
+  std::string windowSize = "1280x720";
+  std::string snapshot;
   CLI::App* shot = nullptr;
   ShotRequest request;
   std::string out, size = "1280x720";
@@ -30,18 +36,57 @@ Commands& addCommands(CLI::App& app) {
       ->type_name("SECONDS");
   c.shot->add_option("--out", c.out, "PNG file to write")->required()->type_name("FILE.png");
   c.shot->add_option("--size", c.size, "picture size in pixels (default 1280x720)")->type_name("WxH");
+
+  c.play = app.add_subcommand("play",
+                              "Open a window and play the game with keyboard and mouse, with an inspector beside it. "
+                              "The game steps in whole frames of the playtests' frame time on real time.");
+  c.play->add_option("SCENE", c.options.scene, "scene to start in (default: the first of the build manifest)");
+  c.play->add_option("--content", c.options.content, "content folder (default: the game's)")->type_name("DIR");
+  c.play->add_option("--prefs", c.options.prefsPath, "preference store file (default: the game's user-data store)")
+      ->type_name("PATH");
+  c.play->add_option("--record", c.options.record,
+                     "write the session as a playtest: the input of every frame, then the scene, the store and "
+                     "the HUD at the end; `dread run FILE` replays it")
+      ->type_name("FILE.yaml");
+  c.play->add_option("--frame-time", c.options.frameTime, "seconds per game frame (default 1/60)")
+      ->check(CLI::Range(0.001, 1.0));
+  c.play->add_option("--until", c.options.until, "end the session after this many seconds, as closing the window does")
+      ->check(CLI::Range(0.0, 1e9))
+      ->type_name("SECONDS");
+  c.play->add_option("--snapshot", c.snapshot, "write the window's last picture to a PNG file at the end")
+      ->type_name("FILE.png");
+  c.play->add_option("--size", c.windowSize, "window size (default 1280x720)")->type_name("WxH");
+  c.play->footer(
+      "Keys: WASD or arrows walk (Horizontal, Vertical), mouse looks while the game locks the cursor or the right "
+      "button is held (Mouse X, Mouse Y), E uses, the left button fires and taps the UI, the wheel scrolls; "
+      "Escape, Tab, M, L as the game binds them. F1 hides the inspector, F2 shows colliders and trigger volumes.");
   return c;
 }
 
+namespace {
+bool parseSize(const std::string& text, const char* option, int& w, int& h) {
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0 ||
+      w > 8192 || h > 8192) {
+    std::cerr << option << ": error: expected WIDTHxHEIGHT, each 1 to 8192 (got '" << text << "')\n";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::optional<int> runCommands(Commands& c) {
+  if (c.play && *c.play) {
+    WindowOptions wo;
+    if (!parseSize(c.windowSize, "--size", wo.width, wo.height)) return 2;
+    wo.snapshot = c.snapshot;
+    if (c.options.content.empty()) c.options.content = defaultContent();
+    if (c.options.prefsPath.empty()) c.options.prefsPath = Store::defaultPath();
+    return playInWindow(c.options, wo, std::cout, std::cerr);
+  }
   if (c.shot && *c.shot) {
     int w = 0, h = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(c.size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0 ||
-        w > 8192 || h > 8192) {
-      std::cerr << "--size: error: expected WIDTHxHEIGHT, each 1 to 8192 (got '" << c.size << "')\n";
-      return 2;
-    }
+    if (!parseSize(c.size, "--size", w, h)) return 2;
     c.request.width = w;
     c.request.height = h;
     Picture p;

@@ -1,5 +1,5 @@
 #pragma once
-// The view's subcommands of `dread`: `shot` (and `play` once the window exists).
+// The view's subcommands of `dread`: `play` (the window) and `shot` (pictures without a display).
 #include <optional>
 
 namespace CLI {

@@ -74,7 +74,7 @@ struct WalkOptions {
 void walkScene(const Scene& scene, const Camera* camera, int width, int height, Frame& out,
                const WalkOptions& options = {});
 
-// The camera the view shows: the scene's main camera.
+// The camera the view shows: the one that renders (the highest depth among those on).
 const Camera* viewCamera();
 
 }  // namespace dread::view

@@ -172,7 +172,7 @@ struct Walker {
 
 }  // namespace
 
-const Camera* viewCamera() { return Camera::main(); }
+const Camera* viewCamera() { return Camera::rendering(); }
 
 void walkScene(const Scene& scene, const Camera* camera, int width, int height, Frame& out, const WalkOptions& options) {
   out.clear();

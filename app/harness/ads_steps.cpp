@@ -4,12 +4,23 @@
 //   {at: 0, ads: {mediation: ok, interstitial: unavailable, rewarded: skipped}}
 // A list is answered in turn, its last answer repeating. Answers are taken when
 // a report is due, so a step at 0 also answers the requests of the first scene.
+//
+// The expectation `ads`: requests and reports since the previous check, by
+// their recorded data.
+//   {at: 1, expect: {ads: [{request: load, adUnitId: Interstitial_iOS}, {report: loadFailed, error: NoFill}]}}
+//   {at: 1, expect: {ads: [{request: interstitial, times: 0}, {kind: url, url: "https://a.test/terms/"}]}}
+// Items without `times` appear in this order (others may stand between them);
+// an item with `times` matches exactly that many events, anywhere. `kind` is
+// "ads" (default), "consent" (the dialog) or "url" (addresses asked to open).
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
 #include "app/harness/scenario.hpp"
+#include "app/harness/steps.hpp"
 #include "host/core/timeline.hpp"
 #include "host/platform/ads.hpp"
 #include "host/runtime.hpp"
@@ -143,7 +154,72 @@ void readStep(const YAML::Node& step, const ErrorFn& error, AdsScript* script) {
   }
 }
 
+// ---- the expectation ------------------------------------------------------------------
+
+struct AdsPattern {
+  std::string kind = "ads";
+  nlohmann::json data = nlohmann::json::object();
+  std::optional<int> times;
+  std::string shown;  // for messages
+};
+
+std::vector<AdsPattern> readPatterns(const YAML::Node& v, const StepError& error) {
+  std::vector<AdsPattern> out;
+  if (!v.IsSequence() || v.size() == 0) {
+    error(v, "ads expects a list of events, such as [{request: load, adUnitId: Interstitial_Android}]");
+    return out;
+  }
+  for (auto item : v) {
+    if (!values::map(item, "an ads event", error)) continue;
+    AdsPattern p;
+    for (auto kv : item) {
+      const std::string key = kv.first.Scalar();
+      if (key == "times") {
+        p.times = static_cast<int>(values::number(kv.second, "times", error, 0, 1e6));
+      } else if (key == "kind") {
+        p.kind = values::text(kv.second, "kind", error);
+        if (p.kind != "ads" && p.kind != "consent" && p.kind != "url")
+          error(kv.second, "kind expects ads, consent or url, got '" + p.kind + "'");
+      } else {
+        p.data[key] = values::value(kv.second, key, error);
+      }
+    }
+    if (p.data.empty()) error(item, "an ads event needs at least one field to match (request, report, adUnitId, ...)");
+    p.shown = (p.kind == "ads" ? "" : p.kind + " ") + values::show(p.data);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+bool matchesEvent(const AdsPattern& p, const TimelineEvent& e) {
+  return e.kind == p.kind && e.data.is_object() && values::matches(e.data, p.data);
+}
+
+void evaluateAds(const YAML::Node& v, ExpectContext& ctx) {
+  const auto& events = ctx.events();
+  size_t next = 0;  // where the ordered items go on looking
+  for (const AdsPattern& p : readPatterns(v, values::inRun(ctx))) {
+    if (p.times) {
+      int got = 0;
+      for (const auto& e : events) got += matchesEvent(p, e);
+      ctx.verdict(got == *p.times, "ads " + p.shown + " " + std::to_string(*p.times) + " times",
+                  std::to_string(got) + " since the previous check");
+      continue;
+    }
+    size_t i = next;
+    while (i < events.size() && !matchesEvent(p, events[i])) ++i;
+    const bool found = i < events.size();
+    bool anywhere = false;
+    if (!found)
+      for (const auto& e : events) anywhere = anywhere || matchesEvent(p, e);
+    ctx.verdict(found, "ads " + p.shown,
+                anywhere ? "it came before the event listed above it" : "no such event since the previous check");
+    if (found) next = i + 1;
+  }
+}
+
 [[maybe_unused]] const bool kAdsStep = [] {
+  registerExpectation("ads", {[](const YAML::Node& v, const StepError& e) { readPatterns(v, e); }, evaluateAds});
   registerScenarioAction("ads", {[](const YAML::Node& step, const ErrorFn& error) { readStep(step, error, nullptr); },
                                  [](const YAML::Node& step, Runtime& rt) {
                                    readStep(step, [&rt](const YAML::Node&, std::string m) { rt.warn("ads: " + m); },

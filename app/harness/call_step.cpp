@@ -62,7 +62,13 @@ void runCall(const YAML::Node& s, StepContext& ctx) {
 }
 
 [[maybe_unused]] const bool kCallStep = [] {
-  registerScenarioAction("call", {checkCall, runCall, std::vector<std::string>{"op", "arg"}});
+  registerScenarioAction("call", {checkCall, runCall, std::vector<std::string>{"op", "arg"},
+                                 [](const YAML::Node& s, std::vector<PathUse>& out) {
+                                   if (!s["call"].IsScalar()) return;
+                                   const YAML::Node opNode = s["op"];
+                                   const std::string op = opNode && opNode.IsScalar() ? opNode.Scalar() : "";
+                                   out.push_back({s["call"], s["call"].Scalar(), op.substr(0, op.find('.'))});
+                                 }});
   return true;
 }();
 

@@ -76,7 +76,11 @@ void runDamageStep(const YAML::Node& s, StepContext& ctx) {
 
 [[maybe_unused]] const bool damageStepRegistered = [] {
   registerScenarioAction("damage", {checkDamageStep, runDamageStep,
-                                   std::vector<std::string>{"amount", "fromPlayer", "explosion", "from", "attacker"}});
+                                   std::vector<std::string>{"amount", "fromPlayer", "explosion", "from", "attacker"},
+                                   [](const YAML::Node& s, std::vector<PathUse>& out) {
+                                     for (const char* k : {"damage", "attacker"})
+                                       if (const YAML::Node n = s[k]; n && n.IsScalar()) out.push_back({n, n.Scalar(), ""});
+                                   }});
   return true;
 }();
 

@@ -320,20 +320,72 @@ void sounds(const YAML::Node& v, ExpectContext& ctx) {
   }
 }
 
+// ---- what `dread check` looks up in the scene -------------------------------------------
+
+PathLister keysArePaths(const char* component, bool onlyWhenTrue = false) {
+  return [component, onlyWhenTrue](const YAML::Node& v, std::vector<PathUse>& out) {
+    if (!v.IsMap()) return;
+    for (auto kv : v) {
+      if (!kv.first.IsScalar()) continue;
+      // An object expected absent need not be in the scene.
+      bool want = true;
+      if (onlyWhenTrue && (!YAML::convert<bool>::decode(kv.second, want) || !want)) continue;
+      out.push_back({kv.first, kv.first.Scalar(), component});
+    }
+  };
+}
+
+// "PATH/Type.field[.part...]" split, or false.
+bool splitField(const std::string& target, std::string& path, std::string& type, std::string& fieldPath) {
+  const size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return false;
+  const size_t dot = target.find('.', slash);
+  if (dot == std::string::npos) return false;
+  path = target.substr(0, slash);
+  type = target.substr(slash + 1, dot - slash - 1);
+  fieldPath = target.substr(dot + 1);
+  return !path.empty() && !type.empty() && !fieldPath.empty();
+}
+
+void checkFields(const YAML::Node& v, const StepError& e) {
+  if (!values::map(v, "field", e)) return;
+  for (auto kv : v) {
+    values::value(kv.second, "the expected value", e);
+    std::string path, type, fieldPath;
+    if (!splitField(kv.first.Scalar(), path, type, fieldPath)) {
+      e(kv.first, "field expects \"PATH/Type.field\", got '" + kv.first.Scalar() + "'");
+      continue;
+    }
+    const TypeInfo* t = Registry::get().find(type);
+    const std::string first = fieldPath.substr(0, fieldPath.find('.'));
+    if (!t) e(kv.first, "unknown component type '" + type + "'");
+    else if (!t->fields.find(first) && first != "enabled")
+      e(kv.first, t->name + " has no field '" + first + "' (fields: " + t->fields.names() + ")");
+  }
+}
+
+void fieldPaths(const YAML::Node& v, std::vector<PathUse>& out) {
+  if (!v.IsMap()) return;
+  for (auto kv : v) {
+    std::string path, type, fieldPath;
+    if (kv.first.IsScalar() && splitField(kv.first.Scalar(), path, type, fieldPath)) out.push_back({kv.first, path, type});
+  }
+}
+
 [[maybe_unused]] const bool kExpectations = [] {
   auto isText = [](const YAML::Node& n, const StepError& e) { values::text(n, "the expected value", e); };
   auto isBool = [](const YAML::Node& n, const StepError& e) { values::boolean(n, "the expected value", e); };
   auto isValue = [](const YAML::Node& n, const StepError& e) { values::value(n, "the expected value", e); };
   auto isNumber = [](const YAML::Node& n, const StepError& e) { values::floatValue(n, "the expected value", e); };
   registerExpectation("scene", {isText, scene});
-  registerExpectation("active", {mapOf("active", isBool), active});
-  registerExpectation("exists", {mapOf("exists", isBool), exists});
-  registerExpectation("text", {mapOf("text", isText), text});
+  registerExpectation("active", {mapOf("active", isBool), active, keysArePaths("")});
+  registerExpectation("exists", {mapOf("exists", isBool), exists, keysArePaths("", true)});
+  registerExpectation("text", {mapOf("text", isText), text, keysArePaths("Text")});
   registerExpectation("prefs", {mapOf("prefs", isValue), prefs});
   registerExpectation("noPrefs", {checkNoPrefs, noPrefs});
   registerExpectation("timeScale", {isNumber, timeScale});
   registerExpectation("volume", {isNumber, volume});
-  registerExpectation("field", {mapOf("field", isValue), fields});
+  registerExpectation("field", {checkFields, fields, fieldPaths});
   registerExpectation("log", {isText, log});
   registerExpectation("sounds", {checkSounds, sounds});
   return true;

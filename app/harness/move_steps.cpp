@@ -21,6 +21,12 @@ void checkMove(const YAML::Node& s, const char* action, const StepError& e) {
   else values::vec3(s["to"], "to", e);
 }
 
+PathLister pathOf(const char* action) {
+  return [action](const YAML::Node& s, std::vector<PathUse>& out) {
+    if (s[action].IsScalar()) out.push_back({s[action], s[action].Scalar(), ""});
+  };
+}
+
 double speedOf(const YAML::Node& s, const StepError& e) {
   return s["speed"] ? values::number(s["speed"], "speed (units per second)", e, 1e-3, kMaxSpeed) : 3.0;
 }
@@ -59,7 +65,7 @@ class Walk final : public StepTask {
                             if (!o) return ctx.verdict(false, "teleport " + path, "no object at that path");
                             o->setPosition(values::vec3(s["to"], "to", values::inRun(ctx)));
                           },
-                          std::vector<std::string>{"to"}});
+                          std::vector<std::string>{"to"}, pathOf("teleport")});
   registerScenarioAction("walk",
                          {[](const YAML::Node& s, const StepError& e) {
                             checkMove(s, "walk", e);
@@ -74,7 +80,7 @@ class Walk final : public StepTask {
                                           std::make_unique<Walk>(*o, values::vec3(s["to"], "to", values::inRun(ctx)),
                                                                  static_cast<float>(speedOf(s, values::inRun(ctx)))));
                           },
-                          std::vector<std::string>{"to", "speed"}});
+                          std::vector<std::string>{"to", "speed"}, pathOf("walk")});
   return true;
 }();
 

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <yaml-cpp/depthguard.h>
+
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
@@ -142,6 +144,14 @@ void registerScenarioAction(std::string name, ScenarioAction action) { actions()
 void registerExpectation(std::string name, Expectation expectation) {
   expectations()[std::move(name)] = std::move(expectation);
 }
+const ScenarioAction* findScenarioAction(std::string_view name) {
+  auto it = actions().find(std::string(name));
+  return it == actions().end() ? nullptr : &it->second;
+}
+const Expectation* findExpectation(std::string_view name) {
+  auto it = expectations().find(std::string(name));
+  return it == expectations().end() ? nullptr : &it->second;
+}
 std::vector<std::string> scenarioActionNames() { return namesOf(actions()); }
 std::vector<std::string> expectationNames() { return namesOf(expectations()); }
 
@@ -170,7 +180,12 @@ void runExpect(const YAML::Node& step, StepContext& ctx) {
 }
 
 [[maybe_unused]] const bool kExpectStep = [] {
-  registerScenarioAction("expect", {checkExpect, runExpect, std::vector<std::string>{}});
+  registerScenarioAction("expect", {checkExpect, runExpect, std::vector<std::string>{},
+                                   [](const YAML::Node& step, std::vector<PathUse>& out) {
+                                     if (!step["expect"].IsMap()) return;
+                                     for (auto kv : step["expect"])
+                                       if (auto* e = findExpectation(kv.first.Scalar()); e && e->paths) e->paths(kv.second, out);
+                                   }});
   return true;
 }();
 
@@ -202,6 +217,9 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
   YAML::Node doc;
   try {
     doc = YAML::Load(text);
+  } catch (const YAML::DeepRecursion& e) {
+    errors.push_back(diagAt(file, e.mark, "lists and maps nest deeper than " + std::to_string(kMaxNesting) + " levels"));
+    return false;
   } catch (const YAML::ParserException& e) {
     errors.push_back(diagAt(file, e.mark, e.msg));
     return false;
@@ -227,7 +245,7 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
       if (!c.empty()) {
         content = (dir / c).lexically_normal();
         if (!std::filesystem::exists(content / "build.yaml"))
-          error(v, "content names a folder without build.yaml: " + content.string());
+          error(v, "content names '" + c + "', which holds no build.yaml (the folder is relative to this file)");
       }
     } else if (key == "frameTime") {
       frameTime = values::number(v, "frameTime (seconds per frame)", error, kMinFrameTime, 1.0);
@@ -318,8 +336,9 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
   }
   if (errors.size() == before && end() / frameTime > kMaxFrames) {
     const YAML::Node where = untilNode ? *untilNode : doc;
-    error(where, "the playtest would run " + formatNumber(std::ceil(end() / frameTime)) + " frames; at most " +
-                     formatNumber(kMaxFrames) + " (lower until or raise frameTime)");
+    error(where, "the playtest would run " + std::to_string(static_cast<long long>(std::ceil(end() / frameTime))) +
+                     " frames; at most " + std::to_string(static_cast<long long>(kMaxFrames)) +
+                     " (lower until or raise frameTime)");
   }
   return errors.size() == before;
 }
@@ -524,9 +543,10 @@ ScenarioResult ScenarioDriver::result() const {
 
 // ---- object paths -------------------------------------------------------------------
 
-GameObject* findPath(Runtime& rt, std::string_view path) {
-  Scene* s = rt.scene();
-  if (!s) return nullptr;
+GameObject* findPath(Runtime& rt, std::string_view path) { return rt.scene() ? findPath(*rt.scene(), path) : nullptr; }
+
+GameObject* findPath(const Scene& scene, std::string_view path) {
+  const Scene* s = &scene;
   if (path.find('[') == std::string_view::npos) return s->find(path);
   // "A/B[1]/C": each part names a child, and an index picks among siblings of that name.
   GameObject* at = nullptr;
@@ -632,13 +652,6 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
   if (res.warnings) out << ", " << res.warnings << (res.warnings == 1 ? " warning" : " warnings");
   out << "\n";
   return res;
-}
-
-void checkScenario(const std::filesystem::path& file, Diagnostics& errors, Diagnostics* warnings) {
-  Scenario sc;
-  Diagnostics w;
-  sc.load(file, errors, w);
-  if (warnings) warnings->insert(warnings->end(), w.begin(), w.end());
 }
 
 bool looksLikeScenario(const std::filesystem::path& file) {

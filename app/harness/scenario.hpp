@@ -29,6 +29,7 @@ namespace dread {
 class Runtime;
 class GameObject;
 class Store;
+class Scene;
 
 struct ScenarioOptions {
   std::string prefsPath;  // empty: an in-memory store, so every run starts the same
@@ -129,8 +130,8 @@ class ScenarioDriver {
 ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOptions& options, std::ostream& out,
                            std::ostream& err);
 
-// Validates a scenario file without running it (for `dread check`): its steps,
-// its start scene against the manifest and its object paths against the start scene.
+// A playtest file alone: its settings and steps (no content is read; `dread check`
+// goes further, see check.hpp).
 void checkScenario(const std::filesystem::path& file, Diagnostics& errors, Diagnostics* warnings = nullptr);
 
 // Whether a YAML file is a playtest rather than a scene (a map with `start` or `steps`).
@@ -139,5 +140,6 @@ bool looksLikeScenario(const std::filesystem::path& file);
 // Resolves a path of object names from the scene root; "Parent/Name[1]" is the
 // second of the siblings named "Name" (in scene order), "Name[0]" the first.
 GameObject* findPath(Runtime& rt, std::string_view path);
+GameObject* findPath(const Scene& scene, std::string_view path);
 
 }  // namespace dread

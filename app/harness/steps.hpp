@@ -73,6 +73,15 @@ class ExpectContext : public StepContext {
   virtual const std::vector<Write>& writes() const = 0;
 };
 
+// An object path that a step or an expectation names, for `dread check` to look
+// up in the scene the playtest is in at that moment.
+struct PathUse {
+  YAML::Node at;
+  std::string path;
+  std::string component;  // a type the object must bear, or empty
+};
+using PathLister = std::function<void(const YAML::Node& node, std::vector<PathUse>& out)>;
+
 struct ScenarioAction {
   // Checks the values of the step (`step` is the whole map, `at` and the action included).
   std::function<void(const YAML::Node& step, const StepError& error)> check;
@@ -80,6 +89,8 @@ struct ScenarioAction {
   // The keys that may stand beside "at" and the action; the table refuses any other.
   // Left unset, the check looks at the keys itself.
   std::optional<std::vector<std::string>> keys = std::nullopt;
+  // The object paths the step names (given the whole step).
+  PathLister paths = nullptr;
 };
 void registerScenarioAction(std::string name, ScenarioAction action);
 
@@ -87,9 +98,13 @@ void registerScenarioAction(std::string name, ScenarioAction action);
 struct Expectation {
   std::function<void(const YAML::Node& value, const StepError& error)> check;
   std::function<void(const YAML::Node& value, ExpectContext& ctx)> evaluate;
+  // The object paths the expectation names (given its value).
+  PathLister paths = nullptr;
 };
 void registerExpectation(std::string name, Expectation expectation);
 
+const ScenarioAction* findScenarioAction(std::string_view name);
+const Expectation* findExpectation(std::string_view name);
 // The names registered so far, sorted (for messages and --help).
 std::vector<std::string> scenarioActionNames();
 std::vector<std::string> expectationNames();

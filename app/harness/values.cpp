@@ -1,5 +1,6 @@
 // Reading playtest values: one conversion for `dread check` and for the run.
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <string>
 
@@ -34,11 +35,17 @@ bool parseInteger(const std::string& s, long long& out) {
   return r.ec == std::errc() && r.ptr == e;
 }
 
+std::string plain(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
 std::string range(double lo, double hi) {
   if (lo == -kMaxNumber && hi == kMaxNumber) return "";
-  if (hi == kMaxNumber) return " at or above " + formatNumber(lo);
-  if (lo == -kMaxNumber) return " at most " + formatNumber(hi);
-  return " from " + formatNumber(lo) + " to " + formatNumber(hi);
+  if (hi == kMaxNumber) return " at or above " + plain(lo);
+  if (lo == -kMaxNumber) return " at most " + plain(hi);
+  return " from " + plain(lo) + " to " + plain(hi);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <concepts>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -296,6 +298,18 @@ struct Codec<std::vector<X>> {
   }
 };
 
+// A value or none (a text that may be absent): null in files and checks.
+template <class X>
+struct Codec<std::optional<X>> {
+  static constexpr const char* label = Codec<X>::label;
+  static void parse(std::optional<X>& out, const YAML::Node& n, LoadContext& ctx) {
+    out.reset();
+    if (n.IsNull()) return;
+    Codec<X>::parse(out.emplace(), n, ctx);
+  }
+  static nlohmann::json json(const std::optional<X>& v) { return v ? Codec<X>::json(*v) : nlohmann::json(nullptr); }
+};
+
 template <class T, class C, class F>
 FieldInfo makeField(std::string name, F C::*member, bool settable) {
   FieldInfo f;
@@ -309,11 +323,13 @@ FieldInfo makeField(std::string name, F C::*member, bool settable) {
   if constexpr (std::is_copy_constructible_v<F> && std::is_copy_assignable_v<F>)
     f.assign = [member](void* obj, const YAML::Node& n, LoadContext& ctx) {
       F& live = static_cast<T*>(obj)->*member;
-      F value = live;
+      // The candidate lives on the heap: GCC 12 reports a copied std::optional on
+      // the stack as maybe uninitialized.
+      auto value = std::make_unique<F>(live);
       const int before = ctx.errors;
-      Codec<F>::parse(value, n, ctx);
+      Codec<F>::parse(*value, n, ctx);
       if (ctx.errors != before) return false;
-      live = std::move(value);
+      live = std::move(*value);
       return true;
     };
   if constexpr (requires(F& v, const Remap& m) { Codec<F>::remap(v, m); })

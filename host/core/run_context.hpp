@@ -74,7 +74,7 @@ class RunContext {
 
   // A request to open a web address: recorded on the timeline, never opened.
   void openURL(std::string_view url) {
-    if (timeline.enabled()) timeline.emit("url", std::string(url), "open requested");
+    if (timeline.enabled()) timeline.emit("url", std::string(url), "open requested", {{"url", std::string(url)}});
   }
   void log(std::string line) { timeline.log(std::move(line), false); }
   void warn(std::string line) { timeline.log(std::move(line), true); }

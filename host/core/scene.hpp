@@ -46,6 +46,7 @@ class Scene {
     resources_.push_back(std::move(resource));
     return *resources_.back();
   }
+  size_t resourceCount() const { return resources_.size(); }
   bool live() const { return live_; }
 
  private:

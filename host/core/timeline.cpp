@@ -50,7 +50,9 @@ std::string Timeline::formatJson(const TimelineEvent& e) {
   if (!e.subject.empty()) j["subject"] = e.subject;
   if (!e.detail.empty()) j["detail"] = e.detail;
   if (!e.data.is_null()) j["value"] = e.data;
-  return j.dump();
+  // Texts come from content and the game; one that is not UTF-8 is written with
+  // replacement characters rather than ending the run.
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace dread

@@ -63,12 +63,14 @@ void ConsentDialog::show(std::function<void()> onClosed) {
   cover.get<RectTransform>()->anchorMin = {0, 0};
   cover.get<RectTransform>()->anchorMax = {1, 1};
   cover.add<Image>().color = {0, 0, 0, 0.8f};
+  panel(*s, &root, "Panel", {0, 0}, {1500, 760}).add<Image>().color = {0.12f, 0.12f, 0.15f, 1};
   GameObject& message = panel(*s, &root, "Message", {0, 220}, {1400, 200});
   auto& t = message.add<Text>();
+  t.color = {1, 1, 1, 1};
   t.alignment = "MiddleCenter";
-  t.fontSize = 36;
+  t.fontSize = 32;
   t.raycastTarget = false;
-  t.setText("We use your data to show you ads. Please read our Terms of Service and Privacy Policy.");
+  t.setText("We use your data to show you ads.\nPlease read our Terms of Service and Privacy Policy.");
   button(*s, root, view, "Terms", "Terms of Service", {-250, 0}, "OpenTermsOfService");
   button(*s, root, view, "Privacy", "Privacy Policy", {250, 0}, "OpenPrivacyPolicy");
   button(*s, root, view, "Close", "Close", {0, -250}, "Close");

@@ -44,6 +44,21 @@ Texture2D::Texture2D(int w, int h) : width_(std::max(0, w)), height_(std::max(0,
   shown_ = pixels_;
 }
 
+void Texture2D::markWritten(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_ - 1);
+  y1 = std::min(y1, height_ - 1);
+  if (x0 > x1 || y0 > y1) return;
+  if (!pending_ || dirtyX1_ < dirtyX0_) {
+    dirtyX0_ = x0, dirtyY0_ = y0, dirtyX1_ = x1, dirtyY1_ = y1;
+  } else {
+    dirtyX0_ = std::min(dirtyX0_, x0), dirtyY0_ = std::min(dirtyY0_, y0);
+    dirtyX1_ = std::max(dirtyX1_, x1), dirtyY1_ = std::max(dirtyY1_, y1);
+  }
+  pending_ = true;
+}
+
 glm::vec4 Texture2D::GetPixel(int x, int y) const {
   if (width_ == 0 || height_ == 0) return glm::vec4(0.0f);
   x = std::clamp(x, 0, width_ - 1);
@@ -65,7 +80,7 @@ void Texture2D::SetPixel(int x, int y, glm::vec4 c) {
   p[1] = toByte(c.g);
   p[2] = toByte(c.b);
   p[3] = toByte(c.a);
-  pending_ = true;
+  markWritten(x, y, x, y);
 }
 
 std::vector<glm::vec4> Texture2D::GetPixels() const {
@@ -83,12 +98,22 @@ void Texture2D::SetPixels(const std::vector<glm::vec4>& c) {
     pixels_[i * 4 + 2] = toByte(c[i].b);
     pixels_[i * 4 + 3] = toByte(c[i].a);
   }
-  pending_ = true;
+  markWritten(0, 0, width_ - 1, height_ - 1);
 }
 
 void Texture2D::Apply() {
-  shown_ = pixels_;
+  if (shown_.size() != pixels_.size()) {
+    shown_ = pixels_;
+  } else if (pending_ && dirtyX0_ <= dirtyX1_) {
+    const size_t span = static_cast<size_t>(dirtyX1_ - dirtyX0_ + 1) * 4;
+    for (int y = dirtyY0_; y <= dirtyY1_; ++y) {
+      const size_t at = index(dirtyX0_, y);
+      std::copy_n(pixels_.begin() + static_cast<ptrdiff_t>(at), span, shown_.begin() + static_cast<ptrdiff_t>(at));
+    }
+  }
   pending_ = false;
+  dirtyX0_ = dirtyY0_ = 0;
+  dirtyX1_ = dirtyY1_ = -1;
   ++applies_;
 }
 
@@ -111,6 +136,7 @@ bool Texture2D::loadPngBytes(const std::vector<uint8_t>& data, std::string& erro
   for (int y = 0; y < h; ++y)
     std::copy_n(img + static_cast<size_t>(h - 1 - y) * row, row, pixels_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * row));
   stbi_image_free(img);
+  shown_.clear();  // a new size: the first upload copies everything
   Apply();
   applies_ = 0;
   return true;

@@ -54,6 +54,11 @@ class Texture2D final : public Asset {
 
   // Raw bytes, RGBA, bottom row first.
   const std::vector<uint8_t>& bytes() const { return pixels_; }
+  // Bulk pixel work that must stay cheap (the fog of a map): the caller writes
+  // inside the texture through data() and reports the region it changed, so that
+  // Apply() uploads only that region.
+  uint8_t* data() { return pixels_.data(); }
+  void markWritten(int x0, int y0, int x1, int y1);  // inclusive corners, clamped to the texture
   // What displays show (as of the last apply), RGBA, bottom row first.
   const std::vector<uint8_t>& shownBytes() const { return shown_; }
 
@@ -72,6 +77,8 @@ class Texture2D final : public Asset {
   std::vector<uint8_t> shown_;   // as of the last apply
   bool pending_ = false;
   int applies_ = 0;
+  // Written since the last apply (inclusive); an upload copies only these rows and columns.
+  int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = -1, dirtyY1_ = -1;
 };
 template <>
 struct AssetKind<Texture2D> {

@@ -102,3 +102,31 @@ TEST(HarnessTable, ValuesOutOfRangeAreErrorsAtLoad) {
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.step << "\n" << r.err;
   }
 }
+
+// Each file under tests/fixtures/cli/bad is an input that once aborted or hung a run,
+// or passed a check that the run then refused; its first line is the exact error.
+TEST(HarnessTable, BadInputsGetTheirLocatedErrorInCheckAndRun) {
+  const fs::path dir = fs::path(DREAD_SOURCE_DIR) / "tests/fixtures/cli/bad";
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".yaml") continue;
+    ++files;
+    SCOPED_TRACE(e.path().filename().string());
+    std::string header;
+    std::getline(std::ifstream(e.path()) >> std::ws, header);
+    const std::string prefix = "# expected: ";
+    ASSERT_EQ(header.rfind(prefix, 0), 0u) << "the first line names the expected error";
+    const std::string want = e.path().string() + ":" + header.substr(prefix.size());
+
+    Diagnostics errors;
+    checkScenario(e.path(), errors);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().format(), want);
+
+    std::ostringstream out, err;
+    const ScenarioResult r = runScenario(e.path(), {}, out, err);
+    EXPECT_TRUE(r.invalid);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), want);
+  }
+  EXPECT_GT(files, 0);
+}

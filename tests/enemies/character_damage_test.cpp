@@ -16,7 +16,7 @@
 #include "host/platform/animation.hpp"
 #include "host/platform/physics.hpp"
 #include "host/platform/render.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 #include "host/services.hpp"
 
@@ -44,12 +44,8 @@ void listen(Event& e, EventCounter& c) {
 bool near(glm::vec3 a, glm::vec3 b, float tol = 1e-4f) { return glm::length(a - b) < tol; }
 
 // The player at (0, 0, 5) looking at an enemy at the origin that faces it (+z).
-struct Level {
-  Content content;
-  Store store{":memory:"};
-  Runtime run{content, store};
-  std::unique_ptr<Scene> building = std::make_unique<Scene>("enemies", 0);
-  Scene* scene = building.get();
+struct Level : test::World {
+  Runtime& run = rt;
 
   GameObject& player = object("Player", {0, 0, 5});
   PlayerController& pc = player.add<PlayerController>();
@@ -84,14 +80,7 @@ struct Level {
     cd = &enemy.add<CharacterDamage>();
     return *cd;
   }
-  void start() { run.startScene(std::move(building)); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) run.frame();
-  }
-  void runFor(double seconds) {
-    const double until = run.time.unscaledTime + seconds;
-    while (run.time.unscaledTime + 1e-9 < until) run.frame();
-  }
+  void runFor(double seconds) { until(run.time.unscaledTime + seconds); }
   void hit(float amount, bool fromPlayer = true, GameObject* attacker = nullptr, bool explosion = false,
            glm::vec3 from = {0, 1.5f, 5}, Rigidbody* hitBody = nullptr) {
     cd->ApplyDamage(amount, directionOf(enemy.position() - from), from, attacker ? attacker : (fromPlayer ? &player : nullptr),

@@ -14,7 +14,7 @@
 #include "host/platform/render.hpp"
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 
 using namespace dread;
 using namespace dread::game;
@@ -29,10 +29,7 @@ struct CarryCase {
 class ExitDoorAllUsed : public testing::TestWithParam<CarryCase> {};
 
 // A door with everything wired and a player who carries what the case says.
-struct ExitRig {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct ExitRig : test::World {
   std::vector<std::string> sounds;
   GameObject* player = nullptr;
   EndDoor* door = nullptr;
@@ -46,7 +43,7 @@ struct ExitRig {
     rt.timeline.addSink([this](const TimelineEvent& e) {
       if (e.kind == "sound") sounds.push_back(e.subject + " " + e.detail);
     });
-    auto s = std::make_unique<Scene>("exit", 0);
+    Scene* s = &newScene("exit");
     player = &s->createObject("Player");
     player->setTag("Player");
     auto& controller = player->add<PlayerController>();
@@ -76,7 +73,7 @@ struct ExitRig {
     text2->SetActive(false);
     door->text1 = text1;
     door->text2 = text2;
-    rt.startScene(std::move(s));
+    start();
   }
 };
 

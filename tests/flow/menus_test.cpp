@@ -3,10 +3,7 @@
 // dialog that outlives its menu, the cursor reset and a pause panel that the
 // scene forgot.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +13,7 @@
 #include "host/core/scene.hpp"
 #include "host/platform/ads.hpp"
 #include "host/platform/consent.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 
 using namespace dread;
@@ -25,22 +22,11 @@ using namespace dread::game;
 namespace {
 
 // One run with a journal of the steps the menus take, in the order they happen.
-struct MenuRun {
-  std::filesystem::path root;
-  Content content;
-  Store store{":memory:"};
-  std::unique_ptr<Runtime> rt;
+struct MenuRun : test::World {
   std::vector<std::string> journal;
-  MenuRun() {
-    root = std::filesystem::path(testing::TempDir()) /
-           ("menus_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(root / "scenes");
-    std::ofstream(root / "build.yaml") << "scenes: [level0, level1]\nmakerSite: https://maker.test/\n";
-    for (const char* name : {"level0", "level1"}) std::ofstream(root / "scenes" / (std::string(name) + ".yaml")) << "objects: []\n";
-    Diagnostics d;
-    EXPECT_TRUE(content.load(root, d)) << (d.empty() ? "" : d[0].format());
-    rt = std::make_unique<Runtime>(content, store);
-    rt->timeline.addSink([this](const TimelineEvent& e) {
+  MenuRun()
+      : test::World(test::ContentFiles{.scenes = {{"level0", ""}, {"level1", ""}}, .build = "makerSite: https://maker.test/\n"}) {
+    rt.timeline.addSink([this](const TimelineEvent& e) {
       if (e.kind == "scene" || e.kind == "text" || e.kind == "active" || e.kind == "enabled") return;
       journal.push_back(e.kind + (e.subject.empty() ? "" : " " + e.subject) + ": " + e.detail);
     });
@@ -49,16 +35,12 @@ struct MenuRun {
   // Starts a scene whose objects `build` makes, after the previous scene left time and sound at 0.
   template <class F>
   void start(F&& build) {
-    rt->setTimeScale(0.0f);
-    rt->setListenerVolume(0.0f);
+    rt.setTimeScale(0.0f);
+    rt.setListenerVolume(0.0f);
     auto s = std::make_unique<Scene>("level0", 0);
     build(*s);
     journal.clear();
-    rt->startScene(std::move(s));
-  }
-  ~MenuRun() {
-    rt.reset();
-    std::filesystem::remove_all(root);
+    rt.startScene(std::move(s));
   }
 };
 
@@ -85,10 +67,10 @@ TEST(PauseMenuTest, AMissingPanelStopsThePauseAtThatStep) {
   MenuRun r;
   PauseMenu* menu = nullptr;
   r.start([&](Scene& s) { menu = &s.createObject("PauseMenu").add<PauseMenu>(); });
-  r.rt->input().pressKey(KeyCode::Escape);
-  r.rt->frame();
+  r.rt.input().pressKey(KeyCode::Escape);
+  r.rt.frame();
   EXPECT_TRUE(menu->isPaused);
-  EXPECT_EQ(r.rt->time.timeScale, 1.0f);
+  EXPECT_EQ(r.rt.time.timeScale, 1.0f);
   int missing = 0;
   for (auto& line : r.journal) missing += line.find("pauseMenu") != std::string::npos;
   EXPECT_EQ(missing, 1);
@@ -99,17 +81,17 @@ TEST(PolicyMenuTest, StoredConsentIsToldAgainAtStartWithoutTheDialog) {
   r.store.SetInt("policy", 1);
   r.start([](Scene& s) { s.createObject("Policy").add<PolicyMenu>(); });
   EXPECT_FALSE(AdMediation::instance().userConsent()) << "a new run starts without consent";
-  r.rt->frame();
+  r.rt.frame();
   EXPECT_TRUE(AdMediation::instance().userConsent());
-  EXPECT_EQ(r.rt->scene()->find("ConsentDialog"), nullptr);
+  EXPECT_EQ(r.rt.scene()->find("ConsentDialog"), nullptr);
   EXPECT_EQ(r.journal, (std::vector<std::string>{"ads mediation: user consent true"}));
 }
 
 TEST(PolicyMenuTest, ClosingTellsConsentThenLogsThenStores) {
   MenuRun r;
   r.start([](Scene& s) { s.createObject("Policy").add<PolicyMenu>().policyKey = "consentGiven"; });
-  r.rt->frame();
-  auto* view = r.rt->scene()->find("ConsentDialog")->get<ConsentDialogView>();
+  r.rt.frame();
+  auto* view = r.rt.scene()->find("ConsentDialog")->get<ConsentDialogView>();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->termsOfServiceLink, "https://maker.test/terms/");
   EXPECT_EQ(view->privacyPolicyLink, "https://maker.test/apps-privacy-policy/");
@@ -124,10 +106,10 @@ TEST(PolicyMenuTest, ADialogThatOutlivesItsMenuClosesWithoutStoring) {
   MenuRun r;
   PolicyMenu* menu = nullptr;
   r.start([&](Scene& s) { menu = &s.createObject("Policy").add<PolicyMenu>(); });
-  r.rt->frame();
-  r.rt->destroy(menu->gameObject());
-  r.rt->frame();
-  auto* view = r.rt->scene()->find("ConsentDialog")->get<ConsentDialogView>();
+  r.rt.frame();
+  r.rt.destroy(menu->gameObject());
+  r.rt.frame();
+  auto* view = r.rt.scene()->find("ConsentDialog")->get<ConsentDialogView>();
   r.journal.clear();
   view->Close();
   EXPECT_FALSE(r.store.HasKey("policy"));
@@ -137,10 +119,10 @@ TEST(PolicyMenuTest, ADialogThatOutlivesItsMenuClosesWithoutStoring) {
 
 TEST(MouseUnlockTest, FreesAndShowsTheCursorBeforeTheFirstFrame) {
   MenuRun r;
-  r.rt->input().setCursor(true, false);
+  r.rt.input().setCursor(true, false);
   r.start([](Scene& s) { s.createObject("Screen").add<mouseUnlock>(); });
-  r.rt->frame();
-  EXPECT_FALSE(r.rt->input().cursorLocked());
-  EXPECT_TRUE(r.rt->input().cursorVisible());
+  r.rt.frame();
+  EXPECT_FALSE(r.rt.input().cursorLocked());
+  EXPECT_TRUE(r.rt.input().cursorVisible());
   EXPECT_EQ(r.journal, (std::vector<std::string>{"cursor: free, visible"}));
 }

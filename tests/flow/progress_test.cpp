@@ -15,7 +15,7 @@
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 
 using namespace dread;
 using namespace dread::game;
@@ -28,10 +28,8 @@ struct Write {
   bool changed;
 };
 
-struct Harness {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};  // a new run: every class counter is back at its default
+// A new run: every class counter is back at its default.
+struct Harness : test::World {
   std::vector<Write> writes;
   std::vector<std::string> warnings;
   Harness() {

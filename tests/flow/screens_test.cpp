@@ -3,8 +3,6 @@
 // next-level button's load request and store write, and fades of no length.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +13,7 @@
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
 #include "host/services.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/platform/ui.hpp"
 
 using namespace dread;
@@ -25,32 +23,16 @@ namespace {
 
 // A run whose manifest names a few scenes, with one journal of scene requests
 // and store writes in the order they happen.
-struct Harness {
-  std::filesystem::path root;
-  Content content;
-  Store store{":memory:"};
-  std::unique_ptr<Runtime> rt;
+// A game of four empty scenes; the journal has the loads and the store's writes in order.
+struct Harness : test::World {
   std::vector<std::string> journal;
-  Harness() {
-    root = std::filesystem::path(testing::TempDir()) /
-           ("flow_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(root / "scenes");
-    std::ofstream(root / "build.yaml") << "scenes: [menu, level0, level1, level2]\n";
-    for (const char* name : {"menu", "level0", "level1", "level2"})
-      std::ofstream(root / "scenes" / (std::string(name) + ".yaml")) << "objects: []\n";
-    Diagnostics d;
-    EXPECT_TRUE(content.load(root, d)) << (d.empty() ? "" : d[0].format());
-    rt = std::make_unique<Runtime>(content, store);
-    rt->timeline.addSink([this](const TimelineEvent& e) {
+  Harness() : test::World(test::ContentFiles{.scenes = {{"menu", ""}, {"level0", ""}, {"level1", ""}, {"level2", ""}}}) {
+    rt.timeline.addSink([this](const TimelineEvent& e) {
       if (e.kind == "load") journal.push_back("load " + e.subject);
     });
     store.onWrite = [this](std::string_view key, const PrefValue& v, bool) {
       journal.push_back("write " + std::string(key) + " " + std::to_string(std::get<int32_t>(v)));
     };
-  }
-  ~Harness() {
-    rt.reset();
-    std::filesystem::remove_all(root);
   }
 };
 
@@ -60,10 +42,10 @@ TEST(NextLevelButton, RequestsTheSceneBeforeItWrites) {
   auto& b = s->createObject("Next").add<ButtonSettings2>();
   b.releasedLevel2 = 22;
   b.nextLevel2 = "level2";
-  h.rt->startScene(std::move(s));
+  h.rt.startScene(std::move(s));
   b.ButtonNextLevel2();
   EXPECT_EQ(h.journal, (std::vector<std::string>{"load level2", "write LevelNew2 22"}));
-  EXPECT_TRUE(h.rt->hasPendingScene()) << "the scene changes after the frame, not inside the call";
+  EXPECT_TRUE(h.rt.hasPendingScene()) << "the scene changes after the frame, not inside the call";
 }
 
 // One frame of each level-complete screen, with the listener volume lowered
@@ -97,13 +79,13 @@ TEST_P(LevelCompleteScreen, PausesSilencesItsSoundAndRecordsEveryFrame) {
     m.LevelSound = &sound;
     m.releasedLevel2 = c.released;
   }
-  h.rt->startScene(std::move(s));
+  h.rt.startScene(std::move(s));
   for (int frame = 0; frame < 3; ++frame) {
     AudioListener::setVolume(0.25f);
     Time::setTimeScale(1.0f);
     sound.SetActive(true);
     h.journal.clear();
-    h.rt->frame();
+    h.rt.frame();
     EXPECT_FLOAT_EQ(AudioListener::volume(), c.volumeAfter) << c.screen << ", frame " << frame;
     EXPECT_EQ(Time::timeScale(), 0.0f) << c.screen;
     EXPECT_FALSE(sound.activeSelf()) << c.screen;
@@ -152,14 +134,14 @@ TEST_P(LevelCompleteButton, RestoresTimeAndSoundThenLoads) {
     m.LevelSound = &sound;
     m.nextLevel2 = "level2";
   }
-  h.rt->startScene(std::move(s));
+  h.rt.startScene(std::move(s));
   Time::setTimeScale(0.0f);
   sound.SetActive(false);
   Behaviour& b = *static_cast<Behaviour*>(screen.components().front().get());
   const OpInfo* op = b.type().op(name.substr(name.find('.') + 1));
   ASSERT_NE(op, nullptr) << c.op;
   h.journal.clear();
-  h.rt->invoke(b, *op, OpArg{});
+  h.rt.invoke(b, *op, OpArg{});
   EXPECT_EQ(Time::timeScale(), c.timeScaleAfter) << c.op;
   EXPECT_EQ(sound.activeSelf(), c.soundAfter) << c.op;
   EXPECT_EQ(h.journal, (std::vector<std::string>{std::string("load ") + c.load})) << c.op;
@@ -196,11 +178,11 @@ struct FadeRig {
     image = &screen->add<Image>();
     fade = &screen->add<LevelLoadFade>();
     fade->restartMenu = menu;
-    h.rt->startScene(std::move(s));
+    h.rt.startScene(std::move(s));
     fade->attachScreen(*screen, image);
   }
   void frames(int n) {
-    for (int i = 0; i < n; ++i) h.rt->frame();
+    for (int i = 0; i < n; ++i) h.rt.frame();
   }
 };
 

@@ -10,7 +10,7 @@
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
 #include "host/services.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 
 using namespace dread;
 
@@ -27,19 +27,13 @@ class Unwired : public testing::TestWithParam<UnwiredCase> {};
 
 TEST_P(Unwired, StopsAtTheMissingReference) {
   const UnwiredCase& c = GetParam();
-  Content content;
-  Store store(":memory:");
-  Runtime rt(content, store);
-  std::vector<std::string> warnings;
-  rt.timeline.addSink([&warnings](const TimelineEvent& e) {
-    if (e.kind == "warning") warnings.push_back(e.detail);
-  });
+  test::World w;
+  Runtime& rt = w.rt;
   const TypeInfo* t = Registry::get().find(c.type);
   ASSERT_NE(t, nullptr) << c.type;
-  auto s = std::make_unique<Scene>("level", 0);
-  GameObject& o = s->createObject("Thing");
+  GameObject& o = w.newScene("level").createObject("Thing");
   Behaviour& b = o.addComponent(t->create());
-  rt.startScene(std::move(s));
+  w.start();
   rt.setTimeScale(0.5f);
   if (*c.op) {
     const OpInfo* op = t->op(c.op);
@@ -48,11 +42,12 @@ TEST_P(Unwired, StopsAtTheMissingReference) {
   } else {
     rt.frame();
   }
+  const auto warnings = w.warnings();
   ASSERT_EQ(warnings.size(), 1u) << c.type << "." << c.op;
   EXPECT_NE(warnings[0].find(std::string("Missing reference: ") + c.missing), std::string::npos) << warnings[0];
   EXPECT_FLOAT_EQ(rt.time.timeScale, c.timeScaleAfter) << c.type << "." << c.op;
   EXPECT_FALSE(rt.hasPendingScene()) << "a load after the faulty step never runs";
-  EXPECT_TRUE(store.values().empty()) << "nor does an unlock after it";
+  EXPECT_TRUE(w.store.values().empty()) << "nor does an unlock after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(

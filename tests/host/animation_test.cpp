@@ -12,7 +12,7 @@
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
 #include "host/services.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 
 using namespace dread;
 
@@ -43,23 +43,16 @@ DREAD_REGISTER_AS(AnimReceiver, "AnimTestReceiver") {
 
 namespace {
 
-struct Harness {
-  Content content;
-  Store store{":memory:"};
-  RunSettings settings = [] {
-    RunSettings s;
-    s.frameTime = 0.1;  // ten frames a second keeps the arithmetic plain
-    return s;
-  }();
-  Runtime rt{content, store, settings};
+// Ten frames a second keeps the arithmetic plain.
+struct Harness : test::World {
   GameObject* screen = nullptr;
   Animator* anim = nullptr;
   AnimReceiver* recv = nullptr;
   std::vector<std::string> warnings;
   std::vector<std::string> plays;
 
-  Harness() {
-    auto s = std::make_unique<Scene>("anim", 0);
+  Harness() : test::World(test::frameTime(0.1)) {
+    Scene* s = &newScene("anim");
     screen = &s->createObject("Screen");
     anim = &screen->add<Animator>();
     recv = &screen->add<AnimReceiver>();
@@ -79,10 +72,7 @@ struct Harness {
       if (e.kind == "warning") warnings.push_back(e.detail);
       if (e.kind == "anim") plays.push_back(e.detail);
     });
-    rt.startScene(std::move(s));
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame();
+    start();
   }
 };
 

@@ -10,27 +10,18 @@
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
 #include "host/services.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 
 using namespace dread;
 
 namespace {
 
-struct Harness {
-  Content content;
-  Store store{":memory:"};
-  RunSettings settings = [] {
-    RunSettings s;
-    s.frameTime = 0.1;
-    return s;
-  }();
-  Runtime rt{content, store, settings};
+struct Harness : test::World {
   AudioClip door, pickup;
-  std::unique_ptr<Scene> pending = std::make_unique<Scene>("audio", 0);
-  Scene* scene = pending.get();
   std::vector<std::string> sounds;
 
-  Harness() {
+  Harness() : test::World(test::frameTime(0.1)) {
+    newScene("audio");
     door.name = "door";
     door.length = 1.0f;
     pickup.name = "pickup";
@@ -38,10 +29,6 @@ struct Harness {
     rt.timeline.addSink([this](const TimelineEvent& e) {
       if (e.kind == "sound") sounds.push_back(e.subject + " " + e.detail);
     });
-  }
-  void start() { rt.startScene(std::move(pending)); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame();
   }
 };
 

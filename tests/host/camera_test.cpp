@@ -8,20 +8,17 @@
 
 #include "host/core/scene.hpp"
 #include "host/platform/camera.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 
 using namespace dread;
 
 namespace {
 
-struct Cameras {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct Cameras : test::World {
   GameObject *player = nullptr, *eye = nullptr, *scare = nullptr, *minimap = nullptr;
   Cameras() {
-    auto s = std::make_unique<Scene>("cameras", 0);
+    Scene* s = &newScene("cameras");
     player = &s->createObject("Player");
     eye = &s->createObject("Eye", player);
     eye->setTag("MainCamera");
@@ -32,7 +29,7 @@ struct Cameras {
     scare->SetActive(false);
     minimap = &s->createObject("Minimap");
     minimap->add<Camera>().depth = -1.0f;
-    rt.startScene(std::move(s));
+    start();
   }
   static const char* name(Camera* c) { return c ? c->gameObject().name().c_str() : "none"; }
 };

@@ -9,21 +9,18 @@
 #include "host/fps/edge_climb.hpp"
 #include "host/fps/player_controller.hpp"
 #include "host/platform/physics.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 
 using namespace dread;
 
 namespace {
 
-struct Ledge {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct Ledge : test::World {
   GameObject* player = nullptr;
   BoxCollider* edge = nullptr;
   explicit Ledge(bool edgeOn) {
-    auto s = std::make_unique<Scene>("ledge", 0);
+    Scene* s = &newScene("ledge");
     GameObject& floor = s->createObject("Floor");
     floor.setPosition({0, -0.5f, 0});
     floor.add<BoxCollider>().size = {20, 1, 20};
@@ -44,7 +41,7 @@ struct Ledge {
     body.radius = 0.4f;
     body.height = 1.8f;
     player->add<PlayerController>();
-    rt.startScene(std::move(s));
+    start();
   }
   void seconds(double t) {
     for (int i = 0, n = static_cast<int>(t * 60.0 + 0.5); i < n; ++i) rt.frame();

@@ -20,7 +20,7 @@
 #include "host/runtime.hpp"
 #include "app/harness/scenario.hpp"
 #include "host/services.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 
 using namespace dread;
 namespace fs = std::filesystem;
@@ -63,22 +63,16 @@ DREAD_REGISTER_AS(DissolveRecorder, "TestDissolveRecorder") {
 
 namespace {
 
-struct World {
-  Content content;
-  Store store{":memory:"};
-  Runtime run{content, store};
-  std::unique_ptr<Scene> building = std::make_unique<Scene>("fw", 0);
-  Scene* scene = building.get();
+struct World : test::World {
+  Runtime& run = rt;
+  World() { newScene("fw"); }
 
   GameObject& object(const std::string& name, glm::vec3 pos = glm::vec3(0.0f), GameObject* parent = nullptr) {
     GameObject& o = scene->createObject(name, parent);
     o.setLocalPosition(pos);
     return o;
   }
-  void start() { run.startScene(std::move(building)); }
-  void runUntil(double unscaled) {
-    while (run.time.unscaledTime + 1e-9 < unscaled) run.frame();
-  }
+  void runUntil(double unscaled) { until(unscaled); }
 };
 
 bool near(glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 1e-4f; }

@@ -70,27 +70,48 @@ TEST(Family, SwitchedFieldsOnceEachInFirstNamedOrder) {
   EXPECT_EQ(names, "abc");
 }
 
-// The counters' registered fields, as scene files and messages list them.
-struct CounterFields {
+// The families' registered fields (state marked *) and operations, as scene
+// files, scenario checks and messages list them: declaration order.
+struct Registered {
   const char* type;
   const char* fields;
-  const char* op;
+  const char* ops;
 };
 
-TEST(Family, CountersRegisterTheirFieldsInDeclarationOrder) {
-  const CounterFields cases[] = {
+std::string allOps(const TypeInfo& t) {
+  std::string s;
+  for (const auto& o : t.ops) s += (s.empty() ? "" : " ") + o.name;
+  return s;
+}
+
+TEST(Family, FamiliesRegisterTheirMembersInDeclarationOrder) {
+  const Registered cases[] = {
       {"AmmoMission", "briefcase* ObjTrigger ObjTriggerA ObjTrigger1 text*", "SaveCivilian"},
       {"BombMission", "fuse* Obj1 text*", "GetThoseBombs"},
       {"FuseMission", "fuse* textObj Obj1 Obj2 text*", "GetThoseFuses"},
       {"JerryMission", "fuse* ObjT1 ObjT2 ObjT3 ObjF1 ObjF2 text*", "GetThoseBombs"},
       {"MissionCanvas", "obj* true_1 true_2 true_3 false_1 false_2 false_3 text*", "GetObjItems"},
       {"PageMission", "page* ObjTrigger ObjTrigger1 ObjTrigger2 ObjTrigger3 ObjTrigger4 text*", "PagePickup"},
+      {"PageCollect", "onDie PageSound m_Collider*", ""},
+      {"SaveCivilian", "onDie saveSound animator m_Collider*", ""},
+      {"DefendTruckTimer", "timeLeft countdownText ObjTrigger TextObj", ""},
+      {"TimeBasedMission", "timeLeft countdownText ObjTrigger TextObj", ""},
+      {"SurviveMission", "timePassed countdownText ObjTrigger TextObj", ""},
+      {"MissionRaycast", "onDie objSound looking* handIconObject", ""},
+      {"ButtonSettings", "releasedLevel nextLevel", "ButtonNextLevel ButtonMenu"},
+      {"ButtonSettings2", "releasedLevel2 nextLevel2", "ButtonNextLevel2 ButtonMenu2"},
+      {"EndAutoUnlockLevel", "releasedLevel nextLevel animator", "FadeToLevel OnFadeComplete ButtonMenu"},
+      {"EndUnlockLevelNew", "nextLevel animator", "FadeToLevel OnFadeComplete"},
+      {"LevelEndNextMM", "LevelSound releasedLevel nextLevel", "NextMission StartNewLevel RestartLevel mainMenu"},
+      {"LevelEndNextMM1", "LevelSound releasedLevel1 nextLevel1", "NextMission1 StartNewLevel1 mainMenu ButtonMenu1"},
+      {"LevelManagerUnlocked1", "LevelNew Image1", "Levelunlocked1 Levellocked1 LevelSelect1"},
+      {"LoadZoviMapExplore", "", "Levelunlocked LevelSelect"},
   };
   for (const auto& c : cases) {
     const TypeInfo* t = Registry::get().find(c.type);
     ASSERT_NE(t, nullptr) << c.type;
     EXPECT_EQ(allFields(*t), c.fields) << c.type;
-    EXPECT_NE(t->op(c.op, ArgKind::None), nullptr) << c.type;
+    EXPECT_EQ(allOps(*t), c.ops) << c.type;
   }
 }
 

@@ -17,7 +17,7 @@
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 
 using namespace dread;
 
@@ -49,21 +49,7 @@ DREAD_REGISTER_AS(UseParent, "TestUseParent") {
 
 namespace {
 
-struct Harness {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
-  std::vector<TimelineEvent> events;
-  Harness() {
-    rt.timeline.addSink([this](const TimelineEvent& e) { events.push_back(e); });
-  }
-  std::vector<std::string> warnings() const {
-    std::vector<std::string> out;
-    for (auto& e : events)
-      if (e.kind == "warning") out.push_back(e.detail);
-    return out;
-  }
-};
+using Harness = test::World;
 
 TEST(ObjectPool, AReturnedCopyWaitsUnderThePoolAndIsHandedOutAgain) {
   Harness h;

@@ -10,7 +10,7 @@
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 
 using namespace dread;
 
@@ -39,14 +39,11 @@ RunSettings oneStepPerFrame() {
 }
 
 // A scene made in code; one physics step per frame.
-struct World {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store, oneStepPerFrame()};
-  std::unique_ptr<Scene> pending = std::make_unique<Scene>("physics", 0);
-  Scene* scene = pending.get();
-
-  World() { reports.clear(); }
+struct World : test::World {
+  World() : test::World(oneStepPerFrame()) {
+    newScene("physics");
+    reports.clear();
+  }
   GameObject& object(const std::string& name, glm::vec3 at, GameObject* parent = nullptr) {
     GameObject& o = scene->createObject(name, parent);
     o.setLocalPosition(at);
@@ -58,10 +55,6 @@ struct World {
     c.size = size;
     c.isTrigger = trigger;
     return o;
-  }
-  void start() { rt.startScene(std::move(pending)); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame();
   }
 };
 

@@ -15,7 +15,7 @@
 #include "host/platform/render.hpp"
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/platform/texture.hpp"
 #include "host/platform/ui.hpp"
 
@@ -23,19 +23,8 @@ using namespace dread;
 
 namespace {
 
-struct Harness {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
-  std::unique_ptr<Scene> pending = std::make_unique<Scene>("render", 0);
-  Scene* scene = pending.get();
-  std::vector<std::string> warnings;
-  Harness() {
-    rt.timeline.addSink([this](const TimelineEvent& e) {
-      if (e.kind == "warning") warnings.push_back(e.detail);
-    });
-  }
-  void start() { rt.startScene(std::move(pending)); }
+struct Harness : test::World {
+  Harness() { newScene("render"); }
 };
 
 struct TempDir {
@@ -214,7 +203,7 @@ TEST(Sprite, IsARegionOfItsTextureWithAPivot) {
       EXPECT_EQ(s->pivot, glm::vec2(0.5f, 0.5f));
     }
   }
-  EXPECT_EQ(h.warnings.size(), 4u) << "each refusal says why";
+  EXPECT_EQ(h.warnings().size(), 4u) << "each refusal says why";
   EXPECT_EQ(Sprite::Create(nullptr, {0, 0, 1, 1}, {0, 0}), nullptr);
   Image& img = h.scene->createObject("Map").add<Image>();
   Sprite* whole = Sprite::Create(t, {0, 0, 64, 32}, {0.5f, 0.5f});

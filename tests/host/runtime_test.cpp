@@ -10,7 +10,7 @@
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
 #include "host/services.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 
 using namespace dread;
 
@@ -51,18 +51,16 @@ DREAD_REGISTER_AS(Ticker, "TestTicker") {}
 
 namespace {
 
-struct Harness {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt;
+struct Harness : test::World {
   std::vector<std::string> lines;
-  explicit Harness(RunSettings s = {}) : rt(content, store, s) {
+  explicit Harness(RunSettings s = {}) : test::World(s) {
     journal.clear();
     rt.timeline.addSink([this](const TimelineEvent& e) {
       if (e.kind == "warning" || e.kind == "log") lines.push_back(e.detail);
     });
   }
-  std::unique_ptr<Scene> scene() { return std::make_unique<Scene>("test", 0); }
+  // A scene the test fills and starts itself.
+  std::unique_ptr<Scene> fresh() { return std::make_unique<Scene>("test", 0); }
 };
 
 std::vector<std::string> take() {
@@ -73,7 +71,7 @@ std::vector<std::string> take() {
 
 TEST(Lifecycle, SceneStartRunsAwakeAndEnablePerObjectThenStartsBeforeTheFirstFrame) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   s->createObject("A").add<Probe>();
   GameObject& b = s->createObject("B");
   b.add<Probe>();
@@ -92,7 +90,7 @@ TEST(Lifecycle, SceneStartRunsAwakeAndEnablePerObjectThenStartsBeforeTheFirstFra
 
 TEST(Lifecycle, ActivationIsImmediateAndStartWaitsForTheNextFrame) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   GameObject& parent = s->createObject("P");
   parent.SetActive(false);
   GameObject& child = s->createObject("C", &parent);
@@ -113,7 +111,7 @@ TEST(Lifecycle, ActivationIsImmediateAndStartWaitsForTheNextFrame) {
 
 TEST(Lifecycle, ABehaviourEnabledDuringAFrameStartsInTheNextOne) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   GameObject& a = s->createObject("A");
   Probe& p = a.add<Probe>();
   p.setEnabled(false);
@@ -134,7 +132,7 @@ TEST(Lifecycle, ABehaviourEnabledDuringAFrameStartsInTheNextOne) {
 
 TEST(Destruction, TakesEffectAtTheEndOfTheFrame) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   GameObject& a = s->createObject("A");
   a.setTag("Fuse");
   a.add<Probe>();
@@ -167,7 +165,7 @@ TEST(Destruction, TakesEffectAtTheEndOfTheFrame) {
 
 TEST(TagIndex, ListsActiveObjectsOnlyAndFollowsTagChanges) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   GameObject& parent = s->createObject("P");
   GameObject& a = s->createObject("A", &parent);
   GameObject& b = s->createObject("B");
@@ -228,7 +226,7 @@ TEST(Sequences, FirstStepRunsInsideTheStartAndTheWaitCountsScaledTime) {
   RunSettings rs;
   rs.frameTime = 0.1;
   Harness h(rs);
-  auto s = h.scene();
+  auto s = h.fresh();
   Waiter& w = s->createObject("W").add<Waiter>();
   h.rt.startScene(std::move(s));
   w.startSequence(w.Steps(0.3));
@@ -246,7 +244,7 @@ TEST(Sequences, TimeScaleZeroFreezesWaitsAndAZeroWaitStillWaitsAFrame) {
   RunSettings rs;
   rs.frameTime = 0.1;
   Harness h(rs);
-  auto s = h.scene();
+  auto s = h.fresh();
   Waiter& w = s->createObject("W").add<Waiter>();
   h.rt.startScene(std::move(s));
   h.rt.frame();
@@ -263,7 +261,7 @@ TEST(Sequences, TimeScaleZeroFreezesWaitsAndAZeroWaitStillWaitsAFrame) {
 
 TEST(Sequences, EndWithDeactivationAndDestructionButNotWithDisabling) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   GameObject& o = s->createObject("W");
   Waiter& w = o.add<Waiter>();
   h.rt.startScene(std::move(s));
@@ -287,7 +285,7 @@ TEST(Sequences, EndWithDeactivationAndDestructionButNotWithDisabling) {
 
 TEST(Sequences, StoppingFromInsideFinishesTheCurrentStepOnly) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   Waiter& w = s->createObject("W").add<Waiter>();
   h.rt.startScene(std::move(s));
   w.startSequence(w.StopsItself());
@@ -299,7 +297,7 @@ TEST(Sequences, StoppingFromInsideFinishesTheCurrentStepOnly) {
 
 TEST(Sequences, CannotStartOnAnInactiveObject) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   GameObject& o = s->createObject("W");
   Waiter& w = o.add<Waiter>();
   h.rt.startScene(std::move(s));
@@ -312,7 +310,7 @@ TEST(Sequences, CannotStartOnAnInactiveObject) {
 
 TEST(Sequences, PoolServesSteadyStateStartsWithoutSystemAllocations) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   Waiter& w = s->createObject("W").add<Waiter>();
   h.rt.startScene(std::move(s));
   for (int i = 0; i < 4; ++i) {
@@ -331,7 +329,7 @@ TEST(Sequences, PoolServesSteadyStateStartsWithoutSystemAllocations) {
 
 TEST(MissingReferences, StopTheCallAtThatStepLogOnceAndTheGameGoesOn) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   GameObject& a = s->createObject("A");
   Probe& p = a.add<Probe>();
   GameObject& gone = s->createObject("Gone");
@@ -362,7 +360,7 @@ TEST(MissingReferences, StopTheCallAtThatStepLogOnceAndTheGameGoesOn) {
 
 TEST(MissingReferences, AnEventSkipsAGoneListenerAndCallsTheRest) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   GameObject& a = s->createObject("A");
   Probe& p = a.add<Probe>();
   GameObject& b = s->createObject("B");
@@ -389,7 +387,7 @@ TEST(MissingReferences, AnEventSkipsAGoneListenerAndCallsTheRest) {
 
 TEST(Instantiate, CopiesRemapReferencesInsideTheCopyAndKeepOutsideOnes) {
   Harness h;
-  auto s = h.scene();
+  auto s = h.fresh();
   GameObject& outside = s->createObject("Outside");
   GameObject& tpl = s->createTemplate("Corpse");
   GameObject& chest = s->createObject("Chest", &tpl);
@@ -420,8 +418,8 @@ TEST(RunStatics, SurviveScenesAndResetWithANewRun) {
   {
     Harness h;
     counterForTest = 12;
-    h.rt.startScene(h.scene());
-    h.rt.startScene(h.scene());
+    h.rt.startScene(h.fresh());
+    h.rt.startScene(h.fresh());
     EXPECT_EQ(counterForTest, 12);
   }
   Harness next;

@@ -9,7 +9,7 @@
 #include "host/runtime.hpp"
 #include "host/files/scenefile.hpp"
 #include "host/services.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/platform/ui.hpp"
 
 using namespace dread;
@@ -144,55 +144,43 @@ TEST(SceneFile, ManifestRefusesNamesThatCouldBecomePaths) {
   EXPECT_EQ(content.scenes(), (std::vector<std::string>{"menu"}));
 }
 
-struct Running {
-  TempContent files;
-  Content content;
-  Store store{":memory:"};
-  std::unique_ptr<Runtime> rt;
-  std::vector<std::string> warnings;
-  Running() {
-    files.write("build.yaml", "scenes: [first, second, broken]\n");
-    files.write("scenes/first.yaml", kGood);
-    files.write("scenes/second.yaml", "objects:\n  - name: Second\n");
-    files.write("scenes/broken.yaml", kBroken);
+// A game of three scenes, the first running; the last does not load.
+struct Running : test::World {
+  Running()
+      : test::World(test::ContentFiles{.scenes = {{"first", kGood}, {"second", "objects:\n  - name: Second\n"}, {"broken", kBroken}}}) {
     Diagnostics d;
-    EXPECT_TRUE(content.load(files.root, d));
-    rt = std::make_unique<Runtime>(content, store);
-    rt->timeline.addSink([this](const TimelineEvent& e) {
-      if (e.kind == "warning") warnings.push_back(e.detail);
-    });
-    EXPECT_TRUE(rt->loadSceneNow(0, d));
+    EXPECT_TRUE(rt.loadSceneNow(0, d));
   }
-  Loader& loader() { return *rt->scene()->find("Driver")->get<Loader>(); }
+  Loader& loader() { return *rt.scene()->find("Driver")->get<Loader>(); }
 };
 
 TEST(SceneLoading, ARequestReturnsAtOnceAndTheSceneChangesAfterTheFrame) {
   Running r;
-  r.rt->frame();
+  r.rt.frame();
   Loader& l = r.loader();
   EXPECT_EQ(l.label->text(), "start");
   EXPECT_EQ(l.count, 3);
   l.LoadByName("second");
   EXPECT_TRUE(l.afterRequest);
-  EXPECT_EQ(r.rt->scene()->name(), "first");
-  r.rt->frame();
-  EXPECT_EQ(r.rt->scene()->name(), "second");
+  EXPECT_EQ(r.rt.scene()->name(), "first");
+  r.rt.frame();
+  EXPECT_EQ(r.rt.scene()->name(), "second");
   EXPECT_EQ(SceneManager::activeBuildIndex(), 1);
 }
 
 TEST(SceneLoading, NamesOutsideTheManifestAndBrokenScenesAreRefused) {
   Running r;
-  r.rt->frame();
+  r.rt.frame();
   r.loader().LoadByName("../../etc/passwd");
-  r.rt->frame();
-  EXPECT_EQ(r.rt->scene()->name(), "first");
-  ASSERT_FALSE(r.warnings.empty());
-  EXPECT_NE(r.warnings.back().find("not in the build manifest"), std::string::npos);
-  r.warnings.clear();
+  r.rt.frame();
+  EXPECT_EQ(r.rt.scene()->name(), "first");
+  ASSERT_FALSE(r.warnings().empty());
+  EXPECT_NE(r.warnings().back().find("not in the build manifest"), std::string::npos);
+  r.clearEvents();
   r.loader().LoadByName("broken");
-  r.rt->frame();
-  EXPECT_EQ(r.rt->scene()->name(), "first") << "a scene with errors never replaces the current one";
-  EXPECT_EQ(r.warnings.size(), 9u);
+  r.rt.frame();
+  EXPECT_EQ(r.rt.scene()->name(), "first") << "a scene with errors never replaces the current one";
+  EXPECT_EQ(r.warnings().size(), 9u);
 }
 
 }  // namespace

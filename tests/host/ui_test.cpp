@@ -12,7 +12,7 @@
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/platform/ui.hpp"
 
 using namespace dread;
@@ -35,19 +35,15 @@ DREAD_REGISTER_AS(UiRecorder, "UiTestRecorder") {
 
 namespace {
 
-struct Harness {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
-  std::unique_ptr<Scene> pending = std::make_unique<Scene>("ui", 0);
-  Scene* scene = pending.get();
+struct Harness : test::World {
   GameObject* canvas = nullptr;
-  std::vector<std::string> events;
+  std::vector<std::string> lines;  // "KIND SUBJECT DETAIL"
 
   Harness() {
+    newScene("ui");
     canvas = &scene->createObject("Canvas");
     canvas->add<Canvas>().screenSize = {800.0f, 600.0f};
-    rt.timeline.addSink([this](const TimelineEvent& e) { events.push_back(e.kind + " " + e.subject + " " + e.detail); });
+    rt.timeline.addSink([this](const TimelineEvent& e) { lines.push_back(e.kind + " " + e.subject + " " + e.detail); });
   }
   // A UI object: anchors, pivot, position and size as a scene would give them.
   GameObject& ui(const std::string& name, GameObject* parent, glm::vec2 pos, glm::vec2 size, bool image = true,
@@ -62,7 +58,6 @@ struct Harness {
     if (image) o.add<Image>();
     return o;
   }
-  void start() { rt.startScene(std::move(pending)); }
   std::vector<std::string> hitsAt(glm::vec2 p) {
     std::vector<std::string> names;
     for (auto& h : RaycastUI(p)) names.push_back(h.gameObject ? h.gameObject->name() : "(gone)");
@@ -207,7 +202,7 @@ TEST(UiTap, PressesOnlyAnUncoveredInteractableButton) {
   locked.setInteractable(true);
   TapUI({400 + 200, 300});
   EXPECT_EQ(r.clicks, 2);
-  EXPECT_NE(std::find(h.events.begin(), h.events.end(), "button Canvas/Locked clicked"), h.events.end());
+  EXPECT_NE(std::find(h.lines.begin(), h.lines.end(), "button Canvas/Locked clicked"), h.lines.end());
 }
 
 TEST(UiSlider, KeepsItsValueInRangeAndReportsChanges) {
@@ -335,7 +330,7 @@ namespace {
 TEST(UiLabelsAndImages, SceneNamesAreCheckedWhenTheyWake) {
   Harness h;
   h.rt.timeline.addSink([&h](const TimelineEvent& e) {
-    if (e.kind == "warning") h.events.push_back("warning " + e.detail);
+    if (e.kind == "warning") h.lines.push_back("warning " + e.detail);
   });
   Texture2D tex(8, 8);
   tex.name = "icons";
@@ -354,7 +349,7 @@ TEST(UiLabelsAndImages, SceneNamesAreCheckedWhenTheyWake) {
   EXPECT_EQ(named.picture, lockPtr) << "a picture name is found among the assets";
   EXPECT_EQ(unknown.picture, nullptr);
   auto warned = [&](const std::string& part) {
-    return std::any_of(h.events.begin(), h.events.end(), [&](const std::string& e) { return e.rfind("warning", 0) == 0 && e.find(part) != std::string::npos; });
+    return std::any_of(h.lines.begin(), h.lines.end(), [&](const std::string& e) { return e.rfind("warning", 0) == 0 && e.find(part) != std::string::npos; });
   };
   EXPECT_TRUE(warned("no picture named 'nothing'"));
   EXPECT_TRUE(warned("unknown alignment 'Centre'"));

@@ -8,7 +8,7 @@
 
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/platform/ui.hpp"
 #include "missions/counters.hpp"
 #include "missions/timed.hpp"
@@ -50,11 +50,8 @@ TEST(SurvivalClock, OneDigitAfterTheLocalesDecimalSeparator) {
   }
 }
 
-struct Level {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
-  std::unique_ptr<Scene> scene = std::make_unique<Scene>("paused", 0);
+struct Level : test::World {
+  Level() { newScene("paused"); }
   GameObject& object(const char* name, const char* tag = nullptr, bool active = true) {
     GameObject& o = scene->createObject(name);
     if (tag) o.setTag(tag);
@@ -66,9 +63,6 @@ struct Level {
     GameObject& label = object(name);
     label.add<Text>();
     return label.add<Counter>();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame();
   }
 };
 
@@ -87,7 +81,7 @@ TEST(PausedCounters, SwitchAtOnceWhileTheirWaitingSiblingsStandStill) {
   fuses.Obj1 = &step;
   fuses.Obj2 = &next;
   Ref<GameObject> fuseLabel(&fuses.gameObject());
-  l.rt.startScene(std::move(l.scene));
+  l.start();
 
   l.rt.setTimeScale(0.0f);
   l.frames(2);

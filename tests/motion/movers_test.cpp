@@ -8,7 +8,7 @@
 #include "host/platform/camera.hpp"
 #include "host/platform/physics.hpp"
 #include "host/platform/render.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 #include "motion/effects.hpp"
 #include "motion/followers.hpp"
@@ -24,25 +24,16 @@ namespace {
 
 bool near(glm::vec3 a, glm::vec3 b, float tol = 1e-3f) { return glm::length(a - b) < tol; }
 
-struct World {
-  Content content;
-  Store store{":memory:"};
-  Runtime run{content, store};
-  std::unique_ptr<Scene> building = std::make_unique<Scene>("movers", 0);
-  Scene* scene = building.get();
+struct World : test::World {
+  Runtime& run = rt;
+  World() { newScene("movers"); }
 
   GameObject& object(const std::string& name, glm::vec3 pos = glm::vec3(0.0f), GameObject* parent = nullptr) {
     GameObject& o = scene->createObject(name, parent);
     o.setLocalPosition(pos);
     return o;
   }
-  void start() { run.startScene(std::move(building)); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) run.frame();
-  }
-  void runUntil(double t) {
-    while (run.time.unscaledTime + 1e-9 < t) run.frame();
-  }
+  void runUntil(double t) { until(t); }
   double now() const { return run.time.time; }
 };
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "host/core/gameobject.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 #include "motion/smooth_mouse.hpp"
 
@@ -39,22 +39,19 @@ TEST(ClampAngle, RemainderThenLimits) {
         << "ClampAngle(" << c.angle << ", " << c.min << ", " << c.max << ")";
 }
 
-struct Look {
-  dread::Content content;
-  dread::Store store{":memory:"};
-  dread::Runtime run{content, store};
+struct Look : dread::test::World {
+  dread::Runtime& run = rt;
   SmoothMouse* look = nullptr;
   dread::GameObject* obj = nullptr;
 
   explicit Look(SmoothMouse::RotationAxes axes, float frameCounter = 20.0f,
                 glm::quat start = glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
-    auto scene = std::make_unique<dread::Scene>("look", 0);
-    obj = &scene->createObject("Eye", nullptr);
+    obj = &newScene("look").createObject("Eye", nullptr);
     obj->setLocalRotation(start);
     look = &obj->add<SmoothMouse>();
     look->axes = axes;
     look->frameCounter = frameCounter;
-    run.startScene(std::move(scene));
+    dread::test::World::start();
   }
   void frames(int n, float x, float y) {
     run.input().setAxis("Mouse X", x);

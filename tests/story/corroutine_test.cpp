@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 #include "story/corroutine_examples.hpp"
 
@@ -16,12 +16,10 @@ using namespace dread;
 namespace {
 
 TEST(CorroutineExamples, CountsFromTheSecondPressUntilTheThird) {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
-  auto s = std::make_unique<Scene>("count", 0);
-  s->createObject("Counter").add<game::CorroutineExamples>();
-  rt.startScene(std::move(s));
+  test::World w;
+  Runtime& rt = w.rt;
+  w.newScene("count").createObject("Counter").add<game::CorroutineExamples>();
+  w.start();
   auto seconds = [&](double t) {
     for (int i = 0, n = static_cast<int>(t * 60.0 + 0.5); i < n; ++i) rt.frame();
   };

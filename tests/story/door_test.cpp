@@ -8,7 +8,7 @@
 
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "story/door_script.hpp"
 
 using namespace dread;
@@ -16,23 +16,17 @@ using namespace dread::game;
 
 namespace {
 
-struct DoorLevel {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct DoorLevel : test::World {
   GameObject* door = nullptr;
   DoorScript* script = nullptr;
   explicit DoorLevel(glm::quat startRotation) {
-    auto s = std::make_unique<Scene>("door", 0);
+    Scene* s = &newScene("door");
     GameObject& hinge = s->createObject("Hinge");
     hinge.setLocalRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));  // the parent's own turn
     door = &s->createObject("Door", &hinge);
     door->setLocalRotation(startRotation);
     script = &door->add<DoorScript>();
-    rt.startScene(std::move(s));
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame();
+    start();
   }
 };
 

@@ -8,7 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 #include "story/drawer.hpp"
 
@@ -17,14 +17,11 @@ using dread::game::Drawer;
 
 namespace {
 
-struct Desk {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store, RunSettings{.frameTime = 0.02}};  // one physics step a frame
+struct Desk : test::World {
   GameObject* drawer = nullptr;
   Drawer* d = nullptr;
-  explicit Desk(bool open) {
-    auto s = std::make_unique<Scene>("desk", 0);
+  explicit Desk(bool open) : test::World(test::frameTime(0.02)) {  // one physics step a frame
+    Scene* s = &newScene("desk");
     drawer = &s->createObject("Drawer");
     drawer->setPosition({1, 1, 1});
     drawer->setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));  // forward is +x
@@ -32,11 +29,9 @@ struct Desk {
     d->isOpen = open;
     d->openDistance = 0.4f;
     d->openSpeed = 1.0f;
-    rt.startScene(std::move(s));
+    start();
   }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) rt.frame();
-  }
+  void steps(int n) { frames(n); }
   float x() const { return drawer->position().x; }
 };
 

@@ -15,7 +15,7 @@
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "story/key_pickup.hpp"
 #include "story/simple_pickup.hpp"
 
@@ -46,12 +46,8 @@ DREAD_REGISTER_AS(PickupListener, "TestPickupListener") {
 
 namespace {
 
-struct Level {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct Level : test::World {
   std::vector<std::string> lines;  // sounds, destructions and warnings, in order
-  std::unique_ptr<Scene> scene = std::make_unique<Scene>("pickups", 0);
   GameObject* player = nullptr;
   PlayerController* controller = nullptr;
   AudioClip pickupClip = [] {
@@ -62,6 +58,7 @@ struct Level {
   }();
 
   Level() {
+    newScene("pickups");
     journal.clear();
     rt.timeline.addSink([this](const TimelineEvent& e) {
       if (e.kind == "sound" || e.kind == "destroy") {
@@ -88,7 +85,7 @@ struct Level {
     return o;
   }
   void start() {
-    rt.startScene(std::move(scene));
+    test::World::start();
     rt.frame();
   }
   void use(Behaviour& b) {

@@ -4,15 +4,12 @@
 // occasion, what is switched, in which order, and what becomes of the trigger.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/core/scene.hpp"
-#include "host/files/scenefile.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 
 using namespace dread;
@@ -99,33 +96,13 @@ std::string sceneText(const Row& r, bool shared) {
   return s;
 }
 
-struct Level {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct Level : test::World {
   explicit Level(const std::string& text) {
-    const auto file = std::filesystem::temp_directory_path() / ("dread_triggers_" + std::to_string(::getpid()) + ".yaml");
-    std::ofstream(file) << text;
-    Diagnostics diags;
-    auto scene = loadSceneFile(file, "triggers", 0, content, diags);
-    std::filesystem::remove(file);
-    if (!scene) {
-      for (auto& d : diags) ADD_FAILURE() << d.message;
-      throw std::runtime_error("scene did not load");
-    }
-    rt.startScene(std::move(scene));
+    load(text, "triggers");
     frames(2);
-  }
-  GameObject& at(const char* path) {
-    GameObject* o = rt.scene()->find(path);
-    if (!o) throw std::runtime_error(std::string("no object ") + path);
-    return *o;
   }
   bool has(const char* path) { return rt.scene()->find(path) != nullptr; }
   bool active(const char* path) { return at(path).activeSelf(); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) rt.frame();
-  }
   void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
   void into(const char* body) { at(body).setPosition({0.0f, 0.5f, 0.0f}); }
 };

@@ -6,7 +6,7 @@
 
 #include "host/core/scene.hpp"
 #include "host/platform/physics.hpp"
-#include "host/platform/store.hpp"
+#include "tests/support/world.hpp"
 #include "host/runtime.hpp"
 #include "story/show_use_icon.hpp"
 
@@ -15,14 +15,11 @@ using dread::game::ShowUseIcon;
 
 namespace {
 
-struct Zone {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct Zone : test::World {
   GameObject *icon = nullptr, *zone = nullptr, *player = nullptr;
   ShowUseIcon* show = nullptr;
   Zone() {
-    auto s = std::make_unique<Scene>("zone", 0);
+    Scene* s = &newScene("zone");
     icon = &s->createObject("Icon");
     zone = &s->createObject("Zone");
     zone->add<BoxCollider>().isTrigger = true;
@@ -32,8 +29,8 @@ struct Zone {
     player->setTag("Player");
     player->setPosition({0, 0, 10});
     player->add<CharacterController>();
-    rt.startScene(std::move(s));
-    rt.frame();
+    start();
+    frame();
   }
   void walkIn() {
     player->setPosition({0, 0, 0});

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "host/files/scenefile.hpp"
 
 namespace dread::test {
@@ -25,11 +27,10 @@ World::World(const ContentFiles& files, RunSettings settings, std::string storeP
   rt.timeline.addSink([this](const TimelineEvent& e) { events.push_back(e); });
 }
 
-World::~World() {
-  if (!root.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+World::Folder::~Folder() {
+  if (path.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
 }
 
 // Runs before the runtime is made, so that it starts on the finished content.
@@ -39,21 +40,24 @@ Content& World::loaded(const ContentFiles* files) {
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "world";
   for (char& c : name)
     if (c == '/') c = '_';
-  root = std::filesystem::path(::testing::TempDir()) / ("dread_world_" + name);
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root / "scenes");
-  std::ofstream build(root / "build.yaml");
+  // Other checkouts run the same tests at the same moment: a folder per process.
+  folder.path = std::filesystem::path(::testing::TempDir()) /
+                ("dread_world_" + std::to_string(::getpid()) + "_" + name);
+  const auto& dir = folder.path;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream build(dir / "build.yaml");
   build << "scenes: [";
   for (size_t i = 0; i < files->scenes.size(); ++i) {
     const auto& [sceneName, text] = files->scenes[i];
     build << (i ? ", " : "") << sceneName;
-    std::ofstream(root / "scenes" / (sceneName + ".yaml")) << (text.empty() ? "objects: []\n" : text);
+    std::ofstream(dir / "scenes" / (sceneName + ".yaml")) << (text.empty() ? "objects: []\n" : text);
   }
   build << "]\n" << files->build;
   build.close();
-  if (!files->assets.empty()) std::ofstream(root / "assets.yaml") << files->assets;
+  if (!files->assets.empty()) std::ofstream(dir / "assets.yaml") << files->assets;
   Diagnostics d;
-  if (!content.load(root, d))
+  if (!content.load(dir, d))
     for (const auto& e : d) ADD_FAILURE() << e.format();
   return content;
 }

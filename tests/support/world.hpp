@@ -37,7 +37,7 @@ class World {
  public:
   explicit World(RunSettings settings = {}, std::string storePath = ":memory:");
   explicit World(const ContentFiles& files, RunSettings settings = {}, std::string storePath = ":memory:");
-  virtual ~World();
+  virtual ~World() = default;
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
@@ -70,7 +70,12 @@ class World {
   std::vector<std::string> logs() const { return only("log"); }
   void clearEvents() { events.clear(); }
 
-  std::filesystem::path root;  // the content folder written for the test, if any
+  // The content folder written for the test, if any; removed after the runtime has gone.
+  struct Folder {
+    std::filesystem::path path;
+    ~Folder();
+  } folder;
+  const std::filesystem::path& root = folder.path;
   Content content;
   Store store;
   Runtime rt;

@@ -15,6 +15,23 @@ out=$("$bin" check "$here" 2>&1); code=$?
 [ $code -eq 2 ] || fail "check of a folder with a broken scene exits $code"
 grep -q "invalid.yaml:3:5: error: " <<<"$out" || fail "check of the folder misses the scenario's errors: $out"
 
+# A scene's check reads its manifest and assets, and reports their errors in their own files.
+assets="$(cd "$here/.." && pwd)/check_assets"
+out=$("$bin" check "$assets/scenes/room.yaml" 2>&1); code=$?
+[ $code -eq 2 ] || fail "check of a scene with broken assets exits $code: $out"
+grep -q "check_assets/assets.yaml:2:14: error: clip 'door_open' needs a length" <<<"$out" || fail "assets.yaml's error not reported in its file: $out"
+
+# A playtest file is checked as a playtest: its steps, and its paths against the start scene.
+out=$("$bin" check "$here/scenarios/mixed.json" 2>&1); code=$?
+[ $code -eq 0 ] || fail "check of a valid playtest exits $code: $out"
+grep -q "^ok: 1 file checked" <<<"$out" || fail "check of a playtest: $out"
+out=$("$bin" check "$here/scenarios/paths.yaml" 2>&1); code=$?
+[ $code -eq 0 ] || fail "a path missing from the start scene is a warning, yet check exits $code: $out"
+grep -q "paths.yaml:4:21: warning: no object at 'Nxt' in scene menu" <<<"$out" || fail "missing path not reported: $out"
+out=$("$bin" check "$here/scenarios/unknown_field.yaml" 2>&1); code=$?
+[ $code -eq 2 ] || fail "check of a playtest with an unknown field exits $code"
+grep -q "unknown_field.yaml:4:30: error: Text has no field 'txt'" <<<"$out" || fail "unknown field not placed: $out"
+
 out=$("$bin" run "$here/scenarios/mixed.json" 2>&1); code=$?
 [ $code -eq 1 ] || fail "a scenario with a failed expectation exits $code, not 1: $out"
 tail -n 1 <<<"$out" | grep -qx "5 passed, 1 failed" || fail "wrong closing line: $(tail -n 1 <<<"$out")"

@@ -57,6 +57,24 @@ TEST(ViewPixels, FadeScreenAtFullOpacityGivesABlackFrame) {
   EXPECT_EQ(count(p, 0, 0, p.width, p.height, black).fraction(), 1.0);
 }
 
+TEST(ViewPixels, AHalfFadedScreenHalvesTheViewAndAPictureShowsItsPixels) {
+  Picture p = shoot("view_half.yaml");
+  // Full red (lit head on) under black at alpha 0.5: half the red, no green or blue.
+  const uint8_t* centre = p.at(240, 135);
+  EXPECT_NEAR(centre[0], 128, 3);
+  EXPECT_LE(centre[1], 2);
+  // The picture (grey noise from black to white) fills the lower-left quarter; a later sibling, it lies over the fade.
+  int darkest = 255, brightest = 0;
+  for (int y = 2; y < 66; ++y)
+    for (int x = 2; x < 118; ++x) {
+      const uint8_t* px = p.at(x, y);
+      EXPECT_TRUE(px[0] == px[1] && px[1] == px[2]) << x << "," << y;
+      darkest = std::min<int>(darkest, px[0]), brightest = std::max<int>(brightest, px[0]);
+    }
+  EXPECT_LT(darkest, 20);
+  EXPECT_GT(brightest, 235);
+}
+
 TEST(ViewPixels, TextLabelDrawsItsColourInsideItsRectangleOnly) {
   Picture p = shoot("view_text.yaml", 0.1, 960, 540);
   // The label's rectangle: x 660..1260, y 440..640 on a 1920 × 1080 canvas, halved.
@@ -95,6 +113,16 @@ TEST(ViewPixels, DissolveAtHalfDiscardsAboutHalfOfTheSphere) {
   const int whole = count(p, 240, 0, 480, 270, blueish).matching;
   ASSERT_GT(whole, 20000);
   EXPECT_NEAR(static_cast<double>(half) / whole, 0.5, 0.15);
+}
+
+TEST(ViewPixels, AScareCameraOfHigherDepthTakesTheViewWhileItIsOn) {
+  auto greenish = [](const uint8_t* px) { return px[1] > 150 && px[0] < 40 && px[2] < 40; };
+  // Before the trap: the eye's red box; during the scare: the scare camera's green box; after it: red again.
+  for (auto [at, scare] : {std::pair{0.1, false}, {1.0, true}, {3.5, false}}) {
+    Picture p = shoot("view_scare.yaml", at);
+    EXPECT_EQ(count(p, 230, 125, 250, 145, reddish).fraction(), scare ? 0.0 : 1.0) << at;
+    EXPECT_EQ(count(p, 230, 125, 250, 145, greenish).fraction(), scare ? 1.0 : 0.0) << at;
+  }
 }
 
 TEST(ViewPixels, ASceneWithoutCameraClearsAndDrawsNothing) {

@@ -1,0 +1,77 @@
+// The view's cost on this machine's software renderer: one whole frame of a
+// sample level at 1280 × 720 (walk, draw, finish), and the scene walk alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "host/files/content.hpp"
+#include "host/platform/store.hpp"
+#include "host/runtime.hpp"
+#include "view/gl.hpp"
+#include "view/headless.hpp"
+#include "view/renderer.hpp"
+#include "view/shot.hpp"
+
+namespace {
+
+using namespace dread;
+
+// A sample level, loaded and run a second, so that its fade is over and its HUD is up.
+struct Level {
+  Content content;
+  Store store{":memory:"};
+  std::unique_ptr<Runtime> rt;
+  explicit Level(const char* scene) {
+    Diagnostics d;
+    content.load(DREAD_CONTENT_DIR, d);
+    rt = std::make_unique<Runtime>(content, store);
+    rt->loadSceneNow(content.indexOf(scene).value_or(0), d);
+    for (int i = 0; i < 60; ++i) rt->frame();
+  }
+};
+
+// The sample level with the most to draw (DREAD_BENCH_SCENE names another).
+const char* const kLevel = [] {
+  const char* s = std::getenv("DREAD_BENCH_SCENE");
+  return s && *s ? s : "level3";
+}();
+
+void BM_FrameOfALevel(benchmark::State& state) {
+  std::string error;
+  auto gl = view::HeadlessContext::create(1280, 720, error);
+  if (!gl) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Level level(kLevel);
+  view::SceneRenderer renderer(view::fontFolders(DREAD_CONTENT_DIR));
+  if (!renderer.init(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  gl->bind();
+  for (auto _ : state) {
+    renderer.render(*level.rt->scene(), {0, 0, 1280, 720});
+    glFinish();
+  }
+  const auto& f = renderer.lastFrame();
+  state.counters["meshes"] = static_cast<double>(f.meshes.size());
+  state.counters["ui"] = static_cast<double>(f.ui.size());
+  state.SetLabel(gl->renderer());
+}
+BENCHMARK(BM_FrameOfALevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SceneWalk(benchmark::State& state) {
+  Level level(kLevel);
+  view::Frame frame;
+  for (auto _ : state) {
+    view::walkScene(*level.rt->scene(), view::viewCamera(), 1280, 720, frame);
+    benchmark::DoNotOptimize(frame.meshes.data());
+  }
+  state.counters["meshes"] = static_cast<double>(frame.meshes.size());
+  state.counters["ui"] = static_cast<double>(frame.ui.size());
+}
+BENCHMARK(BM_SceneWalk)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "view/inspector.hpp"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
+#include "host/core/codec.hpp"
+#include "host/core/scene.hpp"
+#include "host/runtime.hpp"
+
+namespace dread::view {
+
+void Inspector::tree(GameObject& o) {
+  ImGui::PushID(&o);
+  bool active = o.activeSelf();
+  if (ImGui::Checkbox("##active", &active)) o.SetActive(active);
+  ImGui::SameLine();
+  ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+  if (o.children().empty()) flags |= ImGuiTreeNodeFlags_Leaf;
+  if (selected_.get() == &o) flags |= ImGuiTreeNodeFlags_Selected;
+  if (!o.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  const bool open = ImGui::TreeNodeEx(o.name().c_str(), flags);
+  if (!o.activeInHierarchy()) ImGui::PopStyleColor();
+  if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) {
+    selected_ = Ref<GameObject>(&o);
+    editing_.clear();
+  }
+  if (open) {
+    for (auto& c : o.children()) tree(*c);
+    ImGui::TreePop();
+  }
+  ImGui::PopID();
+}
+
+void Inspector::details(Runtime& rt, GameObject& o) {
+  ImGui::Text("%s", o.path().c_str());
+  ImGui::Text("tag %s, layer %d", o.tag().c_str(), o.layer());
+  glm::vec3 p = o.localPosition(), s = o.localScale();
+  glm::vec3 e = glm::degrees(glm::eulerAngles(o.localRotation()));
+  if (ImGui::DragFloat3("position", &p.x, 0.05f)) o.setLocalPosition(p);
+  if (ImGui::DragFloat3("rotation", &e.x, 0.5f)) o.setLocalRotation(glm::quat(glm::radians(e)));
+  if (ImGui::DragFloat3("scale", &s.x, 0.01f)) o.setLocalScale(s);
+  for (auto& c : o.components()) {
+    Behaviour& b = *c;
+    const TypeInfo& type = Registry::get().forObject(b);
+    ImGui::PushID(&b);
+    if (ImGui::CollapsingHeader(type.name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
+      bool enabled = b.enabled();
+      if (ImGui::Checkbox("enabled", &enabled)) b.setEnabled(enabled);
+      void* self = type.self(b);
+      for (const FieldInfo& f : type.fields.fields) {
+        const std::string key = type.name + "/" + f.name;
+        std::string shown = f.json ? f.json(self).dump() : "?";
+        if (!f.settable || !f.parse) {
+          ImGui::TextDisabled("%s = %s", f.name.c_str(), shown.c_str());
+          continue;
+        }
+        if (editing_ != key) {
+          // A click on a value edits it as a scene file would write it.
+          if (ImGui::Selectable((f.name + " = " + shown).c_str())) {
+            editing_ = key;
+            text_ = shown;
+            error_.clear();
+          }
+          continue;
+        }
+        ImGui::SetKeyboardFocusHere();
+        if (ImGui::InputText(f.name.c_str(), &text_, ImGuiInputTextFlags_EnterReturnsTrue)) {
+          LoadContext ctx;
+          std::string problem;
+          ctx.onError = [&problem](const YAML::Mark&, const std::string& m) { problem = m; };
+          Scene* scene = rt.scene();
+          ctx.findObject = [scene](std::string_view path) { return scene ? scene->find(path) : nullptr; };
+          ctx.findTemplate = [scene](std::string_view n) { return scene ? scene->findTemplate(n) : nullptr; };
+          ctx.assets = &rt.content.assets();
+          ctx.self = &o;
+          ctx.owner = type.name;
+          ctx.field = f.name;
+          try {
+            f.parse(self, YAML::Load(text_), ctx);
+          } catch (const std::exception& ex) {
+            problem = ex.what();
+          }
+          error_ = problem;
+          if (problem.empty()) editing_.clear();
+        }
+        if (!error_.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.3f, 1), "%s", error_.c_str());
+      }
+    }
+    ImGui::PopID();
+  }
+}
+
+void Inspector::draw(Runtime& rt, InspectorState& state, const TimelineTail* tail) {
+  if (!state.visible) return;
+  ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(360, 560), ImGuiCond_FirstUseEver);
+  if (ImGui::Begin("Scene (F1 hides)")) {
+    ImGui::Text("%s  frame %lld  t %.2f s  game %.2f s  scale %.2f", rt.scene() ? rt.scene()->name().c_str() : "-",
+                static_cast<long long>(rt.time.frame), rt.time.unscaledTime, rt.time.time, rt.time.timeScale);
+    ImGui::Checkbox("pause", &state.paused);
+    ImGui::SameLine();
+    if (ImGui::Button("step")) state.stepOnce = true;
+    ImGui::SameLine();
+    ImGui::Checkbox("volumes (F2)", &state.volumes);
+    ImGui::SliderFloat("speed", &state.speed, 0.1f, 4.0f, "%.2f x");
+    ImGui::Separator();
+    if (Scene* s = rt.scene())
+      for (auto& r : s->roots()) tree(*r);
+  }
+  ImGui::End();
+  if (GameObject* o = selected_.get()) {
+    ImGui::SetNextWindowPos(ImVec2(376, 8), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(420, 560), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Inspector")) details(rt, *o);
+    ImGui::End();
+  }
+  if (tail) {
+    ImGui::SetNextWindowPos(ImVec2(8, 576), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(788, 200), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Timeline")) {
+      for (auto& l : tail->lines) ImGui::TextUnformatted(l.c_str());
+      if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+    }
+    ImGui::End();
+  }
+}
+
+}  // namespace dread::view

@@ -1,0 +1,258 @@
+#include "view/play.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+#include <yaml-cpp/yaml.h>
+
+#include "app/harness/scenario.hpp"
+#include "host/files/content.hpp"
+#include "host/platform/store.hpp"
+#include "host/platform/ui.hpp"
+#include "host/runtime.hpp"
+
+namespace fs = std::filesystem;
+
+namespace dread::view {
+
+namespace {
+
+// Shortest text that reads back as the same double.
+std::string exact(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// A float the playtest reads back as a float: it always has a point.
+std::string floatText(float v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  std::string s(buf, r.ptr);
+  if (s.find('.') == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string prefText(const PrefValue& v) {
+  if (auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
+  if (auto* f = std::get_if<float>(&v)) return floatText(*f);
+  YAML::Emitter e;
+  e << YAML::DoubleQuoted << std::get<std::string>(v);
+  return e.c_str();
+}
+
+std::string flow(const YAML::Node& n) {
+  YAML::Emitter e;
+  e.SetFloatPrecision(9);
+  e.SetDoublePrecision(17);
+  e << YAML::Flow << n;
+  return e.c_str();
+}
+
+std::string quoted(const std::string& s) {
+  YAML::Emitter e;
+  e << YAML::DoubleQuoted << s;
+  return e.c_str();
+}
+
+// Every object under a canvas, by path, with whether it is active; paths that two objects share are left out.
+void hudObjects(const GameObject& o, bool underCanvas, std::map<std::string, bool>& out, std::set<std::string>& twice) {
+  underCanvas = underCanvas || o.get<Canvas>();
+  if (underCanvas) {
+    const std::string p = o.path();
+    if (out.count(p)) twice.insert(p);
+    out[p] = o.activeInHierarchy();
+  }
+  for (auto& c : o.children()) hudObjects(*c, underCanvas, out, twice);
+}
+
+// What the player did, frame by frame, and the state at the end, as a playtest.
+class Recorder {
+ public:
+  Recorder(const PlayOptions& o, std::map<std::string, PrefValue, std::less<>> prefs, std::string start)
+      : options_(o), prefs_(std::move(prefs)), start_(std::move(start)) {}
+
+  void steps(double at, const std::vector<YAML::Node>& steps) {
+    for (auto& s : steps) lines_.push_back("  - {at: " + exact(at) + ", " + flow(s).substr(1));
+  }
+
+  // The expectations, checked at the start of the frame that would have come next.
+  void finish(Runtime& rt, double nextFrame, bool quit) {
+    end_ = nextFrame;
+    if (quit) {
+      lines_.push_back("  # the game quit here: a playtest stops with it, before any further check");
+      return;
+    }
+    std::ostringstream e;
+    e << "  - at: " << exact(nextFrame) << "\n    expect:\n";
+    if (rt.scene()) e << "      scene: " << quoted(rt.scene()->name()) << "\n";
+    const auto& values = rt.store.values();
+    if (!values.empty()) {
+      e << "      prefs:\n";
+      for (auto& [k, v] : values) e << "        " << quoted(k) << ": " << prefText(v) << "\n";
+    }
+    std::map<std::string, bool> hud;
+    std::set<std::string> twice;
+    if (rt.scene())
+      for (auto& r : rt.scene()->roots()) hudObjects(*r, false, hud, twice);
+    for (auto& t : twice) hud.erase(t);
+    if (!hud.empty()) {
+      e << "      active:\n";
+      for (auto& [path, on] : hud) e << "        " << quoted(path) << ": " << (on ? "true" : "false") << "\n";
+    }
+    lines_.push_back(e.str());
+  }
+
+  bool write(std::string& error) const {
+    std::ofstream f(options_.record, std::ios::trunc);
+    if (!f) {
+      error = options_.record.string() + ": error: cannot write the recording";
+      return false;
+    }
+    fs::path base = fs::absolute(options_.record).parent_path();
+    std::error_code ec;
+    fs::path content = fs::relative(fs::absolute(options_.content), base, ec);
+    if (ec || content.empty()) content = fs::absolute(options_.content);
+    f << "# Recorded with dread play: the input of every frame, then the state at the end.\n";
+    f << "start: " << quoted(start_) << "\n";
+    f << "content: " << quoted(content.generic_string()) << "\n";
+    f << "frameTime: " << exact(options_.frameTime) << "\n";
+    if (!prefs_.empty()) {
+      f << "prefs:\n";
+      for (auto& [k, v] : prefs_) f << "  " << quoted(k) << ": " << prefText(v) << "\n";
+    }
+    f << "until: " << exact(end_) << "\n";
+    f << "steps:\n";
+    if (lines_.empty()) f << "  []\n";
+    for (auto& l : lines_) f << l << (l.back() == '\n' ? "" : "\n");
+    return static_cast<bool>(f);
+  }
+
+ private:
+  const PlayOptions& options_;
+  std::map<std::string, PrefValue, std::less<>> prefs_;
+  std::string start_;
+  std::vector<std::string> lines_;
+  double end_ = 0.0;
+};
+
+// Lines to `out` and to the tail, as they come.
+class TeeBuf : public std::streambuf {
+ public:
+  TeeBuf(std::ostream& out, TimelineTail* tail) : out_(out), tail_(tail) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    if (c != '\n') {
+      line_.push_back(static_cast<char>(c));
+      return c;
+    }
+    out_ << line_ << '\n';
+    out_.flush();
+    if (tail_) {
+      tail_->lines.push_back(std::move(line_));
+      while (tail_->lines.size() > tail_->capacity) tail_->lines.pop_front();
+    }
+    line_.clear();
+    return c;
+  }
+
+ private:
+  std::ostream& out_;
+  TimelineTail* tail_;
+  std::string line_;
+};
+
+}  // namespace
+
+fs::path defaultContent() {
+  if (fs::exists("content/build.yaml")) return fs::absolute("content");
+  return fs::path(DREAD_CONTENT_DIR);
+}
+
+int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream& out, std::ostream& err,
+                TimelineTail* tail) {
+  Content content;
+  Diagnostics diags;
+  if (!content.load(options.content, diags)) {
+    for (auto& d : diags) err << d.format() << "\n";
+    return 2;
+  }
+  if (content.scenes().empty()) {
+    err << options.content.string() << ": error: the build manifest lists no scene\n";
+    return 2;
+  }
+  const std::string start = options.scene.empty() ? content.scenes().front() : options.scene;
+  if (!content.indexOf(start)) {
+    err << "error: scene '" << start << "' is not in the build manifest of " << options.content.string() << "\n";
+    return 2;
+  }
+  if (!options.prefsPath.empty() && fs::path(options.prefsPath).has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(fs::path(options.prefsPath).parent_path(), ec);
+  }
+  // What the store holds before the session, so that the recording starts from it.
+  std::map<std::string, PrefValue, std::less<>> before;
+  if (!options.record.empty()) {
+    Store s(options.prefsPath.empty() ? std::string(":memory:") : options.prefsPath);
+    before = s.values();
+  }
+  Recorder recorder(options, before, start);
+
+  // The session is a playtest without steps of its own; the front end adds the player's.
+  char name[] = "/tmp/dread-play-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) {
+    err << "error: cannot make the session's playtest file\n";
+    return 2;
+  }
+  close(fd);
+  const fs::path session = name;
+  {
+    std::ofstream f(session);
+    f << "start: " << quoted(start) << "\ncontent: " << quoted(fs::absolute(options.content).generic_string())
+      << "\nframeTime: " << exact(options.frameTime) << "\nsteps: []\n";
+  }
+
+  PlayerInput input;
+  ScenarioOptions opt;
+  opt.prefsPath = options.prefsPath;
+  opt.until = 1e18;  // the front end or the game ends it
+  double lastFrame = 0.0;
+  opt.beforeFrame = [&](Runtime& rt, std::vector<YAML::Node>& steps) {
+    lastFrame = rt.time.unscaledTime + rt.settings.frameTime;
+    frontend.input(rt, input);
+    input.frameSteps(rt, steps);
+    recorder.steps(lastFrame, steps);
+  };
+  opt.afterFrame = [&](Runtime& rt) {
+    const bool quit = rt.quitRequested();
+    const bool over = options.until > 0 && rt.time.unscaledTime + 1e-9 >= options.until;
+    if (!quit && !over && frontend.show(rt)) return true;
+    recorder.finish(rt, lastFrame + rt.settings.frameTime, quit);
+    return false;
+  };
+  TeeBuf buf(out, tail);
+  std::ostream tee(&buf);
+  ScenarioResult r = runScenario(session, opt, tee, err);
+  fs::remove(session);
+  if (r.invalid) return 2;
+  if (!options.record.empty()) {
+    std::string error;
+    if (!recorder.write(error)) {
+      err << error << "\n";
+      return 2;
+    }
+    out << "recorded " << options.record.string() << "\n";
+  }
+  return 0;
+}
+
+}  // namespace dread::view

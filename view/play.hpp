@@ -1,0 +1,52 @@
+#pragma once
+// A live session: the game runs on the playtest driver in whole fixed frames,
+// fed by a front end (the window, or a script in tests) through PlayerInput,
+// and can be recorded as a playtest that `dread run` replays exactly.
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "view/play_input.hpp"
+
+namespace dread {
+class Runtime;
+}
+
+namespace dread::view {
+
+struct PlayOptions {
+  std::string scene;                    // empty: the first of the build manifest
+  std::filesystem::path content;        // the content folder
+  std::string prefsPath;                // the store file
+  std::filesystem::path record;         // empty: no recording
+  double frameTime = 1.0 / 60.0;
+  double until = 0.0;  // unscaled seconds after which the session ends as a closed window ends it; 0: never
+};
+
+class PlayFrontend {
+ public:
+  virtual ~PlayFrontend() = default;
+  // Before a frame: what the player did since the last one.
+  virtual void input(Runtime& rt, PlayerInput& in) = 0;
+  // After a frame: show it, and return once the next frame is due; false ends the session.
+  virtual bool show(Runtime& rt) = 0;
+};
+
+// The readable timeline of the session (one line per event), newest last, at most `capacity` lines.
+struct TimelineTail {
+  std::deque<std::string> lines;
+  size_t capacity = 200;
+};
+
+// Plays until the front end or the game ends it. The timeline goes to `out`, errors to `err`.
+// Exit code: 0, or 2 for bad content, a bad scene or a recording that could not be written.
+int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream& out, std::ostream& err,
+                TimelineTail* tail = nullptr);
+
+// The game's own content folder (beside the command's sources), or "content" in the working folder.
+std::filesystem::path defaultContent();
+
+}  // namespace dread::view

@@ -1,0 +1,264 @@
+#include "view/window.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include "host/core/scene.hpp"
+#include "host/platform/camera.hpp"
+#include "host/platform/ui.hpp"
+#include "host/runtime.hpp"
+#include "view/gl.hpp"
+#include "view/headless.hpp"
+#include "view/inspector.hpp"
+#include "view/renderer.hpp"
+#include "view/shot.hpp"
+
+namespace dread::view {
+
+namespace {
+const Canvas* firstCanvas(const GameObject& o) {
+  if (!o.activeInHierarchy()) return nullptr;
+  if (const Canvas* c = o.get<Canvas>(); c && c->enabled()) return c;
+  for (auto& ch : o.children())
+    if (const Canvas* c = firstCanvas(*ch)) return c;
+  return nullptr;
+}
+
+bool mapKey(SDL_Keycode k, PlayKey& out) {
+  switch (k) {
+    case SDLK_w: out = PlayKey::W; return true;
+    case SDLK_a: out = PlayKey::A; return true;
+    case SDLK_s: out = PlayKey::S; return true;
+    case SDLK_d: out = PlayKey::D; return true;
+    case SDLK_UP: out = PlayKey::Up; return true;
+    case SDLK_DOWN: out = PlayKey::Down; return true;
+    case SDLK_LEFT: out = PlayKey::Left; return true;
+    case SDLK_RIGHT: out = PlayKey::Right; return true;
+    case SDLK_e: out = PlayKey::E; return true;
+    case SDLK_ESCAPE: out = PlayKey::Escape; return true;
+    case SDLK_TAB: out = PlayKey::Tab; return true;
+    case SDLK_m: out = PlayKey::M; return true;
+    case SDLK_l: out = PlayKey::L; return true;
+    default: return false;
+  }
+}
+
+class Window final : public PlayFrontend {
+ public:
+  Window(SDL_Window* w, std::vector<std::filesystem::path> fonts, TimelineTail& tail)
+      : window_(w), renderer_(std::move(fonts)), tail_(tail) {
+    last_ = SDL_GetPerformanceCounter();
+  }
+
+  bool init(std::string& error) { return renderer_.init(error); }
+  void keepPictures() { keepPicture_ = true; }
+  const Picture& lastPicture() const { return lastPicture_; }
+
+  void input(Runtime& rt, PlayerInput& in) override {
+    input_ = &in;
+    poll(rt);
+  }
+
+  bool show(Runtime& rt) override {
+    const double frameTime = rt.settings.frameTime;
+    if (state_.stepOnce) {
+      state_.stepOnce = false;
+    } else if (!state_.paused && accumulator_ >= frameTime) {
+      // Behind real time: run the next frame before drawing again.
+      accumulator_ -= frameTime;
+      return !quit_;
+    }
+    for (;;) {
+      poll(rt);
+      if (quit_) return false;
+      const uint64_t now = SDL_GetPerformanceCounter();
+      const double real = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+      last_ = now;
+      // At most a quarter second at once, so a stall does not run a burst of frames.
+      if (!state_.paused) accumulator_ = std::min(accumulator_ + real * state_.speed, 0.25);
+      draw(rt);
+      if (state_.stepOnce) {
+        state_.stepOnce = false;
+        return true;
+      }
+      if (!state_.paused && accumulator_ >= frameTime) {
+        accumulator_ -= frameTime;
+        return true;
+      }
+    }
+  }
+
+ private:
+  Viewport viewport(Runtime& rt, int w, int h) const {
+    // The game's screen, letterboxed into the window.
+    const glm::vec2 g = gameScreenSize(rt);
+    const float aspect = g.x / std::max(g.y, 1.0f);
+    int vw = w, vh = static_cast<int>(static_cast<float>(w) / aspect);
+    if (vh > h) vh = h, vw = static_cast<int>(static_cast<float>(h) * aspect);
+    return {(w - vw) / 2, (h - vh) / 2, std::max(vw, 1), std::max(vh, 1)};
+  }
+
+  glm::vec2 toGame(Runtime& rt, int x, int y) const {
+    int w = 0, h = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // Window points to drawable pixels (high-density displays), then into the game's screen from the lower left.
+    const float px = static_cast<float>(x) * static_cast<float>(w) / static_cast<float>(std::max(ww, 1));
+    const float py = static_cast<float>(h) - static_cast<float>(y) * static_cast<float>(h) / static_cast<float>(std::max(wh, 1));
+    const Viewport v = viewport(rt, w, h);
+    const glm::vec2 g = gameScreenSize(rt);
+    return {(px - static_cast<float>(v.x)) / static_cast<float>(v.width) * g.x,
+            (py - static_cast<float>(v.y)) / static_cast<float>(v.height) * g.y};
+  }
+
+  void poll(Runtime& rt) {
+    const bool wantLock = rt.input().cursorLocked() && !state_.visible;
+    if (wantLock != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(wantLock ? SDL_TRUE : SDL_FALSE);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      const ImGuiIO& io = ImGui::GetIO();
+      switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F1) state_.visible = !state_.visible;
+          if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F2) state_.volumes = !state_.volumes;
+          PlayKey k;
+          if (input_ && !e.key.repeat && mapKey(e.key.keysym.sym, k) && !(io.WantCaptureKeyboard && e.type == SDL_KEYDOWN))
+            input_->key(k, e.type == SDL_KEYDOWN);
+          break;
+        }
+        case SDL_MOUSEMOTION:
+          if (!input_) break;
+          input_->mouseMotion({static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
+          input_->pointer(toGame(rt, e.motion.x, e.motion.y));
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+          if (!input_ || (down && io.WantCaptureMouse)) break;
+          input_->pointer(toGame(rt, e.button.x, e.button.y));
+          if (e.button.button == SDL_BUTTON_LEFT) input_->button(0, down);
+          if (e.button.button == SDL_BUTTON_RIGHT) input_->button(1, down);
+          break;
+        }
+        case SDL_MOUSEWHEEL:
+          if (input_ && !io.WantCaptureMouse) input_->wheel(static_cast<float>(e.wheel.y));
+          break;
+        default: break;
+      }
+    }
+  }
+
+  void draw(Runtime& rt) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    WalkOptions walk;
+    walk.volumes = state_.volumes;
+    if (rt.scene()) renderer_.render(*rt.scene(), viewport(rt, w, h), walk);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    inspector_.draw(rt, state_, &tail_);
+    ImGui::Render();
+    glViewport(0, 0, w, h);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (keepPicture_) {
+      lastPicture_.width = w;
+      lastPicture_.height = h;
+      lastPicture_.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, lastPicture_.rgba.data());
+    }
+    SDL_GL_SwapWindow(window_);
+  }
+
+  SDL_Window* window_;
+  SceneRenderer renderer_;
+  Inspector inspector_;
+  InspectorState state_;
+  TimelineTail& tail_;
+  PlayerInput* input_ = nullptr;
+  uint64_t last_ = 0;
+  double accumulator_ = 0.0;
+  bool quit_ = false;
+  bool keepPicture_ = false;
+  Picture lastPicture_;
+};
+}  // namespace
+
+glm::vec2 gameScreenSize(Runtime& rt) {
+  if (Scene* s = rt.scene())
+    for (auto& r : s->roots())
+      if (const Canvas* c = firstCanvas(*r)) return glm::max(c->screenSize, glm::vec2(1.0f));
+  if (const Camera* c = Camera::rendering()) return glm::max(c->screenSize, glm::vec2(1.0f));
+  return {1920.0f, 1080.0f};
+}
+
+int playInWindow(const PlayOptions& play, const WindowOptions& wo, std::ostream& out, std::ostream& err) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    err << "error: no display for a window (" << SDL_GetError() << "); dread shot draws pictures without one\n";
+    return 2;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window* w = SDL_CreateWindow("dread", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wo.width, wo.height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_GLContext ctx = w ? SDL_GL_CreateContext(w) : nullptr;
+  if (!ctx) {
+    err << "error: cannot open an OpenGL 3.3 window (" << SDL_GetError() << ")\n";
+    if (w) SDL_DestroyWindow(w);
+    SDL_Quit();
+    return 2;
+  }
+  SDL_GL_MakeCurrent(w, ctx);
+  SDL_GL_SetSwapInterval(1);
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // no layout file dropped in the working folder
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForOpenGL(w, ctx);
+  ImGui_ImplOpenGL3_Init("#version 330");
+  int code = 0;
+  {
+    TimelineTail tail;
+    Window frontend(w, fontFolders(play.content), tail);
+    std::string error;
+    if (!frontend.init(error)) {
+      err << "error: " << error << "\n";
+      code = 2;
+    } else {
+      if (!wo.snapshot.empty()) frontend.keepPictures();
+      code = playSession(play, frontend, out, err, &tail);
+      if (!wo.snapshot.empty() && !frontend.lastPicture().writePng(wo.snapshot)) {
+        err << wo.snapshot << ": error: cannot write the window's picture\n";
+        code = 2;
+      }
+    }
+  }
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  SDL_GL_DeleteContext(ctx);
+  SDL_DestroyWindow(w);
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace dread::view
