@@ -33,9 +33,10 @@ struct Level {
     floor.add<BoxCollider>().size = {200, 1, 200};
     // Walls on a grid, nested a level deep as scene files have them.
     GameObject& rooms = scene->createObject("Rooms");
+    const int row = walls > 400 ? 100 : 20;
     for (int i = 0; i < walls; ++i) {
       GameObject& w = scene->createObject("Wall", &rooms);
-      w.setLocalPosition({static_cast<float>(i % 20) * 8.0f - 80.0f, 1.5f, static_cast<float>(i / 20) * 8.0f - 60.0f});
+      w.setLocalPosition({static_cast<float>(i % row) * 8.0f - 80.0f, 1.5f, static_cast<float>(i / row) * 8.0f - 60.0f});
       w.add<BoxCollider>().size = {4, 3, 0.3f};
     }
     for (int i = 0; i < triggers; ++i) {
@@ -89,5 +90,67 @@ void BM_MoverMove(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoverMove)->Arg(100)->Arg(400);
+
+// A step of a level where nothing moves: static volumes only (growth: 100, 1,000, 10,000).
+void BM_PhysicsStaticVolumes(benchmark::State& state) {
+  Content content;
+  Store store(":memory:");
+  Runtime rt(content, store, Level::oneStep());
+  auto scene = std::make_unique<Scene>("bench", 0);
+  GameObject& rooms = scene->createObject("Rooms");
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    GameObject& w = scene->createObject("Wall", &rooms);
+    w.setLocalPosition({static_cast<float>(i % 100) * 8.0f, 1.5f, static_cast<float>(i / 100) * 8.0f});
+    auto& box = w.add<BoxCollider>();
+    box.size = {4, 3, 0.3f};
+    box.isTrigger = i % 10 == 0;  // a tenth are triggers, as in a level
+  }
+  rt.startScene(std::move(scene));
+  rt.frame();
+  for (auto _ : state) rt.frame();
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PhysicsStaticVolumes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// N falling bodies, each in a trigger volume of its own (growth: 10, 100, 1,000): the reports.
+void BM_PhysicsBodiesInVolumes(benchmark::State& state) {
+  Content content;
+  Store store(":memory:");
+  Runtime rt(content, store, Level::oneStep());
+  auto scene = std::make_unique<Scene>("bench", 0);
+  GameObject& floor = scene->createObject("Floor");
+  floor.setLocalPosition({0, -0.5f, 0});
+  floor.add<BoxCollider>().size = {2000, 1, 2000};
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    const glm::vec3 at{static_cast<float>(i % 32) * 3.0f, 0.5f, static_cast<float>(i / 32) * 3.0f};
+    GameObject& zone = scene->createObject("Zone");
+    zone.setLocalPosition(at);
+    auto& box = zone.add<BoxCollider>();
+    box.size = {2, 2, 2};
+    box.isTrigger = true;
+    GameObject& crate = scene->createObject("Crate");
+    crate.setLocalPosition(at + glm::vec3(0, 0.2f, 0));
+    crate.add<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    crate.add<Rigidbody>();
+  }
+  rt.startScene(std::move(scene));
+  rt.frame();
+  for (auto _ : state) rt.frame();
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PhysicsBodiesInVolumes)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A frame of a 10,000-object level with the player walking through it.
+void BM_PhysicsLevelPlayerWalking(benchmark::State& state) {
+  Level level(10000, 40, 8);
+  float dir = 1.0f;
+  int n = 0;
+  for (auto _ : state) {
+    level.mover->Move({dir * 0.066f, -0.01f, 0});
+    if (++n % 100 == 0) dir = -dir;
+    level.rt.frame();
+  }
+}
+BENCHMARK(BM_PhysicsLevelPlayerWalking)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

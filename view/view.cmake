@@ -61,3 +61,6 @@ add_executable(dread_view_bench ${CMAKE_SOURCE_DIR}/bench/view/view_bench.cpp)
 target_compile_options(dread_view_bench PRIVATE ${DREAD_WARNINGS})
 target_compile_definitions(dread_view_bench PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 target_link_libraries(dread_view_bench PRIVATE dread_view dread_harness dread_game benchmark::benchmark benchmark::benchmark_main)
+add_test(NAME view.shot_command COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/shot_command.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
+set_tests_properties(view.shot_command PROPERTIES LABELS view TIMEOUT 60
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/view/lsan.supp")

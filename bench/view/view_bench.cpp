@@ -37,14 +37,14 @@ const char* const kLevel = [] {
   return s && *s ? s : "level3";
 }();
 
-void BM_FrameOfALevel(benchmark::State& state) {
+void frameOf(benchmark::State& state, const char* scene) {
   std::string error;
   auto gl = view::HeadlessContext::create(1280, 720, error);
   if (!gl) {
     state.SkipWithError(error.c_str());
     return;
   }
-  Level level(kLevel);
+  Level level(scene);
   view::SceneRenderer renderer(view::fontFolders(DREAD_CONTENT_DIR));
   if (!renderer.init(error)) {
     state.SkipWithError(error.c_str());
@@ -60,7 +60,12 @@ void BM_FrameOfALevel(benchmark::State& state) {
   state.counters["ui"] = static_cast<double>(f.ui.size());
   state.SetLabel(gl->renderer());
 }
+void BM_FrameOfALevel(benchmark::State& state) { frameOf(state, kLevel); }
 BENCHMARK(BM_FrameOfALevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The main menu: texts and images over the consent dialog, the UI's share of a frame.
+void BM_FrameOfTheMainMenu(benchmark::State& state) { frameOf(state, "level0"); }
+BENCHMARK(BM_FrameOfTheMainMenu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SceneWalk(benchmark::State& state) {
   Level level(kLevel);

@@ -39,7 +39,15 @@ const std::string& tagName(TagId id) {
 }
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  if (movedSlot_ != kNotMoved && scene_) scene_->unlistMoved(*this);
+}
+
+void GameObject::noteMoved() {
+  if (!scene_ || template_) return;
+  movedSlot_ = static_cast<uint32_t>(scene_->moved_.size());
+  scene_->moved_.push_back(this);
+}
 
 std::string GameObject::path() const {
   if (!parent_) return name_;
@@ -115,6 +123,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
     glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
     localScale_ = worldScale / glm::max(glm::abs(ps), glm::vec3(1e-12f)) * glm::sign(ps + glm::vec3(1e-30f));
   }
+  moved();
   refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -135,10 +144,12 @@ glm::quat GameObject::rotation() const {
 
 void GameObject::setPosition(glm::vec3 world) {
   localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f)) : world;
+  moved();
 }
 
 void GameObject::setRotation(glm::quat world) {
   localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+  moved();
 }
 
 glm::vec3 GameObject::lossyScale() const {

@@ -65,9 +65,18 @@ class GameObject final : public Object {
   glm::vec3 localPosition() const { return localPosition_; }
   glm::quat localRotation() const { return localRotation_; }
   glm::vec3 localScale() const { return localScale_; }
-  void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
-  void setLocalRotation(glm::quat q) { localRotation_ = q; }
-  void setLocalScale(glm::vec3 s) { localScale_ = s; }
+  void setLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    moved();
+  }
+  void setLocalRotation(glm::quat q) {
+    localRotation_ = q;
+    moved();
+  }
+  void setLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    moved();
+  }
   glm::mat4 localToWorld() const;
   glm::vec3 position() const;
   glm::quat rotation() const;
@@ -77,7 +86,13 @@ class GameObject final : public Object {
   glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
   glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
   glm::vec3 lossyScale() const;
-  void translate(glm::vec3 d) { localPosition_ += d; }
+  void translate(glm::vec3 d) {
+    localPosition_ += d;
+    moved();
+  }
+  // Whether this object's transform or parent changed since the scene last took the list of
+  // moved objects (which the physics step does); what lies below it moved with it.
+  bool hasMoved() const { return movedSlot_ != kNotMoved; }
 
   // Components
   const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
@@ -100,6 +115,11 @@ class GameObject final : public Object {
   friend class Scene;
   friend class Runtime;
   void refreshActive(bool parentActive);
+  static constexpr uint32_t kNotMoved = UINT32_MAX;
+  void moved() {
+    if (movedSlot_ == kNotMoved) noteMoved();
+  }
+  void noteMoved();
   void attach(Scene* s, bool isTemplate);
 
   std::string name_;
@@ -117,6 +137,7 @@ class GameObject final : public Object {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   size_t tagSlot_ = SIZE_MAX;  // position in the scene's tag index while listed
+  uint32_t movedSlot_ = kNotMoved;  // position in the scene's list of moved objects while listed
 };
 
 }  // namespace dread

@@ -81,6 +81,15 @@ void Scene::indexTag(GameObject& o, bool listed) {
   }
 }
 
+void Scene::unlistMoved(GameObject& o) {
+  const uint32_t slot = o.movedSlot_;
+  o.movedSlot_ = GameObject::kNotMoved;
+  if (slot >= moved_.size() || moved_[slot] != &o) return;
+  moved_[slot] = moved_.back();
+  moved_[slot]->movedSlot_ = slot;
+  moved_.pop_back();
+}
+
 std::unique_ptr<GameObject> Scene::detach(GameObject& o) {
   auto& list = o.parent_ ? o.parent_->children_ : (o.template_ && !o.parent_ ? templates_ : roots_);
   for (auto it = list.begin(); it != list.end(); ++it)

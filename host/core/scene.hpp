@@ -49,16 +49,29 @@ class Scene {
   size_t resourceCount() const { return resources_.size(); }
   bool live() const { return live_; }
 
+  // Objects whose transform or parent changed since the last call, each once; their marks are
+  // cleared. What lies below a listed object moved with it.
+  template <class F>
+  void takeMoved(F&& f) {
+    movedTaken_.swap(moved_);
+    for (GameObject* o : movedTaken_) o->movedSlot_ = GameObject::kNotMoved;
+    for (GameObject* o : movedTaken_) f(*o);
+    movedTaken_.clear();
+  }
+
  private:
   friend class GameObject;
   friend class Runtime;
   void indexTag(GameObject& o, bool listed);
   static const std::vector<GameObject*>& noObjects();
   std::unique_ptr<GameObject> detach(GameObject& o);
+  void unlistMoved(GameObject& o);
 
   std::string name_;
   int buildIndex_;
   bool live_ = false;
+  // Before the objects, so that objects going with the scene can still leave the list.
+  std::vector<GameObject*> moved_, movedTaken_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::vector<std::vector<GameObject*>> byTag_;

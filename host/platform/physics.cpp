@@ -225,6 +225,26 @@ btTransform Part::worldTransform() const {
   return body->rigid->getWorldTransform() * body->compound.getChildTransform(child);
 }
 
+// Bullet's world walks every collision object at every step. Standing volumes are kept asleep and
+// have their bounds brought up to date when they are moved, so only the bodies it simulates are
+// walked here, and a level's standing volumes cost nothing per step.
+struct SimWorld : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (b->isActive()) updateSingleAabb(b);
+    }
+  }
+  void saveKinematicState(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject()) b->saveKinematicState(timeStep);
+    }
+  }
+  bool simulatesAnything() const { return m_nonStaticRigidBodies.size() > 0; }
+};
+
 struct PhysicsImpl {
   PhysicsImpl();
   ~PhysicsImpl();
@@ -240,6 +260,9 @@ struct PhysicsImpl {
 
   // Transforms and fields to Bullet.
   void sync();
+  // Only what sits on or below an object moved since the last call: standing volumes cost nothing.
+  void syncMoved(Scene& scene);
+  void syncSubtree(GameObject& o);
   void syncPart(Part& p);
   void syncBody(Body& b);
   void applyBodyFields(Body& b, float step);
@@ -267,7 +290,7 @@ struct PhysicsImpl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  SimWorld world{&dispatcher, &broadphase, &solver, &config};
 
   struct Filter : btOverlapFilterCallback {
     PhysicsImpl* impl = nullptr;
@@ -688,15 +711,36 @@ void PhysicsImpl::sync() {
   for (size_t i = 0; i < parts.size(); ++i) syncPart(*parts[i]);
 }
 
+void PhysicsImpl::syncSubtree(GameObject& o) {
+  // Bodies first, as in a full sync: a child volume is placed relative to its body's new pose.
+  for (const auto& c : o.components())
+    if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->body) syncBody(*static_cast<Body*>(rb->body));
+  for (const auto& c : o.components()) {
+    if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->body) {
+      syncPart(*static_cast<Part*>(col->body));
+    } else if (auto* m = dynamic_cast<CharacterController*>(c.get()); m && m->body) {
+      syncPart(*static_cast<Part*>(m->body));
+    }
+  }
+  for (size_t i = 0; i < o.children().size(); ++i) syncSubtree(*o.children()[i]);
+}
+
+void PhysicsImpl::syncMoved(Scene& scene) {
+  scene.takeMoved([this](GameObject& o) { syncSubtree(o); });
+}
+
 // ---- the step ------------------------------------------------------------------
 
 void PhysicsImpl::step(RunContext& rt, float dt) {
   for (size_t i = 0; i < bodies.size(); ++i) applyBodyFields(*bodies[i], dt);
-  sync();
-  world.stepSimulation(dt, 0, dt);  // exactly one step of dt: no substeps of Bullet's own
+  Scene* scene = rt.scene();
+  if (scene) syncMoved(*scene); else sync();
+  // Exactly one step of dt: no substeps of Bullet's own. Without bodies there is nothing to simulate
+  // (volumes and movers never touch each other in the simulation).
+  if (world.simulatesAnything()) world.stepSimulation(dt, 0, dt);
   for (size_t i = 0; i < bodies.size(); ++i) {
     Body& b = *bodies[i];
-    if (b.kinematic) continue;
+    if (b.kinematic || !b.rigid->isActive()) continue;  // a sleeping body has not moved
     const btTransform& t = b.rigid->getWorldTransform();
     b.object->setPosition(toGlm(t.getOrigin()));
     b.object->setRotation(toGlm(t.getRotation()));
@@ -705,7 +749,11 @@ void PhysicsImpl::step(RunContext& rt, float dt) {
     b.rot = bp.rot;
   }
   // Triggers of bodies follow their objects, which just moved with the body.
-  for (size_t i = 0; i < bodyTriggers.size(); ++i) syncPart(*bodyTriggers[i]);
+  if (scene) {
+    syncMoved(*scene);
+  } else {
+    for (size_t i = 0; i < bodyTriggers.size(); ++i) syncPart(*bodyTriggers[i]);
+  }
   findOverlaps();
   report(rt);
 }

@@ -427,7 +427,9 @@ void Store::DeleteKey(std::string_view key) {
 
 bool Store::dirty() const { return dirtyCount_ > 0 || writerFailed_; }
 
-void Store::handOff() {
+void Store::handOff() { pass(false); }
+
+void Store::pass(bool wait) {
   if (dirtyCount_ == 0) return;
   if (!writer_.joinable()) {
     // No database to write to: the changes stay in memory; commit() says so.
@@ -444,8 +446,12 @@ void Store::handOff() {
   {
     // While the writer takes the last hand-off, this frame's changes wait for the next frame
     // rather than the frame waiting for the writer.
-    std::unique_lock lock(mutex_, std::try_to_lock);
-    if (!lock) return;
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (wait) {
+      lock.lock();
+    } else if (!lock.try_lock()) {
+      return;
+    }
     for (Slot* slot : changed_) {
       Slot& s = *slot;
       s.listed = false;
@@ -469,7 +475,7 @@ void Store::handOff() {
 }
 
 void Store::commit() {
-  handOff();
+  pass(true);
   std::string error;
   if (!writer_.joinable()) {
     if (!writerFailed_) return;

@@ -114,6 +114,7 @@ class Store {
   Slot& slot(std::string_view key);
   void touched(Slot& s, bool wasChanged);
   void set(std::string_view key, PrefValue v);
+  void pass(bool wait);  // the hand-off; without `wait` it gives up while the writer holds the lock
   void startWriter();
   void stopWriter();
   void writerLoop();

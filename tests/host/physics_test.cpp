@@ -667,3 +667,53 @@ TEST(PhysicsBodies, AVolumeMovedUnderABodyJoinsIt) {
   EXPECT_EQ(hit.object, &crate);
   EXPECT_EQ(hit.rigidbody, nullptr);
 }
+
+// Standing volumes are brought up to date only when their transform or a parent's changes; every
+// way of moving one reaches the world by the next step, and one that goes while marked is let go.
+TEST(PhysicsQueries, MovedVolumesAreSeenAfterTheNextStep) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& wall, GameObject& room, GameObject& elsewhere)> move;
+  };
+  const std::vector<Case> cases = {
+      {"its own position", [](GameObject& w, GameObject&, GameObject&) { w.setLocalPosition({0, 0, 8.5f}); }},
+      {"its world position", [](GameObject& w, GameObject&, GameObject&) { w.setPosition({0, 0, 8.5f}); }},
+      {"a parent's position", [](GameObject&, GameObject& r, GameObject&) { r.setLocalPosition({0, 0, 5}); }},
+      {"a parent's turn", [](GameObject&, GameObject& r, GameObject&) {
+         r.setLocalPosition({0, 0, 6});
+         r.setLocalRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));  // wall at 6 - 3.5
+       }},
+      {"a new parent", [](GameObject& w, GameObject&, GameObject& e) { w.setParent(&e, false); }},
+      {"a translation", [](GameObject& w, GameObject&, GameObject&) { w.translate({0, 0, 5}); }},
+  };
+  const float expected[] = {8.0f, 8.0f, 8.0f, 2.0f, 11.0f, 8.0f};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    World w;
+    GameObject& room = w.object("Room", {0, 0, 0});
+    GameObject& elsewhere = w.object("Elsewhere", {0, 0, 8});
+    GameObject& wall = w.object("Wall", {0, 0, 3.5f}, &room);  // near face at z = 3
+    wall.add<BoxCollider>().size = {4, 4, 1};
+    w.start();
+    w.frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
+    EXPECT_NEAR(hit.distance, 3.0f, 2e-3f);
+    c.move(wall, room, elsewhere);
+    w.frames(1);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
+    EXPECT_NEAR(hit.distance, expected[i], 2e-3f);
+  }
+
+  // A volume destroyed in the frame it moved leaves nothing behind for the next step.
+  World w;
+  GameObject& wall = w.box("Wall", {0, 0, 3.5f}, {4, 4, 1});
+  w.start();
+  w.frames(1);
+  wall.setLocalPosition({0, 0, 6});
+  w.rt.destroy(wall);
+  w.frames(2);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50));
+}
