@@ -18,10 +18,9 @@ build-asan: bootstrap
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDREAD_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The menus and a level end, then the road of the last fuse of a level.
+# Chapter 1 played through headless on the player's input alone; prints the summary.
 demo: build
-	$(BUILD)/dread run content/scenarios/demo.yaml
-	$(BUILD)/dread run content/scenarios/missions/fuse_road.yaml
+	$(BUILD)/dread run content/scenarios/walkthrough/chapter1.yaml --quiet
 
 # A window on the game: the main menu, or SCENE=level1. Keyboard and mouse; F1 hides the inspector.
 play: build

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "host/core/registry.hpp"
 
@@ -152,17 +155,38 @@ class Reader {
     return "";
   }
 
+  // Every path a reference can name, to what it names: the first root of a name whose rest
+  // resolves, then the first child of each name below it (as Scene::find walks), built once per
+  // load so that resolving costs no scan of the roots.
+  static void indexPaths(const GameObject& o, std::string& path, std::unordered_map<std::string, GameObject*>& out) {
+    out.emplace(path, const_cast<GameObject*>(&o));  // an earlier object of the same path stays
+    const size_t base = path.size();
+    std::unordered_set<std::string_view> seen;
+    for (const auto& c : o.children()) {
+      if (!seen.insert(c->name()).second) continue;  // a later namesake is never reached by path
+      path.append("/").append(c->name());
+      indexPaths(*c, path, out);
+      path.resize(base);
+    }
+  }
+
   void readFields(Scene& scene) {
+    std::unordered_map<std::string, GameObject*> paths;
+    for (const auto& r : scene.roots()) {
+      std::string path = r->name();
+      indexPaths(*r, path, paths);
+    }
     for (auto& p : pending_) {
       LoadContext ctx;
       ctx.onError = [this](const YAML::Mark& m, const std::string& msg) { error(m, msg); };
       GameObject* troot = p.templateRoot;
-      ctx.findObject = [&scene, troot](std::string_view path) -> GameObject* {
+      ctx.findObject = [&paths, troot](std::string_view path) -> GameObject* {
         if (troot) {
           if (path == troot->name()) return troot;
           if (GameObject* o = troot->find(path)) return o;
         }
-        return scene.find(path);
+        const auto it = paths.find(std::string(path));
+        return it == paths.end() ? nullptr : it->second;
       };
       ctx.findTemplate = [&scene](std::string_view name) { return scene.findTemplate(name); };
       ctx.assets = &content_.assets();
