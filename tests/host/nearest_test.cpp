@@ -15,6 +15,7 @@ struct Case {
   std::string name;
   std::string expected;  // "" when nothing is near enough
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 
 const std::vector<std::string> kKnown = {"FuseMission", "PlayerController", "BoxCollider", "SphereCollider",
                                          "Camera",      "onClick",          "level1",      "level11"};
