@@ -7,6 +7,7 @@
 #include "host/files/content.hpp"
 #include "app/harness/check.hpp"
 #include "app/harness/scenario.hpp"
+#include "app/harness/snapshots.hpp"
 #include "app/reference/reference.hpp"
 #include "host/platform/store.hpp"
 #include "host/files/scenefile.hpp"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
       "The scenario's 'content:' may name any folder that holds a build.yaml (test content, say), relative to\n"
       "the scenario file; without it, the nearest folder with a build.yaml at or above the file is used.\n"
       "Limits: at most 24 hours of play (until, at) and 10,000,000 frames; frameTime from 0.0001 to 1.");
+  std::string snapshots;
+  run->add_option("--snapshots", snapshots,
+                  "folder for the pictures that `snapshot` steps write (default: snapshots, in the working folder)")
+      ->type_name("DIR");
   run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations, warnings and the closing line");
   run->add_flag("--strict", opt.strict, "a warning of the playtest (an input the game never reads, steps out of order, ...) fails the run");
 
@@ -75,6 +80,7 @@ int main(int argc, char** argv) {
   if (auto code = view::runCommands(viewCommands)) return *code;
 
   if (*run) {
+    if (!snapshots.empty()) setSnapshotFolder(snapshots);
     ScenarioResult r = runScenario(scenario, opt, std::cout, std::cerr);
     if (r.invalid) return 2;
     return r.failed > 0 || (opt.strict && r.warnings > 0) ? 1 : 0;

@@ -626,6 +626,15 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
   });
   ScenarioDriver driver(sc);
   driver.attach(rt);
+  // The scene ends with the world, after the driver and the trace are gone: what
+  // its behaviours store then (a map's trail) reaches the store, not them.
+  struct Detach {
+    Runtime& rt;
+    ~Detach() {
+      rt.timeline.clearSinks();
+      rt.store.onWrite = nullptr;
+    }
+  } detach{rt};
   if (!world.start(errors)) {
     for (auto& d : errors) err << d.format() << "\n";
     res.invalid = true;

@@ -335,6 +335,8 @@ FieldInfo makeField(std::string name, F C::*member, bool settable) {
     f.remap = [member](void* obj, const Remap& m) { Codec<F>::remap(static_cast<T*>(obj)->*member, m); };
   if constexpr (requires(F& v, const char* s) { Codec<F>::stamp(v, s); })
     f.stamp = [member](void* obj, const char* s) { Codec<F>::stamp(static_cast<T*>(obj)->*member, s); };
+  f.type = typeid(F);
+  f.address = [member](const void* obj) -> const void* { return &(static_cast<const T*>(obj)->*member); };
   return f;
 }
 

@@ -41,6 +41,10 @@ struct FieldInfo {
   std::function<nlohmann::json(const void* obj)> json;
   std::function<void(void* obj, const Remap&)> remap;
   std::function<void(void* obj, const char* name)> stamp;
+  // The member itself and its C++ type, for tools that need the value and not
+  // its text (a playtest step that writes a texture out).
+  std::type_index type = typeid(void);
+  std::function<const void*(const void* obj)> address;
 };
 
 struct FieldSet {

@@ -458,15 +458,30 @@ DREAD_REGISTER(ScrollRect) {
 
 namespace {
 void readFonts(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
-  auto add = [&c](const std::string& name) {
+  auto add = [&c](const std::string& name, std::filesystem::path path = {}) {
     auto f = std::make_unique<Font>();
     f->name = name;
+    f->file = std::move(path);
     c.assets().add(std::move(f));
   };
   if (n.IsSequence()) {
     for (auto f : n) add(f.Scalar());
   } else if (n.IsMap()) {
-    for (auto kv : n) add(kv.first.Scalar());
+    for (auto kv : n) {
+      if (!kv.second.IsScalar() || kv.second.Scalar().empty()) {
+        add(kv.first.Scalar());
+        continue;
+      }
+      std::filesystem::path path;
+      std::string error;
+      if (!contentPath(c.root(), kv.second.Scalar(), path, error)) {
+        diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': " + error));
+      } else if (!std::filesystem::is_regular_file(path)) {
+        diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': no font file " + kv.second.Scalar()));
+      } else {
+        add(kv.first.Scalar(), path);
+      }
+    }
   } else {
     diags.push_back(diagAt(file, n.Mark(), "fonts expects a list of font names"));
   }

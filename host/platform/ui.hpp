@@ -8,6 +8,7 @@
 // Screen points are pixels from the lower-left corner, as the input layer's
 // pointer gives them. Canvas units are screen pixels divided by the canvas's
 // scale factor.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ namespace dread {
 
 class GameObject;
 
-struct Font final : Asset {};
+// A font by name ("Arial.ttf"); `file` is the font file the content ships for
+// it, when assets.yaml names one (`fonts: {Arial.ttf: fonts/DejaVuSans.ttf}`).
+struct Font final : Asset {
+  std::filesystem::path file;
+};
 template <>
 struct AssetKind<Font> {
   static constexpr const char* label = "font";
@@ -197,6 +202,11 @@ class ScrollRect : public Behaviour {
 };
 
 // ---- the UI ray cast --------------------------------------------------------------
+
+// Where the pointer is, as the UI ray cast is asked about it.
+struct PointerEventData {
+  glm::vec2 position{0.0f};
+};
 
 struct RaycastResult {
   Ref<GameObject> gameObject;  // the object of the graphic hit
