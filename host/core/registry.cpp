@@ -228,11 +228,12 @@ nlohmann::json Codec<Prefab>::json(const Prefab& p) {
 bool parseListener(Listener& out, const YAML::Node& n, LoadContext& ctx, bool allowDynamicFloat) {
   // Nodes are references: reset() rebinds, assignment would overwrite the file's node.
   YAML::Node callNode;
-  callNode.reset(n);
   YAML::Node argNode;
+  if (!n.IsMap()) callNode.reset(n);
   if (n.IsMap()) {
-    callNode.reset(n["call"]);
-    argNode.reset(n["arg"]);
+    // An absent key yields an invalid node, which reset() refuses: rebind only to present keys.
+    if (const YAML::Node c = n["call"]) callNode.reset(c);
+    if (const YAML::Node a = n["arg"]) argNode.reset(a);
     for (auto kv : n) {
       auto key = kv.first.Scalar();
       if (key != "call" && key != "arg") ctx.error(kv.first, ctx.where() + ": a listener has 'call' and 'arg', not '" + key + "'");

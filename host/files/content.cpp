@@ -1,5 +1,8 @@
 #include "host/files/content.hpp"
 
+#include "host/core/registry.hpp"
+#include "host/files/yamlfile.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -94,18 +97,14 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
   const size_t before = diags.size();
   const std::string build = (root / "build.yaml").string();
   YAML::Node doc;
-  try {
-    doc = YAML::LoadFile(build);
-  } catch (const YAML::BadFile&) {
-    diags.push_back({build, 0, 0, "cannot read the build manifest"});
-    return false;
-  } catch (const YAML::ParserException& e) {
-    diags.push_back(diagAt(build, e.mark, e.msg));
+  if (!loadYamlFile(root, build, "the build manifest", doc, diags)) return false;
+  if (!doc.IsMap()) {
+    diags.push_back(diagAt(build, doc.Mark(), "the build manifest is a map with 'scenes:', a list of scene names in build order, got " + describeNode(doc)));
     return false;
   }
   YAML::Node list = doc["scenes"];
   if (!list || !list.IsSequence()) {
-    diags.push_back(diagAt(build, doc.Mark(), "the build manifest needs 'scenes:', a list of scene names in build order"));
+    diags.push_back(diagAt(build, list ? list.Mark() : doc.Mark(), "the build manifest needs 'scenes:', a list of scene names in build order"));
     return false;
   }
   for (auto s : list) {
@@ -148,8 +147,8 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
   const auto assetsPath = root / "assets.yaml";
   if (std::filesystem::exists(assetsPath)) {
     const std::string file = assetsPath.string();
-    try {
-      YAML::Node a = YAML::LoadFile(file);
+    YAML::Node a;
+    if (loadYamlFile(root, assetsPath, "the asset list", a, diags)) {
       if (a.IsMap()) {
         // Nodes are handles whose assignment writes through, so the order is kept apart from them.
         std::vector<std::pair<int, size_t>> order;
@@ -169,13 +168,17 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
             diags.push_back(diagAt(file, kv.first.Mark(), "unknown asset section '" + kv.first.Scalar() + "' (sections: " + known + ")"));
             continue;
           }
-          it->second(*this, kv.second, file, diags);
+          // A reader that meets a shape it did not expect must not end the load.
+          try {
+            it->second(*this, kv.second, file, diags);
+          } catch (const YAML::Exception& e) {
+            diags.push_back(diagAt(file, e.mark.is_null() ? kv.first.Mark() : e.mark,
+                                   "section '" + kv.first.Scalar() + "' is not of the expected shape (" + e.msg + ")"));
+          }
         }
       } else if (!a.IsNull()) {
         diags.push_back(diagAt(file, a.Mark(), "assets.yaml holds a map of asset sections"));
       }
-    } catch (const YAML::ParserException& e) {
-      diags.push_back(diagAt(file, e.mark, e.msg));
     }
   }
   return diags.size() == before;

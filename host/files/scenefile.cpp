@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "host/core/registry.hpp"
+#include "host/files/yamlfile.hpp"
 
 namespace dread {
 
@@ -200,6 +201,31 @@ class Reader {
         }
       }
       parseFields(t.self(*p.component), t.fields, p.fields, ctx, t.name, "enabled");
+      checkExtents(t, t.self(*p.component), p.fields);
+    }
+  }
+
+  // A volume of negative size has no inside: its tests would silently never hit.
+  void checkExtents(const TypeInfo& t, const void* obj, const YAML::Node& fields) {
+    static const std::pair<const char*, std::vector<const char*>> kExtents[] = {
+        {"BoxCollider", {"size"}},
+        {"SphereCollider", {"radius"}},
+        {"CapsuleCollider", {"radius", "height"}},
+        {"CharacterController", {"radius", "height"}},
+    };
+    for (const auto& [type, names] : kExtents) {
+      if (t.name != type) continue;
+      for (const char* name : names) {
+        const YAML::Node written = fields[name];
+        const FieldInfo* f = t.fields.find(name);
+        if (!written || !f) continue;
+        const nlohmann::json v = f->json(obj);
+        bool negative = false;
+        if (v.is_number()) negative = v.get<double>() < 0;
+        else if (v.is_array())
+          for (const auto& x : v) negative = negative || (x.is_number() && x.get<double>() < 0);
+        if (negative) error(written, t.name + "." + name + " cannot be negative, got " + describeNode(written));
+      }
     }
   }
 
@@ -242,34 +268,36 @@ std::unique_ptr<Scene> readScene(const YAML::Node& doc, const std::string& file,
   return scene;
 }
 
+// The runtime loads scenes through here too: a shape no reader expected is an
+// error of the file, never the end of the game.
+std::unique_ptr<Scene> readSceneGuarded(const YAML::Node& doc, const std::string& file, const std::string& name,
+                                        int buildIndex, const Content& content, Diagnostics& diags) {
+  try {
+    return readScene(doc, file, name, buildIndex, content, diags);
+  } catch (const YAML::Exception& e) {
+    diags.push_back(diagAt(file, e.mark, "a value is not of the shape its reader expects (" + e.msg + ")"));
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const std::string& name, int buildIndex,
                                      const Content& content, Diagnostics& diags) {
-  const std::string file = path.string();
+  const size_t before = diags.size();
   YAML::Node doc;
-  try {
-    doc = YAML::LoadFile(file);
-  } catch (const YAML::BadFile&) {
-    diags.push_back({file, 0, 0, "cannot read the scene file"});
-    return nullptr;
-  } catch (const YAML::ParserException& e) {
-    diags.push_back(diagAt(file, e.mark, e.msg));
-    return nullptr;
-  }
-  return readScene(doc, file, name, buildIndex, content, diags);
+  if (!loadYamlFile(content.root(), path, "the scene file", doc, diags)) return nullptr;
+  auto scene = readSceneGuarded(doc, path.string(), name, buildIndex, content, diags);
+  return diags.size() == before ? std::move(scene) : nullptr;
 }
 
 std::unique_ptr<Scene> loadSceneText(std::string_view text, const std::string& file, const std::string& name,
                                      int buildIndex, const Content& content, Diagnostics& diags) {
+  const size_t before = diags.size();
   YAML::Node doc;
-  try {
-    doc = YAML::Load(std::string(text));
-  } catch (const YAML::ParserException& e) {
-    diags.push_back(diagAt(file, e.mark, e.msg));
-    return nullptr;
-  }
-  return readScene(doc, file, name, buildIndex, content, diags);
+  if (!parseYamlText(text, file, doc, diags)) return nullptr;
+  auto scene = readSceneGuarded(doc, file, name, buildIndex, content, diags);
+  return diags.size() == before ? std::move(scene) : nullptr;
 }
 
 }  // namespace dread

@@ -10,6 +10,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "host/files/content.hpp"
+#include "host/files/yamlfile.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/run_context.hpp"
 
@@ -143,13 +144,16 @@ bool Texture2D::loadPngBytes(const std::vector<uint8_t>& data, std::string& erro
 }
 
 bool Texture2D::loadPng(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + file.string();
+  return loadPng({}, file, error);
+}
+
+bool Texture2D::loadPng(const std::filesystem::path& root, const std::filesystem::path& file, std::string& error) {
+  std::string bytes;
+  if (!readContentFile(root, file, bytes, error)) {
+    error = "cannot read " + file.string() + ": " + error;
     return false;
   }
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return loadPngBytes(data, error);
+  return loadPngBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
 }
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
@@ -209,6 +213,10 @@ Sprite* Sprite::Create(const Texture2D* texture, Rect rect, glm::vec2 pivot) {
 bool contentPath(const std::filesystem::path& root, const std::string& relative, std::filesystem::path& out,
                  std::string& error) {
   const std::filesystem::path p(relative);
+  if (relative.find('\0') != std::string::npos) {
+    error = "the path holds a NUL character";
+    return false;
+  }
   if (relative.empty()) {
     error = "expects a file path relative to the content folder";
     return false;
@@ -247,7 +255,7 @@ void readTextures(Content& c, const YAML::Node& n, const std::string& file, Diag
       continue;
     }
     auto t = std::make_unique<Texture2D>();
-    if (!t->loadPng(path, error)) {
+    if (!t->loadPng(c.root(), path, error)) {
       diags.push_back(diagAt(file, pathNode.Mark(), "texture '" + name + "': " + error));
       continue;
     }

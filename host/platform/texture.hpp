@@ -65,6 +65,8 @@ class Texture2D final : public Asset {
   // PNG files. Reading gives a texture with its writes applied; false and a
   // reason when the file is missing or not a picture.
   bool loadPng(const std::filesystem::path& file, std::string& error);
+  // Only a regular file whose real path lies inside `root`'s real path is read.
+  bool loadPng(const std::filesystem::path& root, const std::filesystem::path& file, std::string& error);
   bool loadPngBytes(const std::vector<uint8_t>& data, std::string& error);
   std::vector<uint8_t> EncodeToPNG() const;  // the readable copy
   bool writePng(const std::filesystem::path& file) const;

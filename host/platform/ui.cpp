@@ -464,10 +464,18 @@ void readFonts(Content& c, const YAML::Node& n, const std::string& file, Diagnos
     f->file = std::move(path);
     c.assets().add(std::move(f));
   };
+  auto named = [&](const YAML::Node& f) {
+    if (f.IsScalar() && !f.Scalar().empty()) add(f.Scalar());
+    else diags.push_back(diagAt(file, f.Mark(), "a font is named by a text"));
+  };
   if (n.IsSequence()) {
-    for (auto f : n) add(f.Scalar());
+    for (auto f : n) named(f);
   } else if (n.IsMap()) {
     for (auto kv : n) {
+      if (!kv.first.IsScalar() || kv.first.Scalar().empty()) {
+        named(kv.first);
+        continue;
+      }
       if (!kv.second.IsScalar() || kv.second.Scalar().empty()) {
         add(kv.first.Scalar());
         continue;

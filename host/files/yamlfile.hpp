@@ -1,0 +1,42 @@
+#pragma once
+// Reading content files safely: every YAML file of the content folder goes
+// through here, so that no file can hang the loaders, recurse without end, or
+// make them read something outside the content folder.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <yaml-cpp/depthguard.h>
+#include <yaml-cpp/yaml.h>
+
+#include "host/files/content.hpp"
+
+namespace dread {
+
+// Deepest nesting of lists and maps a content file may use; real files stay below 15.
+inline constexpr int kMaxYamlDepth = 64;
+// Most values a file may expand to, aliases counted each time they are used.
+inline constexpr std::size_t kMaxYamlValues = 200000;
+
+// Refuses, with the place in `file`: an alias that contains itself, nesting
+// deeper than kMaxYamlDepth, more than kMaxYamlValues values, and a key given
+// twice in one map (at the second one). Returns false when the tree cannot be
+// read at all (the first three); a repeated key only adds its error.
+bool checkYamlTree(const YAML::Node& doc, const std::string& file, Diagnostics& diags);
+
+// Reads `path`, which must be a readable regular file whose real path lies
+// inside the real path of `root` (an empty root skips that test). A path
+// holding a NUL is refused rather than cut short.
+bool readContentFile(const std::filesystem::path& root, const std::filesystem::path& path, std::string& bytes,
+                     std::string& error);
+
+// Parses text as YAML and checks the tree; errors go to `diags` with `file`.
+// True when `doc` can be read, which it may be with errors reported.
+bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& doc, Diagnostics& diags);
+// Reads a content file (see readContentFile) and parses it. `what` names the
+// file in the message when it cannot be read ("the scene file").
+bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,
+                  YAML::Node& doc, Diagnostics& diags);
+
+}  // namespace dread

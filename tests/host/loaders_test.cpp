@@ -1,0 +1,124 @@
+// Loaders against hostile or mistaken input: every file below once aborted,
+// hung or reached outside its folder, or was accepted with a silent mistake.
+// Each must now get exactly the located errors listed, and nothing else.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/files/content.hpp"
+#include "host/files/scenefile.hpp"
+#include "host/files/yamlfile.hpp"
+
+using namespace dread;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixtures = fs::path(DREAD_SOURCE_DIR) / "tests/fixtures/loaders";
+
+std::vector<std::string> formatted(const Diagnostics& diags) {
+  std::vector<std::string> out;
+  for (const auto& d : diags) out.push_back(d.format());
+  return out;
+}
+
+std::vector<std::string> sceneErrors(const std::string& file) {
+  Content content;
+  Diagnostics diags;
+  auto scene = loadSceneFile(kFixtures / file, "s", 0, content, diags);
+  EXPECT_EQ(scene == nullptr, !diags.empty()) << file;
+  return formatted(diags);
+}
+
+std::string at(const std::string& file, const std::string& rest) { return (kFixtures / file).string() + ":" + rest; }
+
+}  // namespace
+
+TEST(Loaders, SceneFilesGetLocatedErrorsNotAborts) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      // The documented map form of a listener, with and without arg, loads.
+      {"listener_forms.yaml", {}},
+      {"listener_no_call.yaml",
+       {at("listener_no_call.yaml", "4:28: error: Button.onClick expects a listener \"Path/Type.Operation\", got a map")}},
+      {"cyclic_alias.yaml",
+       {at("cyclic_alias.yaml", "1:24: error: an alias here refers to a value that contains it (cyclic aliases are refused)")}},
+      {"deep_nesting.yaml", {at("deep_nesting.yaml", "3:76: error: lists and maps are nested deeper than 64 levels")}},
+      {"duplicate_keys.yaml",
+       {at("duplicate_keys.yaml", "4:5: error: key 'name' is given twice in this map"),
+        at("duplicate_keys.yaml", "5:5: error: key 'position' is given twice in this map"),
+        at("duplicate_keys.yaml", "6:1: error: key 'objects' is given twice in this map")}},
+      // The mirrored scale of the object is legitimate; the volumes are not.
+      {"negative_volumes.yaml",
+       {at("negative_volumes.yaml", "5:29: error: BoxCollider.size cannot be negative, got a list"),
+        at("negative_volumes.yaml", "6:34: error: SphereCollider.radius cannot be negative, got '-0.5'"),
+        at("negative_volumes.yaml", "7:48: error: CapsuleCollider.height cannot be negative, got '-1'")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(sceneErrors(c.file), c.errors);
+  }
+}
+
+TEST(Loaders, ContentManifestAndAssetsOfTheWrongShapeAreLocatedErrors) {
+  {
+    Content content;
+    Diagnostics diags;
+    EXPECT_FALSE(content.load(kFixtures / "build_scalar", diags));
+    EXPECT_EQ(formatted(diags),
+              std::vector<std::string>{at("build_scalar/build.yaml",
+                                          "1:1: error: the build manifest is a map with 'scenes:', a list of scene "
+                                          "names in build order, got 'hello'")});
+  }
+  Content content;
+  Diagnostics diags;
+  EXPECT_FALSE(content.load(kFixtures / "shapes", diags));
+  const std::string f = "shapes/assets.yaml";
+  EXPECT_EQ(formatted(diags), (std::vector<std::string>{
+                                  // Read in section order: the unranked sections first.
+                                  at(f, "1:8: error: clips expects a map of clip names to their length in seconds"),
+                                  at(f, "6:16: error: a font is named by a text"),
+                                  at(f, "3:11: error: texture 'folder': cannot read " + (kFixtures / "shapes/pictures").string() +
+                                            ": it is not a regular file"),
+                                  at(f, "4:8: error: texture 'nul': the path holds a NUL character"),
+                                  at(f, "7:10: error: shaders expects a map of shader names to their property names"),
+                                  at(f, "5:10: error: sprites expects a map of picture names to a texture name or {texture, rect, pivot}"),
+                                  at(f, "8:16: error: material 'm' expects a map: {shader, color, mainTexture, floats, colors, textures}"),
+                              }));
+}
+
+TEST(Loaders, ContentFilesOutsideTheFolderAreRefused) {
+  const fs::path root = fs::path(testing::TempDir()) / ("dread-loaders-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "content/scenes");
+  fs::create_directories(root / "content/pictures");
+  std::ofstream(root / "outside.yaml") << "objects: []\n";
+  std::ofstream(root / "outside.png") << "not read";
+  std::ofstream(root / "content/build.yaml") << "scenes: [main]\n";
+  std::ofstream(root / "content/assets.yaml") << "textures:\n  far: pictures/far.png\n";
+  fs::create_symlink(root / "outside.yaml", root / "content/scenes/main.yaml");
+  fs::create_symlink(root / "outside.png", root / "content/pictures/far.png");
+  Content content;
+  Diagnostics diags;
+  EXPECT_FALSE(content.load(root / "content", diags));
+  const std::string real = fs::canonical(root).string();
+  EXPECT_EQ(formatted(diags), (std::vector<std::string>{(root / "content/assets.yaml").string() +
+                                                   ":2:8: error: texture 'far': cannot read " +
+                                                   (root / "content/pictures/far.png").string() +
+                                                   ": it lies outside the content folder (its real path is " + real +
+                                                   "/outside.png)"}));
+  diags.clear();
+  EXPECT_EQ(loadSceneFile(content.sceneFile(0), "main", 0, content, diags), nullptr);
+  EXPECT_EQ(formatted(diags), (std::vector<std::string>{(root / "content/scenes/main.yaml").string() +
+                                                   ": error: cannot read the scene file: it lies outside the content "
+                                                   "folder (its real path is " + real + "/outside.yaml)"}));
+  fs::remove_all(root);
+}
