@@ -254,6 +254,10 @@ class RecordReflect {
     s_.fields.push_back(makeField<T>(std::move(name), member, false));
     return *this;
   }
+  template <class F>
+  RecordReflect& field(const Member<T, F>& m) {
+    return field(m.name, m.ptr);
+  }
 
  private:
   FieldSet& s_;
