@@ -237,13 +237,17 @@ struct Codec<A> {
   }
 };
 
+// The members are defined in RecordCodec, below the field machinery they use:
+// clang 14 refuses out-of-line members of a constrained partial specialisation.
+template <class R>
+struct RecordCodec;
 template <class R>
   requires Record<R>
 struct Codec<R> {
   static constexpr const char* label = "map of fields";
-  static void parse(R& out, const YAML::Node& n, LoadContext& ctx);
-  static nlohmann::json json(const R& r);
-  static void remap(R& r, const Remap& m);
+  static void parse(R& out, const YAML::Node& n, LoadContext& ctx) { RecordCodec<R>::parse(out, n, ctx); }
+  static nlohmann::json json(const R& r) { return RecordCodec<R>::json(r); }
+  static void remap(R& r, const Remap& m) { RecordCodec<R>::remap(r, m); }
 };
 
 template <class X>
@@ -314,26 +318,21 @@ void parseFields(void* obj, const FieldSet& fields, const YAML::Node& map, LoadC
 nlohmann::json fieldsJson(const void* obj, const FieldSet& fields);
 
 template <class R>
-  requires Record<R>
-void Codec<R>::parse(R& out, const YAML::Node& n, LoadContext& ctx) {
-  if (n.IsNull()) return;
-  if (!n.IsMap()) {
-    ctx.error(n, ctx.where() + " expects a map of fields, got " + describeNode(n));
-    return;
+struct RecordCodec {
+  static void parse(R& out, const YAML::Node& n, LoadContext& ctx) {
+    if (n.IsNull()) return;
+    if (!n.IsMap()) {
+      ctx.error(n, ctx.where() + " expects a map of fields, got " + describeNode(n));
+      return;
+    }
+    LoadContext inner = ctx;
+    parseFields(&out, recordFields<R>(), n, inner, ctx.where());
   }
-  LoadContext inner = ctx;
-  parseFields(&out, recordFields<R>(), n, inner, ctx.where());
-}
-template <class R>
-  requires Record<R>
-nlohmann::json Codec<R>::json(const R& r) {
-  return fieldsJson(&r, recordFields<R>());
-}
-template <class R>
-  requires Record<R>
-void Codec<R>::remap(R& r, const Remap& m) {
-  for (auto& f : recordFields<R>().fields)
-    if (f.remap) f.remap(&r, m);
-}
+  static nlohmann::json json(const R& r) { return fieldsJson(&r, recordFields<R>()); }
+  static void remap(R& r, const Remap& m) {
+    for (auto& f : recordFields<R>().fields)
+      if (f.remap) f.remap(&r, m);
+  }
+};
 
 }  // namespace dread
