@@ -64,21 +64,21 @@ void DissolveSphere::update() {
 }
 
 DREAD_REGISTER(CameraShake) {
-  MOTION_FIELD(r, CameraShake, camTransform);
-  MOTION_FIELD(r, CameraShake, shakeAmount);
-  MOTION_STATE(r, CameraShake, originalPos);
+  r.field(DREAD_NAMED(Self, camTransform));
+  r.field(DREAD_NAMED(Self, shakeAmount));
+  r.state(DREAD_NAMED(Self, originalPos));
 }
 
 DREAD_REGISTER(LightFlickerEffect) {
-  MOTION_FIELD(r, LightFlickerEffect, light);
-  MOTION_FIELD(r, LightFlickerEffect, minIntensity);
-  MOTION_FIELD(r, LightFlickerEffect, maxIntensity);
-  MOTION_FIELD(r, LightFlickerEffect, smoothing);
-  MOTION_STATE(r, LightFlickerEffect, smoothQueue);
-  MOTION_STATE(r, LightFlickerEffect, lastSum);
-  r.op("Reset", &LightFlickerEffect::Reset);
+  r.field(DREAD_NAMED(Self, light));
+  r.field(DREAD_NAMED(Self, minIntensity));
+  r.field(DREAD_NAMED(Self, maxIntensity));
+  r.field(DREAD_NAMED(Self, smoothing));
+  r.state(DREAD_NAMED(Self, smoothQueue));
+  r.state(DREAD_NAMED(Self, lastSum));
+  r.op(DREAD_NAMED(Self, Reset));
 }
 
-DREAD_REGISTER(DissolveSphere) { MOTION_STATE(r, DissolveSphere, mat); }
+DREAD_REGISTER(DissolveSphere) { r.state(DREAD_NAMED(Self, mat)); }
 
 }  // namespace dread::game

@@ -7,8 +7,8 @@
 namespace dread::game {
 
 namespace {
-const motion::FollowerRow<CameraFollow> kCameraFollow{.target = &CameraFollow::Target, .onlyWhenSet = false};
-const motion::FollowerRow<SmoothFollow> kSmoothFollow{.target = &SmoothFollow::target, .onlyWhenSet = true};
+const motion::FollowerRow<CameraFollow> kCameraFollow{.target = DREAD_NAMED(CameraFollow, Target), .onlyWhenSet = false};
+const motion::FollowerRow<SmoothFollow> kSmoothFollow{.target = DREAD_NAMED(SmoothFollow, target), .onlyWhenSet = true};
 
 // The difference of two headings brought into (-180, 180]: the shorter way round.
 float shorterWay(float from, float to) {
@@ -47,14 +47,14 @@ void SmoothFollow::placeBy(GameObject& t) {
   o.setRotation(motion::lookRotation(t.position() - p));
 }
 
-DREAD_REGISTER(CameraFollow) { MOTION_FIELD(r, CameraFollow, Target); }
+DREAD_REGISTER(CameraFollow) { r.field(kCameraFollow.target); }
 
 DREAD_REGISTER(SmoothFollow) {
-  MOTION_FIELD(r, SmoothFollow, target);
-  MOTION_FIELD(r, SmoothFollow, distance);
-  MOTION_FIELD(r, SmoothFollow, height);
-  MOTION_FIELD(r, SmoothFollow, heightDamping);
-  MOTION_FIELD(r, SmoothFollow, rotationDamping);
+  r.field(kSmoothFollow.target);
+  r.field(DREAD_NAMED(Self, distance));
+  r.field(DREAD_NAMED(Self, height));
+  r.field(DREAD_NAMED(Self, heightDamping));
+  r.field(DREAD_NAMED(Self, rotationDamping));
 }
 
 }  // namespace dread::game

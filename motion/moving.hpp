@@ -8,13 +8,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "host/core/family.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 #include "host/services.hpp"
-
-// Registers a member under its own name, so no name is typed twice.
-#define MOTION_FIELD(r, Class, member) (r).field(#member, &Class::member)
-#define MOTION_STATE(r, Class, member) (r).state(#member, &Class::member)
 
 namespace dread::game::motion {
 
@@ -30,30 +27,35 @@ float heading(const GameObject& o);
 // ---- sine oscillators ------------------------------------------------------------
 
 template <class C>
-concept Oscillator = requires(C& c) {
-  { c.gameObject() } -> std::same_as<GameObject&>;
-  c.maxSpeed;
-  { c.startPos } -> std::convertible_to<glm::vec3>;
-};
+concept Oscillator = std::derived_from<C, Behaviour>;
 
+// S: the type of the class's speed (an int for UpDown, a float for LeftRight).
+template <class C, class S>
 struct OscillatorRow {
-  int axis;  // the world axis that swings: 1 height, 2 z
+  Member<C, S> speed;            // set to 3 before the first frame, whatever the scene gives
+  Member<C, glm::vec3> start;    // the world position recorded before the first frame
+  int axis;                      // the world axis that swings: 1 height, 2 z
 };
 
-// Before the first frame: the speed is set to 3 whatever the scene gave, and the start is recorded.
-template <Oscillator C>
-void startOscillating(C& self) {
-  self.maxSpeed = 3;
-  self.startPos = self.gameObject().position();
+template <Oscillator C, class S>
+void startOscillating(C& self, const OscillatorRow<C, S>& row) {
+  self.*row.speed.ptr = 3;
+  self.*row.start.ptr = self.gameObject().position();
 }
 
-// Each frame: the axis swings one unit about its start by sin(game time × maxSpeed); the others stay.
-template <Oscillator C>
-void oscillate(C& self, const OscillatorRow& row) {
+// Each frame: the axis swings one unit about its start by sin(game time × speed); the others stay.
+template <Oscillator C, class S>
+void oscillate(C& self, const OscillatorRow<C, S>& row) {
   GameObject& o = self.gameObject();
   glm::vec3 p = o.position();
-  p[row.axis] = self.startPos[row.axis] + static_cast<float>(std::sin(Time::time() * static_cast<double>(self.maxSpeed)));
+  const double speed = static_cast<double>(self.*row.speed.ptr);
+  p[row.axis] = (self.*row.start.ptr)[row.axis] + static_cast<float>(std::sin(Time::time() * speed));
   o.setPosition(p);
+}
+
+template <Oscillator C, class S>
+void describeOscillator(Reflect<C>& r, const OscillatorRow<C, S>& row) {
+  r.field(row.speed).state(row.start);
 }
 
 // ---- followers ---------------------------------------------------------------------
@@ -66,14 +68,14 @@ concept Follower = requires(C& c, GameObject& target) {
 
 template <class C>
 struct FollowerRow {
-  Ref<GameObject> C::*target;
+  Member<C, Ref<GameObject>> target;
   bool onlyWhenSet;  // an empty target is no fault of the content: nothing to follow
 };
 
 // After every frame's updates, the follower places itself by its target.
 template <Follower C>
 void follow(C& self, const FollowerRow<C>& row) {
-  const Ref<GameObject>& target = self.*row.target;
+  const Ref<GameObject>& target = self.*row.target.ptr;
   if (row.onlyWhenSet && !target) return;
   self.placeBy(*target);
 }

@@ -6,17 +6,16 @@
 namespace dread::game {
 
 namespace {
-const motion::OscillatorRow kUpDown{.axis = 1};
-const motion::OscillatorRow kLeftRight{.axis = 2};
+const motion::OscillatorRow<UpDown, int32_t> kUpDown{
+    .speed = DREAD_NAMED(UpDown, maxSpeed), .start = DREAD_NAMED(UpDown, startPos), .axis = 1};
+const motion::OscillatorRow<LeftRight, float> kLeftRight{
+    .speed = DREAD_NAMED(LeftRight, maxSpeed), .start = DREAD_NAMED(LeftRight, startPos), .axis = 2};
 }  // namespace
 
-#define MOTION_OSCILLATOR(Class)                                              \
-  void Class::start() { motion::startOscillating(*this); }                    \
-  void Class::update() { motion::oscillate(*this, k##Class); }                \
-  DREAD_REGISTER(Class) {                                                     \
-    MOTION_FIELD(r, Class, maxSpeed);                                         \
-    MOTION_STATE(r, Class, startPos);                                         \
-  }
+#define MOTION_OSCILLATOR(Class)                                      \
+  void Class::start() { motion::startOscillating(*this, k##Class); }  \
+  void Class::update() { motion::oscillate(*this, k##Class); }        \
+  DREAD_REGISTER(Class) { motion::describeOscillator(r, k##Class); }
 
 MOTION_OSCILLATOR(UpDown)
 MOTION_OSCILLATOR(LeftRight)
@@ -33,12 +32,12 @@ void Rotator::update() {
 }
 
 DREAD_REGISTER(Rotator) {
-  MOTION_FIELD(r, Rotator, xForceDirection);
-  MOTION_FIELD(r, Rotator, yForceDirection);
-  MOTION_FIELD(r, Rotator, zForceDirection);
-  MOTION_FIELD(r, Rotator, speedMultiplier);
-  MOTION_FIELD(r, Rotator, worldPivote);
-  MOTION_FIELD(r, Rotator, spacePivot);
+  r.field(DREAD_NAMED(Self, xForceDirection));
+  r.field(DREAD_NAMED(Self, yForceDirection));
+  r.field(DREAD_NAMED(Self, zForceDirection));
+  r.field(DREAD_NAMED(Self, speedMultiplier));
+  r.field(DREAD_NAMED(Self, worldPivote));
+  r.field(DREAD_NAMED(Self, spacePivot));
 }
 
 }  // namespace dread::game

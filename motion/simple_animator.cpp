@@ -8,12 +8,12 @@
 namespace dread::game {
 
 void SimpleAnimator::Movement::reflect(RecordReflect<Movement>& r) {
-  MOTION_FIELD(r, Movement, direction);
-  MOTION_FIELD(r, Movement, isRotation);
-  MOTION_FIELD(r, Movement, speed);
-  MOTION_FIELD(r, Movement, cycleTime);
-  MOTION_FIELD(r, Movement, cycles);
-  MOTION_FIELD(r, Movement, endTime);
+  r.field(DREAD_NAMED(Movement, direction));
+  r.field(DREAD_NAMED(Movement, isRotation));
+  r.field(DREAD_NAMED(Movement, speed));
+  r.field(DREAD_NAMED(Movement, cycleTime));
+  r.field(DREAD_NAMED(Movement, cycles));
+  r.field(DREAD_NAMED(Movement, endTime));
 }
 
 void SimpleAnimator::onEnable() { ChangeMovement(currentMovement); }
@@ -59,11 +59,11 @@ void SimpleAnimator::update() {
 }
 
 DREAD_REGISTER(SimpleAnimator) {
-  MOTION_FIELD(r, SimpleAnimator, cycled);
-  MOTION_FIELD(r, SimpleAnimator, movements);
-  MOTION_STATE(r, SimpleAnimator, cycle);
-  MOTION_STATE(r, SimpleAnimator, currentMovement);
-  r.op("ChangeMovement", &SimpleAnimator::ChangeMovement);
+  r.field(DREAD_NAMED(Self, cycled));
+  r.field(DREAD_NAMED(Self, movements));
+  r.state(DREAD_NAMED(Self, cycle));
+  r.state(DREAD_NAMED(Self, currentMovement));
+  r.op(DREAD_NAMED(Self, ChangeMovement));
 }
 
 }  // namespace dread::game

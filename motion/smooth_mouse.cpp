@@ -78,21 +78,21 @@ void SmoothMouse::update() {
 }
 
 DREAD_REGISTER(SmoothMouse) {
-  r.field("axes", &SmoothMouse::axes)
-      .field("sensitivityX", &SmoothMouse::sensitivityX)
-      .field("sensitivityY", &SmoothMouse::sensitivityY)
-      .field("minimumX", &SmoothMouse::minimumX)
-      .field("maximumX", &SmoothMouse::maximumX)
-      .field("minimumY", &SmoothMouse::minimumY)
-      .field("maximumY", &SmoothMouse::maximumY)
-      .state("rotationX", &SmoothMouse::rotationX)
-      .state("rotationY", &SmoothMouse::rotationY)
-      .state("rotArrayX", &SmoothMouse::rotArrayX)
-      .state("rotAverageX", &SmoothMouse::rotAverageX)
-      .state("rotArrayY", &SmoothMouse::rotArrayY)
-      .state("rotAverageY", &SmoothMouse::rotAverageY)
-      .field("frameCounter", &SmoothMouse::frameCounter)
-      .state("originalRotation", &SmoothMouse::originalRotation);
+  r.field(DREAD_NAMED(Self, axes))
+      .field(DREAD_NAMED(Self, sensitivityX))
+      .field(DREAD_NAMED(Self, sensitivityY))
+      .field(DREAD_NAMED(Self, minimumX))
+      .field(DREAD_NAMED(Self, maximumX))
+      .field(DREAD_NAMED(Self, minimumY))
+      .field(DREAD_NAMED(Self, maximumY))
+      .state(DREAD_NAMED(Self, rotationX))
+      .state(DREAD_NAMED(Self, rotationY))
+      .state(DREAD_NAMED(Self, rotArrayX))
+      .state(DREAD_NAMED(Self, rotAverageX))
+      .state(DREAD_NAMED(Self, rotArrayY))
+      .state(DREAD_NAMED(Self, rotAverageY))
+      .field(DREAD_NAMED(Self, frameCounter))
+      .state(DREAD_NAMED(Self, originalRotation));
 }
 
 }  // namespace dread::game

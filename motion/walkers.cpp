@@ -63,20 +63,20 @@ void PointAndClick_Movement::update() {
 }
 
 DREAD_REGISTER(WPWalk) {
-  MOTION_FIELD(r, WPWalk, waypoint);
-  MOTION_FIELD(r, WPWalk, patrolSpeed);
-  MOTION_FIELD(r, WPWalk, loop);
-  MOTION_FIELD(r, WPWalk, dampingLook);
-  MOTION_FIELD(r, WPWalk, pauseDuration);
-  MOTION_STATE(r, WPWalk, curTime);
-  MOTION_STATE(r, WPWalk, currentWaypoint);
-  MOTION_STATE(r, WPWalk, character);
+  r.field(DREAD_NAMED(Self, waypoint));
+  r.field(DREAD_NAMED(Self, patrolSpeed));
+  r.field(DREAD_NAMED(Self, loop));
+  r.field(DREAD_NAMED(Self, dampingLook));
+  r.field(DREAD_NAMED(Self, pauseDuration));
+  r.state(DREAD_NAMED(Self, curTime));
+  r.state(DREAD_NAMED(Self, currentWaypoint));
+  r.state(DREAD_NAMED(Self, character));
 }
 
 DREAD_REGISTER(PointAndClick_Movement) {
-  MOTION_FIELD(r, PointAndClick_Movement, markerObject);
-  MOTION_FIELD(r, PointAndClick_Movement, movementSpeed);
-  MOTION_FIELD(r, PointAndClick_Movement, checkInDistance);
+  r.field(DREAD_NAMED(Self, markerObject));
+  r.field(DREAD_NAMED(Self, movementSpeed));
+  r.field(DREAD_NAMED(Self, checkInDistance));
 }
 
 }  // namespace dread::game

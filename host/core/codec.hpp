@@ -4,6 +4,7 @@
 #include <cmath>
 #include <concepts>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@ class LoadContext {
   GameObject* self = nullptr;  // the object that holds the component being read
   std::string owner;           // "FuseMission" for messages
   std::string field;           // "textObj"
+  mutable int errors = 0;      // reported so far
 
   void error(const YAML::Node& at, const std::string& msg) const;
   std::string where() const { return owner + "." + field; }
@@ -237,17 +239,33 @@ struct Codec<A> {
   }
 };
 
-// The members are defined in RecordCodec, below the field machinery they use:
-// clang 14 refuses out-of-line members of a constrained partial specialisation.
-template <class R>
-struct RecordCodec;
+// Reads a map of fields into `obj` (a behaviour or a record).
+// `skip` names a key that the caller reads itself ("enabled" of components).
+void parseFields(void* obj, const FieldSet& fields, const YAML::Node& map, LoadContext& ctx,
+                 const std::string& owner, const char* skip = nullptr);
+nlohmann::json fieldsJson(const void* obj, const FieldSet& fields);
+
+// Members defined in the body: clang does not match out-of-line members to a
+// constrained partial specialisation.
 template <class R>
   requires Record<R>
 struct Codec<R> {
   static constexpr const char* label = "map of fields";
-  static void parse(R& out, const YAML::Node& n, LoadContext& ctx) { RecordCodec<R>::parse(out, n, ctx); }
-  static nlohmann::json json(const R& r) { return RecordCodec<R>::json(r); }
-  static void remap(R& r, const Remap& m) { RecordCodec<R>::remap(r, m); }
+  static void parse(R& out, const YAML::Node& n, LoadContext& ctx) {
+    if (n.IsNull()) return;
+    if (!n.IsMap()) {
+      ctx.error(n, ctx.where() + " expects a map of fields, got " + describeNode(n));
+      return;
+    }
+    LoadContext inner = ctx;
+    parseFields(&out, recordFields<R>(), n, inner, ctx.where());
+    ctx.errors = inner.errors;
+  }
+  static nlohmann::json json(const R& r) { return fieldsJson(&r, recordFields<R>()); }
+  static void remap(R& r, const Remap& m) {
+    for (auto& f : recordFields<R>().fields)
+      if (f.remap) f.remap(&r, m);
+  }
 };
 
 template <class X>
@@ -302,6 +320,18 @@ FieldInfo makeField(std::string name, F C::*member, bool settable) {
     Codec<F>::parse(static_cast<T*>(obj)->*member, n, ctx);
   };
   f.json = [member](const void* obj) { return Codec<F>::json(static_cast<const T*>(obj)->*member); };
+  if constexpr (std::is_copy_constructible_v<F> && std::is_copy_assignable_v<F>)
+    f.assign = [member](void* obj, const YAML::Node& n, LoadContext& ctx) {
+      F& live = static_cast<T*>(obj)->*member;
+      // The candidate lives on the heap: GCC 12 reports a copied std::optional on
+      // the stack as maybe uninitialized.
+      auto value = std::make_unique<F>(live);
+      const int before = ctx.errors;
+      Codec<F>::parse(*value, n, ctx);
+      if (ctx.errors != before) return false;
+      live = std::move(*value);
+      return true;
+    };
   if constexpr (requires(F& v, const Remap& m) { Codec<F>::remap(v, m); })
     f.remap = [member](void* obj, const Remap& m) { Codec<F>::remap(static_cast<T*>(obj)->*member, m); };
   if constexpr (requires(F& v, const char* s) { Codec<F>::stamp(v, s); })
@@ -310,29 +340,5 @@ FieldInfo makeField(std::string name, F C::*member, bool settable) {
   f.address = [member](const void* obj) -> const void* { return &(static_cast<const T*>(obj)->*member); };
   return f;
 }
-
-// Reads a map of fields into `obj` (a behaviour or a record).
-// `skip` names a key that the caller reads itself ("enabled" of components).
-void parseFields(void* obj, const FieldSet& fields, const YAML::Node& map, LoadContext& ctx,
-                 const std::string& owner, const char* skip = nullptr);
-nlohmann::json fieldsJson(const void* obj, const FieldSet& fields);
-
-template <class R>
-struct RecordCodec {
-  static void parse(R& out, const YAML::Node& n, LoadContext& ctx) {
-    if (n.IsNull()) return;
-    if (!n.IsMap()) {
-      ctx.error(n, ctx.where() + " expects a map of fields, got " + describeNode(n));
-      return;
-    }
-    LoadContext inner = ctx;
-    parseFields(&out, recordFields<R>(), n, inner, ctx.where());
-  }
-  static nlohmann::json json(const R& r) { return fieldsJson(&r, recordFields<R>()); }
-  static void remap(R& r, const Remap& m) {
-    for (auto& f : recordFields<R>().fields)
-      if (f.remap) f.remap(&r, m);
-  }
-};
 
 }  // namespace dread

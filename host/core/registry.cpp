@@ -1,5 +1,8 @@
 #include "host/core/registry.hpp"
 
+#include "host/core/run_context.hpp"
+#include "host/core/scene.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -99,6 +102,7 @@ void Registry::stampFields(Behaviour& b) {
 // ---- codecs -------------------------------------------------------------------
 
 void LoadContext::error(const YAML::Node& at, const std::string& msg) const {
+  ++errors;
   if (onError) onError(at.Mark(), msg);
 }
 
@@ -357,6 +361,53 @@ nlohmann::json fieldsJson(const void* obj, const FieldSet& fields) {
   nlohmann::json j = nlohmann::json::object();
   for (auto& f : fields.fields) j[f.name] = f.json(obj);
   return j;
+}
+
+// ---- live edits ----------------------------------------------------------------
+
+namespace {
+YAML::Node valueNode(const FieldValue& v) {
+  return std::visit(
+      [](const auto& x) -> YAML::Node {
+        using X = std::decay_t<decltype(x)>;
+        YAML::Node n;
+        if constexpr (std::is_same_v<X, glm::vec2> || std::is_same_v<X, glm::vec3> || std::is_same_v<X, glm::vec4>) {
+          for (int i = 0; i < X::length(); ++i) n.push_back(x[i]);
+        } else {
+          n = x;
+        }
+        return n;
+      },
+      v);
+}
+}  // namespace
+
+bool setField(Behaviour& b, std::string_view field, const FieldValue& value, std::string* error) {
+  const TypeInfo& t = b.type();
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  const FieldInfo* f = t.fields.find(field);
+  if (!f) return fail(t.name + " has no field '" + std::string(field) + "' (fields: " + t.fields.names() + ")");
+  if (!f->settable) return fail(t.name + "." + f->name + " is kept by the behaviour itself and cannot be set");
+  if (!f->assign) return fail(t.name + "." + f->name + " cannot be edited live");
+  Scene* scene = b.gameObject().scene();
+  LoadContext ctx;
+  std::string why;
+  ctx.onError = [&why](const YAML::Mark&, const std::string& msg) {
+    if (why.empty()) why = msg;
+  };
+  ctx.findObject = [scene](std::string_view path) { return scene ? scene->find(path) : nullptr; };
+  ctx.findTemplate = [scene](std::string_view name) { return scene ? scene->findTemplate(name) : nullptr; };
+  if (RunContext* run = RunContext::currentOrNull()) ctx.assets = &run->assets();
+  ctx.self = &b.gameObject();
+  ctx.owner = t.name;
+  ctx.field = f->name;
+  void* obj = t.self(b);
+  if (!f->assign(obj, valueNode(value), ctx)) return fail(why);
+  if (f->stamp) f->stamp(obj, f->name.c_str());
+  return true;
 }
 
 }  // namespace dread

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,8 @@ struct FieldInfo {
   std::string label;  // what a scene writes there, for messages
   bool settable = true;
   std::function<void(void* obj, const YAML::Node&, LoadContext&)> parse;
+  // As parse, but all or nothing: the field keeps its value when the codec reports an error.
+  std::function<bool(void* obj, const YAML::Node&, LoadContext&)> assign;
   std::function<nlohmann::json(const void* obj)> json;
   std::function<void(void* obj, const Remap&)> remap;
   std::function<void(void* obj, const char* name)> stamp;
@@ -86,6 +89,20 @@ class Registry {
   std::map<std::type_index, TypeInfo*> byType_;
   std::map<std::type_index, std::unique_ptr<TypeInfo>> generic_;
 };
+
+// ---- live edits ----------------------------------------------------------------
+
+// A value for a field, as an inspector gives it: read by the field's codec just as
+// the same value in a scene file would be, so enumerations take their names,
+// references and templates take paths (resolved in the live scene, "." for the
+// component's own object), assets their names, rotations Euler degrees and
+// colours three or four channels.
+using FieldValue = std::variant<bool, int32_t, float, std::string, glm::vec2, glm::vec3, glm::vec4>;
+
+// Sets a field of a live component. False (with the reason in `error`) for a
+// field the type does not have, one kept by the behaviour itself, or a value its
+// codec refuses; the field then keeps its value.
+bool setField(Behaviour& b, std::string_view field, const FieldValue& value, std::string* error = nullptr);
 
 // ---- value codecs: how a field's C++ type is read from a scene file ----------
 
@@ -244,6 +261,10 @@ class RecordReflect {
   RecordReflect& state(std::string name, F T::*member) {
     s_.fields.push_back(makeField<T>(std::move(name), member, false));
     return *this;
+  }
+  template <class F>
+  RecordReflect& field(const Member<T, F>& m) {
+    return field(m.name, m.ptr);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/core/gameobject.hpp"
+#include "host/fps/damage.hpp"
 #include "host/platform/physics.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
@@ -23,6 +24,24 @@ void ArrowObject::Release() {
   box->onShapeChanged();
   arrow.setTag(names::kUsable);
   falling = true;
+}
+
+void ArrowObject::Strike(GameObject& struck, glm::vec3 origin, glm::vec3 direction, float damage, GameObject* shooter) {
+  GameObject& arrow = gameObject();
+  arrow.setParent(&struck);
+  if (Rigidbody* body = arrow.get<Rigidbody>()) body->setKinematic(true);
+  if (BoxCollider* box = arrow.get<BoxCollider>()) {
+    box->isTrigger = true;
+    box->onShapeChanged();
+  }
+  falling = false;
+  DamageHit h;
+  h.damage = damage;
+  h.attackDir = directionOf(direction);
+  h.attackerPos = origin;
+  h.attacker = shooter;
+  h.isPlayer = true;
+  deliverDamage(struck, h);
 }
 
 void ArrowObject::ReleaseAllIn(GameObject& root) {

@@ -1160,6 +1160,39 @@ void leaveWorld(void* body) {
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsImpl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::debugDraw(DebugDraw& draw) const {
+  using Role = DebugDraw::Role;
+  const PhysicsImpl& w = *impl_;
+  auto roleOf = [](const Part& p) {
+    if (p.mover) return Role::Mover;
+    if (p.trigger) return Role::Trigger;
+    if (!p.body) return Role::Static;
+    return p.body->rb->isKinematic ? Role::Kinematic : Role::Body;
+  };
+  auto centerOf = [](const Part& p) { return toGlm(p.worldTransform().getOrigin()); };
+  for (const auto& owned : w.parts) {
+    const Part& p = *owned;
+    if (!p.shape) continue;
+    const btTransform t = p.worldTransform();
+    const glm::vec3 c = toGlm(t.getOrigin());
+    const glm::quat rot = toGlm(t.getRotation());
+    const Role role = roleOf(p);
+    switch (p.dims.kind) {
+      case ShapeKind::Box: draw.box(c, rot, p.dims.dims, role); break;
+      case ShapeKind::Sphere: draw.sphere(c, p.dims.dims.x, role); break;
+      default: {
+        const int axis = p.dims.kind == ShapeKind::CapsuleX ? 0 : p.dims.kind == ShapeKind::CapsuleY ? 1 : 2;
+        glm::vec3 along(0.0f);
+        along[axis] = 1.0f;
+        draw.capsule(c, rot * along, p.dims.dims.x, p.dims.dims.y, role);
+      }
+    }
+  }
+  for (const auto& pair : w.pairs)
+    if (pair.alive && pair.entered && pair.trigger && pair.other)
+      draw.line(centerOf(*pair.trigger), centerOf(*pair.other), Role::Trigger);
+}
 // The scene owns its world; core only names the type, so the world is made and
 // ended here.
 PhysicsWorld& Scene::physics() {

@@ -186,6 +186,25 @@ struct Physics {
   static void SyncTransforms();
 };
 
+// What a view draws the physics world with: every volume and mover where the
+// world last placed it, and a line for each trigger overlap it is reporting.
+struct DebugDraw {
+  enum class Role {
+    Static,     // a solid volume that belongs to no body
+    Trigger,    // a trigger volume, static or on a body
+    Body,       // a solid volume of a dynamic rigid body
+    Kinematic,  // a solid volume of a kinematic rigid body
+    Mover,      // the character mover's capsule
+  };
+  virtual ~DebugDraw() = default;
+  virtual void line(glm::vec3 from, glm::vec3 to, Role role) = 0;
+  virtual void box(glm::vec3 center, glm::quat rotation, glm::vec3 halfExtents, Role role) = 0;
+  virtual void sphere(glm::vec3 center, float radius, Role role) = 0;
+  // `axis`: unit direction of the capsule's length in the world; `halfHeight`
+  // is half its straight part (the caps come on top of it).
+  virtual void capsule(glm::vec3 center, glm::vec3 axis, float radius, float halfHeight, Role role) = 0;
+};
+
 class PhysicsWorld {
  public:
   PhysicsWorld();
@@ -195,6 +214,8 @@ class PhysicsWorld {
   // One fixed step: objects' transforms go to the world, the world steps, moved
   // bodies go back to their objects, then trigger enter / stay / leave reports.
   void step(RunContext& world, float dt);
+  // Hands every volume, mover and trigger overlap to `draw`; changes nothing.
+  void debugDraw(DebugDraw& draw) const;
   PhysicsImpl& impl() { return *impl_; }
 
  private:

@@ -151,6 +151,28 @@ TEST(CharacterDamage, WhoProvokesAndWhoDoesNot) {
   }
 }
 
+TEST(CharacterDamage, AnArrowHitIsThePlayersAndTheArrowSticks) {
+  Level l;
+  GameObject& chest = l.object("Chest", {0, 1.4f, 0}, &l.enemy);
+  chest.add<BoxCollider>();
+  l.damage();
+  GameObject& arrow = l.object("Arrow", {0, 1.5f, 4});
+  ArrowObject& a = arrow.add<ArrowObject>();
+  arrow.add<Rigidbody>();
+  arrow.add<BoxCollider>();
+  l.start();
+  a.Strike(chest, {0, 1.5f, 5}, {0, 0, -1}, 40, &l.player);
+  a.Strike(chest, {0, 1.5f, 5}, {0, 0, -1}, 40, &l.player);
+  EXPECT_FLOAT_EQ(l.cd->hitPoints, 20.0f);
+  EXPECT_TRUE(l.ai.provoked);  // the player's hit: turned on the player
+  EXPECT_EQ(l.ai.target.get(), &l.player);
+  EXPECT_TRUE(near(l.cd->attackDir2, {0, 0, -1}));
+  EXPECT_EQ(arrow.parent(), &chest);
+  EXPECT_TRUE(arrow.get<Rigidbody>()->isKinematic);
+  EXPECT_TRUE(arrow.get<BoxCollider>()->isTrigger);
+  EXPECT_FALSE(a.falling);
+}
+
 TEST(CharacterDamage, BackstabTakes32TimesTheDamageAndSlowsTime) {
   Level l;
   l.player.setPosition({0, 0, -5});  // behind the enemy, which faces +z

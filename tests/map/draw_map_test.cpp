@@ -88,10 +88,10 @@ TEST(DrawMapStart, FindsTheManagerBesideItAndALaterEnableKeepsMarkersAndText) {
 }
 
 TEST(DrawMapStart, WithoutManagerOrImageItWarnsNamingItsObject) {
+  std::vector<std::string> warnings;  // outlives the run, which warns again as its scene ends
   Content content;
   Store store{":memory:"};
   Runtime rt{content, store};
-  std::vector<std::string> warnings;
   rt.timeline.addSink([&warnings](const TimelineEvent& e) {
     if (e.kind == "warning") warnings.push_back(e.detail);
   });

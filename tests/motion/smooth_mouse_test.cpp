@@ -136,9 +136,13 @@ TEST(SmoothMouse, TiltHoldsAtItsLimitAndComesBackLate) {
 
 TEST(SmoothMouse, PushingOnPastTheTiltLimitNeverSnapsTheViewLevel) {
   Look l(SmoothMouse::RotationAxes::MouseY);
-  l.frames(60, 0.0f, 1.0f);  // the raw tilt passes 360 and goes on to 900
+  l.frames(8, 0.0f, 1.0f);  // the average has reached the limit
+  ASSERT_FLOAT_EQ(l.look->rotAverageY, 60.0f);
+  for (int i = 0; i < 60; ++i) {  // the raw tilt and then its average pass 360 and go on
+    l.frames(1, 0.0f, 1.0f);
+    ASSERT_FLOAT_EQ(l.look->rotAverageY, 60.0f) << "frame " << i << ", raw " << l.look->rotationY;
+  }
   EXPECT_GT(l.look->rotationY, 720.0f);
-  EXPECT_FLOAT_EQ(l.look->rotAverageY, 60.0f);
 }
 
 TEST(SmoothMouse, TurnsOf370AndMinus370ShowAsTen) {
