@@ -8,6 +8,7 @@
 #include "app/harness/check.hpp"
 #include "app/harness/scenario.hpp"
 #include "app/harness/snapshots.hpp"
+#include "app/reference/reference.hpp"
 #include "host/platform/store.hpp"
 #include "host/files/scenefile.hpp"
 #include "view/commands.hpp"
@@ -64,6 +65,15 @@ int main(int argc, char** argv) {
                                  "scenario), without running it. Errors are FILE:LINE:COL: error: MESSAGE; exit 2 if any.");
   chk->add_option("PATH", target, "scene file, playtest file, or content folder holding build.yaml")->required()->type_name("PATH");
 
+  std::string describeType;
+  bool describeMarkdown = false;
+  auto* desc = app.add_subcommand("describe",
+                                  "Print every component type a scene can name (or one): its fields with type, default "
+                                  "and whether scenes set them, its operations, the hooks it reacts to.");
+  desc->add_option("TYPE", describeType, "one component type, such as FuseMission")->type_name("TYPE");
+  desc->add_flag("--markdown", describeMarkdown, "write the reference as Markdown (docs/components.md holds it)");
+  desc->footer("Regenerate the committed reference: dread describe --markdown > docs/components.md");
+
   auto& viewCommands = view::addCommands(app);
 
   CLI11_PARSE(app, argc, argv);
@@ -76,5 +86,6 @@ int main(int argc, char** argv) {
     return r.failed > 0 || (opt.strict && r.warnings > 0) ? 1 : 0;
   }
   if (*chk) return checkPath(target, std::cout, std::cerr);
+  if (*desc) return describeTypes(describeType, describeMarkdown, std::cout, std::cerr);
   return 0;
 }

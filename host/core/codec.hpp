@@ -66,39 +66,57 @@ concept NamedEnum = std::is_enum_v<F> && requires { EnumNames<F>::values; };
 template <class F>
 concept AssetPtr = std::is_pointer_v<F> && std::is_base_of_v<Asset, std::remove_cv_t<std::remove_pointer_t<F>>>;
 
+// JSON Schema of a field's value, for editors; a codec without one allows anything.
+template <class F>
+nlohmann::json schemaOf() {
+  if constexpr (requires { Codec<F>::schema(); })
+    return Codec<F>::schema();
+  else
+    return nlohmann::json::object();
+}
+nlohmann::json numbersSchema(int minItems, int maxItems);
+nlohmann::json listenersSchema();
+nlohmann::json fieldsSchema(const FieldSet& fields);  // settable fields as an object
+
 template <>
 struct Codec<int32_t> {
   static constexpr const char* label = "integer";
+  static nlohmann::json schema() { return {{"type", "integer"}}; }
   static void parse(int32_t& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const int32_t& v) { return v; }
 };
 template <>
 struct Codec<float> {
   static constexpr const char* label = "number";
+  static nlohmann::json schema() { return {{"type", "number"}}; }
   static void parse(float& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const float& v) { return v; }
 };
 template <>
 struct Codec<bool> {
   static constexpr const char* label = "true or false";
+  static nlohmann::json schema() { return {{"type", "boolean"}}; }
   static void parse(bool& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const bool& v) { return v; }
 };
 template <>
 struct Codec<std::string> {
   static constexpr const char* label = "text";
+  static nlohmann::json schema() { return {{"type", {"string", "number", "boolean", "null"}}}; }
   static void parse(std::string& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const std::string& v) { return v; }
 };
 template <>
 struct Codec<glm::vec2> {
   static constexpr const char* label = "[x, y]";
+  static nlohmann::json schema() { return numbersSchema(2, 2); }
   static void parse(glm::vec2& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const glm::vec2& v) { return {v.x, v.y}; }
 };
 template <>
 struct Codec<glm::vec3> {
   static constexpr const char* label = "[x, y, z]";
+  static nlohmann::json schema() { return numbersSchema(3, 3); }
   static void parse(glm::vec3& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 };
@@ -106,6 +124,7 @@ struct Codec<glm::vec3> {
 template <>
 struct Codec<glm::vec4> {
   static constexpr const char* label = "[r, g, b, a]";
+  static nlohmann::json schema() { return numbersSchema(3, 4); }
   static void parse(glm::vec4& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const glm::vec4& v) { return {v.x, v.y, v.z, v.w}; }
 };
@@ -115,6 +134,7 @@ glm::quat eulerDegrees(glm::vec3 degrees);
 template <>
 struct Codec<glm::quat> {
   static constexpr const char* label = "[x, y, z] degrees";
+  static nlohmann::json schema() { return numbersSchema(3, 3); }
   static void parse(glm::quat& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const glm::quat& q);
 };
@@ -127,6 +147,7 @@ nlohmann::json objectJson(const GameObject* o);
 template <class T>
 struct Codec<Ref<T>> {
   static constexpr const char* label = std::is_same_v<T, GameObject> ? "object path" : "component path";
+  static nlohmann::json schema() { return {{"type", {"string", "null"}}}; }
   static void parse(Ref<T>& out, const YAML::Node& n, LoadContext& ctx) {
     out.reset();
     GameObject* o = parseObjectRef(n, ctx);
@@ -163,6 +184,7 @@ struct Prefab {
 template <>
 struct Codec<Prefab> {
   static constexpr const char* label = "template name";
+  static nlohmann::json schema() { return {{"type", {"string", "null"}}}; }
   static void parse(Prefab& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const Prefab& p);
   static void stamp(Prefab& p, const char* name) { p.root.setField(name); }
@@ -172,6 +194,7 @@ struct Codec<Prefab> {
 template <>
 struct Codec<Event> {
   static constexpr const char* label = "list of listeners";
+  static nlohmann::json schema() { return listenersSchema(); }
   static void parse(Event& out, const YAML::Node& n, LoadContext& ctx);
   static nlohmann::json json(const Event& e);
   static void remap(Event& e, const Remap& m) {
@@ -185,6 +208,11 @@ template <class E>
   requires NamedEnum<E>
 struct Codec<E> {
   static constexpr const char* label = "name";
+  static nlohmann::json schema() {
+    nlohmann::json names = nlohmann::json::array();
+    for (auto& [name, v] : EnumNames<E>::values) names.push_back(name);
+    return {{"anyOf", {{{"enum", names}}, {{"type", "integer"}}}}};
+  }
   static void parse(E& out, const YAML::Node& n, LoadContext& ctx) {
     if (n.IsScalar()) {
       for (auto& [name, v] : EnumNames<E>::values)
@@ -215,6 +243,7 @@ template <class A>
 struct Codec<A> {
   using T = std::remove_cv_t<std::remove_pointer_t<A>>;
   static constexpr const char* label = AssetKind<T>::label;
+  static nlohmann::json schema() { return {{"type", {"string", "null"}}}; }
   static void parse(A& out, const YAML::Node& n, LoadContext& ctx) {
     out = nullptr;
     if (n.IsNull()) return;
@@ -251,6 +280,7 @@ template <class R>
   requires Record<R>
 struct Codec<R> {
   static constexpr const char* label = "map of fields";
+  static nlohmann::json schema() { return {{"anyOf", {fieldsSchema(recordFields<R>()), {{"type", "null"}}}}}; }
   static void parse(R& out, const YAML::Node& n, LoadContext& ctx) {
     if (n.IsNull()) return;
     if (!n.IsMap()) {
@@ -271,6 +301,7 @@ struct Codec<R> {
 template <class X>
 struct Codec<std::vector<X>> {
   static constexpr const char* label = "list";
+  static nlohmann::json schema() { return {{"anyOf", {{{"type", "array"}, {"items", schemaOf<X>()}}, {{"type", "null"}}}}}; }
   static void parse(std::vector<X>& out, const YAML::Node& n, LoadContext& ctx) {
     out.clear();
     if (n.IsNull()) return;
@@ -302,6 +333,7 @@ struct Codec<std::vector<X>> {
 template <class X>
 struct Codec<std::optional<X>> {
   static constexpr const char* label = Codec<X>::label;
+  static nlohmann::json schema() { return {{"anyOf", {schemaOf<X>(), {{"type", "null"}}}}}; }
   static void parse(std::optional<X>& out, const YAML::Node& n, LoadContext& ctx) {
     out.reset();
     if (n.IsNull()) return;
@@ -315,6 +347,7 @@ FieldInfo makeField(std::string name, F C::*member, bool settable) {
   FieldInfo f;
   f.name = std::move(name);
   f.label = Codec<F>::label;
+  f.schema = schemaOf<F>();
   f.settable = settable;
   f.parse = [member](void* obj, const YAML::Node& n, LoadContext& ctx) {
     Codec<F>::parse(static_cast<T*>(obj)->*member, n, ctx);

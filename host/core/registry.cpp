@@ -411,3 +411,29 @@ bool setField(Behaviour& b, std::string_view field, const FieldValue& value, std
 }
 
 }  // namespace dread
+
+namespace dread {
+
+nlohmann::json numbersSchema(int minItems, int maxItems) {
+  return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", minItems}, {"maxItems", maxItems}};
+}
+
+nlohmann::json listenersSchema() {
+  nlohmann::json call = {{"type", "string"}, {"pattern", "\\."}};
+  nlohmann::json entry = {{"anyOf",
+                           {call,
+                            {{"type", "object"},
+                             {"properties", {{"call", call}, {"arg", nlohmann::json::object()}}},
+                             {"required", {"call"}},
+                             {"additionalProperties", false}}}}};
+  return {{"anyOf", {{{"type", "array"}, {"items", entry}}, {{"type", "null"}}}}};
+}
+
+nlohmann::json fieldsSchema(const FieldSet& fields) {
+  nlohmann::json props = nlohmann::json::object();
+  for (auto& f : fields.fields)
+    if (f.settable) props[f.name] = f.schema;
+  return {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
+}
+
+}  // namespace dread

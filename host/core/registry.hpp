@@ -38,6 +38,7 @@ struct FieldInfo {
   std::string name;
   std::string label;  // what a scene writes there, for messages
   bool settable = true;
+  nlohmann::json schema;  // JSON Schema of the value, for editors and the reference
   std::function<void(void* obj, const YAML::Node&, LoadContext&)> parse;
   // As parse, but all or nothing: the field keeps its value when the codec reports an error.
   std::function<bool(void* obj, const YAML::Node&, LoadContext&)> assign;
@@ -64,6 +65,8 @@ struct StaticInfo {
 
 struct TypeInfo {
   std::string name;
+  std::string description;  // one line, given beside the registration
+  std::string source;       // the file that registers it
   uint32_t hooks = kHookAll;
   std::type_index cpp = typeid(void);
   std::function<std::unique_ptr<Behaviour>()> create;
@@ -237,6 +240,11 @@ class Reflect {
                       [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.object); }});
     return *this;
   }
+  // One line for the generated reference: what the component is for.
+  Reflect& describe(std::string text) {
+    t_.description = std::move(text);
+    return *this;
+  }
   TypeInfo& info() { return t_; }
 
  private:
@@ -244,10 +252,11 @@ class Reflect {
 };
 
 template <class T>
-TypeInfo& registerType(std::string name, void (*describe)(Reflect<T>&)) {
+TypeInfo& registerType(std::string name, void (*describe)(Reflect<T>&), const char* source = "") {
   static_assert(std::is_base_of_v<Behaviour, T>);
   TypeInfo t;
   t.name = std::move(name);
+  t.source = source;
   t.hooks = hookMask<T>();
   t.cpp = typeid(T);
   t.create = [] { return std::unique_ptr<Behaviour>(new T()); };
@@ -306,7 +315,7 @@ const FieldSet& recordFields() {
     static void describe(::dread::Reflect<Type>& r);                                    \
   };                                                                                    \
   [[maybe_unused]] const ::dread::TypeInfo& dread_registered_##Type =                   \
-      ::dread::registerType<Type>(Name, &dread_describe_##Type::describe);              \
+      ::dread::registerType<Type>(Name, &dread_describe_##Type::describe, __FILE__);              \
   }                                                                                     \
   void dread_describe_##Type::describe([[maybe_unused]] ::dread::Reflect<Type>& r)
 #define DREAD_REGISTER(Type) DREAD_REGISTER_AS(Type, #Type)

@@ -377,6 +377,7 @@ struct Codec<ValueEvent> {
       if (parseListener(l, item, ctx, /*allowDynamicFloat=*/true)) out.listeners.push_back(std::move(l));
     }
   }
+  static nlohmann::json schema() { return listenersSchema(); }
   static nlohmann::json json(const ValueEvent& e) { return Codec<Event>::json(e); }
   static void remap(ValueEvent& e, const Remap& m) { Codec<Event>::remap(e, m); }
 };

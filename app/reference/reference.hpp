@@ -1,0 +1,13 @@
+#pragma once
+// The component reference and the editor schemas, generated from the registry:
+// `dread describe [TYPE] [--markdown]` and `dread schema [scene|playtest]`.
+#include <iosfwd>
+#include <string>
+
+namespace dread {
+
+// Prints every registered type, or the one named; an unknown name is an error
+// on `err` naming the nearest type. Returns the exit code (0, or 2).
+int describeTypes(const std::string& type, bool markdown, std::ostream& out, std::ostream& err);
+
+}  // namespace dread

@@ -1,0 +1,23 @@
+// A playtest file: parsed and checked as `dread check` does (no frames are run).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/harness/scenario.hpp"
+
+namespace fs = std::filesystem;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const fs::path file = fs::temp_directory_path() / ("dread-fuzz-scenario-" + std::to_string(::getpid()) + ".yaml");
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                 static_cast<std::streamsize>(size));
+  dread::Diagnostics errors, warnings;
+  dread::checkScenario(file, errors, &warnings);
+  (void)dread::looksLikeScenario(file);
+  for (const auto& d : errors) (void)d.format();
+  return 0;
+}

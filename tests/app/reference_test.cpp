@@ -1,0 +1,49 @@
+// dread describe: the reference printed from the registry.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/reference/reference.hpp"
+
+using namespace dread;
+
+namespace {
+
+TEST(Describe, OneTypeShowsFieldsStateOperationsAndHooks) {
+  std::ostringstream out, err;
+  ASSERT_EQ(describeTypes("FuseMission", false, out, err), 0) << err.str();
+  const std::string s = out.str();
+  EXPECT_NE(s.find("FuseMission: "), std::string::npos) << s;
+  EXPECT_NE(s.find("fields (set in scenes):\n    textObj"), std::string::npos) << s;
+  EXPECT_NE(s.find("state (kept by the component"), std::string::npos) << s;
+  EXPECT_NE(s.find("fuse     integer         default 0"), std::string::npos) << s;
+  EXPECT_NE(s.find("GetThoseFuses (no argument)"), std::string::npos) << s;
+  EXPECT_NE(s.find("hooks: start, update"), std::string::npos) << s;
+  EXPECT_NE(s.find("registered in missions/"), std::string::npos) << s;
+}
+
+TEST(Describe, EnumerationsNameTheirValuesAndDefaults) {
+  std::ostringstream out, err;
+  ASSERT_EQ(describeTypes("SmoothMouse", true, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("| `axes` | one of MouseXAndY, MouseX, MouseY | `MouseXAndY` | yes |"), std::string::npos) << out.str();
+}
+
+TEST(Describe, AnUnknownTypeIsAnErrorNamingTheNearest) {
+  std::ostringstream out, err;
+  EXPECT_EQ(describeTypes("Fusemision", false, out, err), 2);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("unknown component type 'Fusemision' (did you mean 'FuseMission'?)"), std::string::npos)
+      << err.str();
+}
+
+TEST(Describe, TheWholeReferenceSeparatesTestDoubles) {
+  std::ostringstream out, err;
+  ASSERT_EQ(describeTypes("", true, out, err), 0);
+  const std::string s = out.str();
+  const size_t doubles = s.find("## Test doubles");
+  ASSERT_NE(doubles, std::string::npos);
+  EXPECT_LT(s.find("### PlayerController"), doubles);
+  EXPECT_EQ(s.find("Registered in `/"), std::string::npos) << "paths are relative to the checkout";
+}
+
+}  // namespace
