@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/harness/scenario.hpp"
@@ -16,10 +18,16 @@ using namespace dread;
 
 namespace {
 
-// A scenario file beside the command tests' content (scene "menu" with a Label).
+// A scenario file beside the command tests' content (scene "menu" with a Label), named by
+// process and test: ctest runs every test in a process of its own, side by side.
+std::string tmpName(const std::string& name) {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  return "tmp_" + std::to_string(getpid()) + "_" + (info ? info->name() : "none") + "_" + name;
+}
+
 struct ScenarioFile {
   explicit ScenarioFile(const std::string& text, const std::string& name = "harness_test.yaml")
-      : path(fs::path(DREAD_SOURCE_DIR) / "tests/fixtures/cli/scenarios" / ("tmp_" + name)) {
+      : path(fs::path(DREAD_SOURCE_DIR) / "tests/fixtures/cli/scenarios" / tmpName(name)) {
     std::ofstream(path, std::ios::binary) << text;
   }
   ~ScenarioFile() { fs::remove(path); }
@@ -75,7 +83,7 @@ TEST(HarnessTable, RegisteredStepRunsAndItsKeysAreChecked) {
 
   Played bad = play("start: menu\nsteps:\n  - {at: 0.1, probe: 2, nite: typo}\n");
   EXPECT_TRUE(bad.result.invalid);
-  EXPECT_NE(bad.err.find("tmp_harness_test.yaml:3:25: error: 'nite' does not belong to a probe step (keys: note)"),
+  EXPECT_NE(bad.err.find("_harness_test.yaml:3:25: error: 'nite' does not belong to a probe step (keys: note)"),
             std::string::npos)
       << bad.err;
 }
@@ -85,7 +93,7 @@ TEST(HarnessTable, RegisteredExpectationIsEvaluatedAndNamesItsStep) {
   EXPECT_EQ(r.result.passed, 1) << r.out;
   EXPECT_EQ(r.result.failed, 1);
   EXPECT_NE(r.out.find("FAIL frameIs 99: it is 4 (" ), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("tmp_harness_test.yaml:4)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(tmpName("harness_test.yaml") + ":4)"), std::string::npos) << r.out;
 }
 
 // What the check accepts the run reads the same way: no value passes one and fails the other.
@@ -156,11 +164,11 @@ TEST(HarnessTable, PlaytestWarningsNameTheirLines) {
   // A button the game never reads, and a step whose time goes back.
   Played r = play("start: menu\nsteps:\n  - {at: 0.5, hold: Usee}\n  - {at: 0.2, expect: {scene: menu}}\n");
   EXPECT_EQ(r.result.warnings, 2) << r.out << r.err;
-  EXPECT_NE(r.err.find("tmp_harness_test.yaml:4:10: warning: this step at 0.2 comes after line 3 at 0.5"), std::string::npos)
+  EXPECT_NE(r.err.find("_harness_test.yaml:4:10: warning: this step at 0.2 comes after line 3 at 0.5"), std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("warning   playtest  the game never read the button 'Usee' during the run ("), std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("tmp_harness_test.yaml:3)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("_harness_test.yaml:3)"), std::string::npos) << r.out;
 }
 
 TEST(HarnessTable, StaticReadsAClassWideCounterByClassAndName) {
