@@ -15,6 +15,12 @@ void CorroutineExamples::update() {
   startCou = !startCou;
 }
 
+// Each pass starts the next as a sequence of its own, which returns at its first wait: clang's
+// check for endless recursion does not know coroutines.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 Sequence CorroutineExamples::Count() {
   co_await wait(1.0);
   Debug::Log("1");
@@ -24,6 +30,9 @@ Sequence CorroutineExamples::Count() {
   Debug::Log("3");
   startSequence(Count());
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 DREAD_REGISTER(CorroutineExamples) { r.field("startCou", &CorroutineExamples::startCou); }
 

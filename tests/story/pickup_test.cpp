@@ -108,8 +108,16 @@ TEST(SimplePickup, RaisesBothEventsWhileTheItemIsThereThenSoundsFreesAndGoes) {
   auto& listener = listenerObj.add<PickupListener>();
   listener.item = &item;
   const TypeInfo& lt = listener.type();
-  pickup.onDie_1.listeners.push_back({Ref<Behaviour>(&listener), lt.op("First"), {}, "Listener/First", false});
-  pickup.onDie_2.listeners.push_back({Ref<Behaviour>(&listener), lt.op("Second"), {}, "Listener/Second", false});
+  // Built field by field: GCC 12 at -O3 takes a braced Listener's empty argument for uninitialised.
+  const auto listenerTo = [&](const char* op, const char* text) {
+    Listener out;
+    out.target = Ref<Behaviour>(&listener);
+    out.op = lt.op(op);
+    out.text = text;
+    return out;
+  };
+  pickup.onDie_1.listeners.push_back(listenerTo("First", "Listener/First"));
+  pickup.onDie_2.listeners.push_back(listenerTo("Second", "Listener/Second"));
   l.start();
   EXPECT_EQ(pickup.player.get(), l.controller) << "found through the main camera before the first frame";
 
