@@ -14,7 +14,7 @@
 #include "host/runtime.hpp"
 #include "view/gl.hpp"
 #include "view/headless.hpp"
-#include "view/inspector.hpp"
+#include "view/scene_panel.hpp"
 #include "view/renderer.hpp"
 #include "view/shot.hpp"
 

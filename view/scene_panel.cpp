@@ -1,4 +1,4 @@
-#include "view/inspector.hpp"
+#include "view/scene_panel.hpp"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
