@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/harness/steps.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
@@ -369,9 +370,10 @@ void checkFields(const YAML::Node& v, const StepError& e) {
     }
     const TypeInfo* t = Registry::get().find(type);
     const std::string first = fieldPath.substr(0, fieldPath.find('.'));
-    if (!t) e(kv.first, "unknown component type '" + type + "'");
+    if (!t) e(kv.first, unknownName("component type", type, Registry::get().names()));
     else if (!t->fields.find(first) && first != "enabled")
-      e(kv.first, t->name + " has no field '" + first + "' (fields: " + t->fields.names() + ")");
+      e(kv.first, t->name + " has no field '" + first + "' (fields: " + t->fields.names() + ")" +
+                      didYouMean(first, t->fields.allNames()));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <yaml-cpp/depthguard.h>
 
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
@@ -184,7 +185,7 @@ void checkExpect(const YAML::Node& step, const StepError& error) {
     const std::string k = kv.first.Scalar();
     auto it = expectations().find(k);
     if (it == expectations().end()) {
-      error(kv.first, "unknown check '" + k + "' (checks: " + joined(expectationNames()) + ")");
+      error(kv.first, unknownName("check", k, expectationNames(), "checks"));
       continue;
     }
     if (it->second.check) it->second.check(kv.second, error);
@@ -325,7 +326,8 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
         }
         if (found.size() != 1) {
           error(s, found.empty() ? "a step needs one action (" + joined(scenarioActionNames()) + ")" +
-                                       (unknown.empty() ? "" : "; '" + unknown[0] + "' is not one")
+                                       (unknown.empty() ? "" : "; '" + unknown[0] + "' is not one" +
+                                                                   didYouMean(unknown[0], scenarioActionNames()))
                                  : "a step holds one action, this one has " + std::to_string(found.size()) + ": " +
                                        joined(found));
           continue;
@@ -342,8 +344,10 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
       }
     } else if (key == "description" || key == "name") {
     } else {
-      error(kv.first, "unknown scenario key '" + key +
-                          "' (keys: start, content, frameTime, fixedTime, seed, platform, prefs, until, steps, description)");
+      error(kv.first, unknownName("scenario key", key,
+                                  {"start", "content", "frameTime", "fixedTime", "seed", "platform", "prefs", "until", "steps",
+                                   "description"},
+                                  "keys"));
     }
   }
   if (start.empty() && errors.size() == before) error(doc, "the scenario needs 'start', the scene to load first");
@@ -380,7 +384,8 @@ bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Dia
   if (!content_.load(sc.content, errors)) return false;
   if (!content_.indexOf(sc.start)) {
     errors.push_back({sc.file, 0, 0,
-                      "start scene '" + sc.start + "' is not in the build manifest of " + sc.content.string()});
+                      "start scene '" + sc.start + "' is not in the build manifest of " + sc.content.string() +
+                          didYouMean(sc.start, content_.scenes())});
     return false;
   }
   store_ = std::make_unique<Store>(options.prefsPath.empty() ? std::string(":memory:") : options.prefsPath,
@@ -630,14 +635,21 @@ bool ScenarioDriver::runNow(const YAML::Node& step, Runtime& rt, Diagnostics& er
 void ScenarioDriver::afterFrame(Runtime& rt) {
   Impl& d = *impl_;
   if (!d.traceSink) return;
-  for (auto& path : d.moved) {
-    GameObject* o = findPath(rt, path);
-    if (!o) continue;
+  // The objects steps moved, and the player wherever input took it.
+  std::vector<std::pair<std::string, GameObject*>> watched;
+  for (auto& path : d.moved)
+    if (GameObject* o = findPath(rt, path)) watched.emplace_back(path, o);
+  if (Scene* scene = rt.scene())
+    for (GameObject* o : scene->findWithTag("Player"))
+      if (!d.moved.count(o->path())) watched.emplace_back(o->path(), o);
+  for (auto& [path, o] : watched) {
     const glm::vec3 p = o->position();
     auto [it, fresh] = d.lastPosition.try_emplace(path, p);
     if (!fresh && glm::length(p - it->second) < 1e-4f) continue;
     it->second = p;
-    d.trace("position", path, {{"at", {p.x, p.y, p.z}}});
+    // Floats in their shortest form, as the timeline writes them.
+    const auto num = [](float v) { return std::stod(formatFloat(v)); };
+    d.trace("position", path, {{"at", {num(p.x), num(p.y), num(p.z)}}});
   }
 }
 
