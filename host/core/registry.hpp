@@ -27,6 +27,7 @@
 #include "host/core/gameobject.hpp"
 #include "host/core/ops.hpp"
 #include "host/core/run_static.hpp"
+#include "host/core/yaml.hpp"
 
 namespace dread {
 
@@ -39,9 +40,9 @@ struct FieldInfo {
   std::string label;  // what a scene writes there, for messages
   bool settable = true;
   nlohmann::json schema;  // JSON Schema of the value, for editors and the reference
-  std::function<void(void* obj, const YAML::Node&, LoadContext&)> parse;
+  std::function<void(void* obj, const yaml::Node&, LoadContext&)> parse;
   // As parse, but all or nothing: the field keeps its value when the codec reports an error.
-  std::function<bool(void* obj, const YAML::Node&, LoadContext&)> assign;
+  std::function<bool(void* obj, const yaml::Node&, LoadContext&)> assign;
   std::function<nlohmann::json(const void* obj)> json;
   std::function<void(void* obj, const Remap&)> remap;
   std::function<void(void* obj, const char* name)> stamp;
@@ -55,6 +56,8 @@ struct FieldSet {
   std::vector<FieldInfo> fields;
   const FieldInfo* find(std::string_view n) const;
   std::string names() const;  // "a, b, c" for messages
+  std::vector<std::string> settableNames() const;
+  std::vector<std::string> allNames() const;  // state too
 };
 
 // A class-wide counter that a class shows to playtests (`expect: {static: ...}`).
@@ -81,6 +84,7 @@ struct TypeInfo {
   const OpInfo* op(std::string_view n) const;
   const OpInfo* op(std::string_view n, ArgKind k) const;
   std::string opNames() const;
+  std::vector<std::string> opList() const;
 };
 
 class Registry {
@@ -91,6 +95,7 @@ class Registry {
   const TypeInfo* find(std::type_index t) const;
   const TypeInfo& forObject(const Behaviour& b);  // registered type, or a generic one
   std::vector<const TypeInfo*> all() const;       // sorted by name
+  std::vector<std::string> names() const;         // sorted, for "unknown ..." messages
 
   // Stamps field names on a new component's references.
   static void stampFields(Behaviour& b);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/files/yamlfile.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 
 struct PendingComponent {
   Behaviour* component;
-  YAML::Node fields;
+  yaml::Node fields;
   GameObject* object;
   GameObject* templateRoot;  // null for scene objects
 };
@@ -27,20 +28,17 @@ class Reader {
   Reader(std::string file, const Content& content, Diagnostics& diags)
       : file_(std::move(file)), content_(content), diags_(diags) {}
 
-  void error(const YAML::Mark& m, std::string msg) { diags_.push_back(diagAt(file_, m, std::move(msg))); }
-  void error(const YAML::Node& n, std::string msg) { error(n.Mark(), std::move(msg)); }
+  void error(const yaml::Mark& m, std::string msg) { diags_.push_back(diagAt(file_, m, std::move(msg))); }
+  void error(const yaml::Node& n, std::string msg) { error(n.Mark(), std::move(msg)); }
 
-  bool scalarFloats(const YAML::Node& n, float* out, size_t count) {
+  bool scalarFloats(const yaml::Node& n, float* out, size_t count) {
     if (!n.IsSequence() || n.size() != count) return false;
-    try {
-      for (size_t i = 0; i < count; ++i) out[i] = n[i].as<float>();
-    } catch (const YAML::Exception&) {
-      return false;
-    }
+    for (size_t i = 0; i < count; ++i)
+      if (!n[i].read(out[i])) return false;
     return true;
   }
 
-  void readObjects(Scene& scene, const YAML::Node& list, GameObject* parent, bool templates, GameObject* templateRoot) {
+  void readObjects(Scene& scene, const yaml::Node& list, GameObject* parent, bool templates, GameObject* templateRoot) {
     if (!list.IsSequence()) {
       error(list, std::string(templates ? "templates" : parent ? "children" : "objects") + " expects a list of objects");
       return;
@@ -51,7 +49,7 @@ class Reader {
         error(node, "an object is a map with at least a name");
         continue;
       }
-      YAML::Node nameNode = node["name"];
+      yaml::Node nameNode = node["name"];
       if (!nameNode || !nameNode.IsScalar() || nameNode.Scalar().empty()) {
         error(node, "an object needs a name");
         continue;
@@ -69,29 +67,23 @@ class Reader {
     }
   }
 
-  void readObject(Scene& scene, GameObject& o, const YAML::Node& node, bool templates, GameObject* templateRoot) {
+  void readObject(Scene& scene, GameObject& o, const yaml::Node& node, bool templates, GameObject* templateRoot) {
     for (auto kv : node) {
       const std::string key = kv.first.Scalar();
-      const YAML::Node& v = kv.second;
+      const yaml::Node& v = kv.second;
       float f[3];
       if (key == "name") {
       } else if (key == "tag") {
         if (!v.IsScalar()) error(v, "tag expects a text");
         else o.setTag(v.Scalar());
       } else if (key == "layer") {
-        int layer = -1;
-        try {
-          layer = v.as<int>();
-        } catch (const YAML::Exception&) {
-        }
+        int32_t layer = -1;
+        if (!v.read(layer)) layer = -1;
         if (layer < 0 || layer > 31) error(v, "layer expects an integer from 0 to 31");
         else o.setLayer(layer);
       } else if (key == "active") {
-        try {
-          o.SetActive(v.as<bool>());
-        } catch (const YAML::Exception&) {
-          error(v, "active expects true or false");
-        }
+        if (bool on = true; v.read(on)) o.SetActive(on);
+        else error(v, "active expects true or false");
       } else if (key == "position") {
         if (!scalarFloats(v, f, 3)) error(v, "position expects [x, y, z]");
         else o.setLocalPosition({f[0], f[1], f[2]});
@@ -106,21 +98,22 @@ class Reader {
       } else if (key == "children") {
         readObjects(scene, v, &o, templates, templateRoot);
       } else {
-        error(kv.first, "unknown object key '" + key +
-                            "' (keys: name, tag, layer, active, position, rotation, scale, components, children)");
+        error(kv.first, unknownName("object key", key,
+                                    {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+                                    "keys"));
       }
     }
   }
 
-  void readComponents(GameObject& o, const YAML::Node& list, GameObject* templateRoot) {
+  void readComponents(GameObject& o, const yaml::Node& list, GameObject* templateRoot) {
     if (!list.IsSequence()) {
       error(list, "components expects a list, each entry 'Type: {fields}'");
       return;
     }
     for (const auto& entry : list) {
-      YAML::Node typeNode, fields;
+      yaml::Node typeNode, fields;
       if (entry.IsScalar()) {
-        typeNode = static_cast<const YAML::Node&>(entry);
+        typeNode = entry;
       } else if (entry.IsMap() && entry.size() == 1) {
         auto kv = *entry.begin();
         typeNode = kv.first;
@@ -132,7 +125,7 @@ class Reader {
       const std::string typeName = typeNode.Scalar();
       const TypeInfo* t = Registry::get().find(typeName);
       if (!t) {
-        error(typeNode, "unknown component type '" + typeName + "'" + suggest(typeName));
+        error(typeNode, unknownName("component type", typeName, Registry::get().names()));
         continue;
       }
       if (fields && !fields.IsNull() && !fields.IsMap()) {
@@ -142,18 +135,6 @@ class Reader {
       Behaviour& b = o.addComponent(t->create());
       if (fields && fields.IsMap()) pending_.push_back({&b, fields, &o, templateRoot});
     }
-  }
-
-  std::string suggest(const std::string& name) {
-    // A near miss in letter case is the usual slip in hand-written files.
-    for (const TypeInfo* t : Registry::get().all()) {
-      if (t->name.size() != name.size()) continue;
-      bool same = true;
-      for (size_t i = 0; i < name.size() && same; ++i)
-        same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(t->name[i]));
-      if (same) return " (did you mean '" + t->name + "'?)";
-    }
-    return "";
   }
 
   // Every path a reference can name, to what it names: the first root of a name whose rest
@@ -179,7 +160,7 @@ class Reader {
     }
     for (auto& p : pending_) {
       LoadContext ctx;
-      ctx.onError = [this](const YAML::Mark& m, const std::string& msg) { error(m, msg); };
+      ctx.onError = [this](const yaml::Mark& m, const std::string& msg) { error(m, msg); };
       GameObject* troot = p.templateRoot;
       ctx.findObject = [&paths, troot](std::string_view path) -> GameObject* {
         if (troot) {
@@ -190,15 +171,18 @@ class Reader {
         return it == paths.end() ? nullptr : it->second;
       };
       ctx.findTemplate = [&scene](std::string_view name) { return scene.findTemplate(name); };
+      ctx.knownPaths = [&paths] {
+        std::vector<std::string> known;
+        for (auto& [path, o] : paths) known.push_back(path);
+        std::sort(known.begin(), known.end());
+        return known;
+      };
       ctx.assets = &content_.assets();
       ctx.self = p.object;
       const TypeInfo& t = p.component->type();
-      if (YAML::Node en = p.fields["enabled"]) {
-        try {
-          p.component->setEnabled(en.as<bool>());
-        } catch (const YAML::Exception&) {
-          error(en, t.name + ".enabled expects true or false");
-        }
+      if (yaml::Node en = p.fields["enabled"]) {
+        if (bool on = true; en.read(on)) p.component->setEnabled(on);
+        else error(en, t.name + ".enabled expects true or false");
       }
       parseFields(t.self(*p.component), t.fields, p.fields, ctx, t.name, "enabled");
       checkExtents(t, t.self(*p.component), p.fields);
@@ -206,7 +190,7 @@ class Reader {
   }
 
   // A volume of negative size has no inside: its tests would silently never hit.
-  void checkExtents(const TypeInfo& t, const void* obj, const YAML::Node& fields) {
+  void checkExtents(const TypeInfo& t, const void* obj, const yaml::Node& fields) {
     static const std::pair<const char*, std::vector<const char*>> kExtents[] = {
         {"BoxCollider", {"size"}},
         {"SphereCollider", {"radius"}},
@@ -216,7 +200,7 @@ class Reader {
     for (const auto& [type, names] : kExtents) {
       if (t.name != type) continue;
       for (const char* name : names) {
-        const YAML::Node written = fields[name];
+        const yaml::Node written = fields[name];
         const FieldInfo* f = t.fields.find(name);
         if (!written || !f) continue;
         const nlohmann::json v = f->json(obj);
@@ -241,7 +225,7 @@ class Reader {
 
 namespace {
 
-std::unique_ptr<Scene> readScene(const YAML::Node& doc, const std::string& file, const std::string& name,
+std::unique_ptr<Scene> readScene(const yaml::Node& doc, const std::string& file, const std::string& name,
                                  int buildIndex, const Content& content, Diagnostics& diags) {
   const size_t before = diags.size();
   auto scene = std::make_unique<Scene>(name, buildIndex);
@@ -253,7 +237,7 @@ std::unique_ptr<Scene> readScene(const YAML::Node& doc, const std::string& file,
       const std::string key = kv.first.Scalar();
       if (key == "objects") reader.readObjects(*scene, kv.second, nullptr, false, nullptr);
       else if (key == "templates") reader.readObjects(*scene, kv.second, nullptr, true, nullptr);
-      else reader.error(kv.first, "unknown scene key '" + key + "' (keys: objects, templates)");
+      else reader.error(kv.first, unknownName("scene key", key, {"objects", "templates"}, "keys"));
     }
   }
   // Fields come after every object and component exists, so references resolve.
@@ -268,35 +252,23 @@ std::unique_ptr<Scene> readScene(const YAML::Node& doc, const std::string& file,
   return scene;
 }
 
-// The runtime loads scenes through here too: a shape no reader expected is an
-// error of the file, never the end of the game.
-std::unique_ptr<Scene> readSceneGuarded(const YAML::Node& doc, const std::string& file, const std::string& name,
-                                        int buildIndex, const Content& content, Diagnostics& diags) {
-  try {
-    return readScene(doc, file, name, buildIndex, content, diags);
-  } catch (const YAML::Exception& e) {
-    diags.push_back(diagAt(file, e.mark, "a value is not of the shape its reader expects (" + e.msg + ")"));
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const std::string& name, int buildIndex,
                                      const Content& content, Diagnostics& diags) {
   const size_t before = diags.size();
-  YAML::Node doc;
+  yaml::Document doc;
   if (!loadYamlFile(content.root(), path, "the scene file", doc, diags)) return nullptr;
-  auto scene = readSceneGuarded(doc, path.string(), name, buildIndex, content, diags);
+  auto scene = readScene(doc.root(), path.string(), name, buildIndex, content, diags);
   return diags.size() == before ? std::move(scene) : nullptr;
 }
 
 std::unique_ptr<Scene> loadSceneText(std::string_view text, const std::string& file, const std::string& name,
                                      int buildIndex, const Content& content, Diagnostics& diags) {
   const size_t before = diags.size();
-  YAML::Node doc;
+  yaml::Document doc;
   if (!parseYamlText(text, file, doc, diags)) return nullptr;
-  auto scene = readSceneGuarded(doc, file, name, buildIndex, content, diags);
+  auto scene = readScene(doc.root(), file, name, buildIndex, content, diags);
   return diags.size() == before ? std::move(scene) : nullptr;
 }
 
