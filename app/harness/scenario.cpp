@@ -14,6 +14,7 @@
 #include <yaml-cpp/depthguard.h>
 
 #include "host/core/nearest.hpp"
+#include "host/files/yamlfile.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
@@ -242,7 +243,8 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
     errors.push_back(diagAt(file, e.mark, "lists and maps nest deeper than " + std::to_string(kMaxNesting) + " levels"));
     return false;
   } catch (const YAML::ParserException& e) {
-    errors.push_back(diagAt(file, e.mark, e.msg));
+    const std::string hint = indentationHint(text, e.mark.line + 1, e.mark.column + 1, e.msg);
+    errors.push_back(diagAt(file, e.mark, hint.empty() ? e.msg : hint));
     return false;
   }
   if (!doc.IsMap()) {
@@ -635,14 +637,21 @@ bool ScenarioDriver::runNow(const YAML::Node& step, Runtime& rt, Diagnostics& er
 void ScenarioDriver::afterFrame(Runtime& rt) {
   Impl& d = *impl_;
   if (!d.traceSink) return;
-  for (auto& path : d.moved) {
-    GameObject* o = findPath(rt, path);
-    if (!o) continue;
+  // The objects steps moved, and the player wherever input took it.
+  std::vector<std::pair<std::string, GameObject*>> watched;
+  for (auto& path : d.moved)
+    if (GameObject* o = findPath(rt, path)) watched.emplace_back(path, o);
+  if (Scene* scene = rt.scene())
+    for (GameObject* o : scene->findWithTag("Player"))
+      if (!d.moved.count(o->path())) watched.emplace_back(o->path(), o);
+  for (auto& [path, o] : watched) {
     const glm::vec3 p = o->position();
     auto [it, fresh] = d.lastPosition.try_emplace(path, p);
     if (!fresh && glm::length(p - it->second) < 1e-4f) continue;
     it->second = p;
-    d.trace("position", path, {{"at", {p.x, p.y, p.z}}});
+    // Floats in their shortest form, as the timeline writes them.
+    const auto num = [](float v) { return std::stod(formatFloat(v)); };
+    d.trace("position", path, {{"at", {num(p.x), num(p.y), num(p.z)}}});
   }
 }
 

@@ -1,10 +1,14 @@
 #include "host/files/yamlfile.hpp"
 
+#include <yaml.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace dread {
@@ -89,7 +93,114 @@ bool inside(const std::filesystem::path& p, const std::filesystem::path& root) {
   return true;
 }
 
+// The parsers' complaints (yaml-cpp's, libyaml's) that mean a line does not line
+// up with the lines above it, or holds a ': ' where none may stand.
+bool startsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+bool colonMisplaced(const std::string& msg) {
+  return msg == YAML::ErrorMsg::MAP_VALUE || startsWith(msg, "mapping values are not allowed");
+}
+bool tabbed(const std::string& msg) {
+  return msg == YAML::ErrorMsg::TAB_IN_INDENTATION || startsWith(msg, "found a tab character");
+}
+bool aboutIndentation(const std::string& msg) {
+  return colonMisplaced(msg) || tabbed(msg) || msg == YAML::ErrorMsg::END_OF_MAP || msg == YAML::ErrorMsg::END_OF_SEQ ||
+         msg == YAML::ErrorMsg::BLOCK_ENTRY || startsWith(msg, "did not find expected key") ||
+         startsWith(msg, "did not find expected '-' indicator");
+}
+
+struct Line {
+  int number = 0;   // 1-based
+  int indent = 0;   // spaces before the first character
+  int key = 0;      // column of the key, after any "- "
+  bool item = false;
+  std::string word;  // the key, or the first word
+};
+
+Line lineAt(const std::vector<std::string>& lines, size_t i) {
+  Line l;
+  l.number = static_cast<int>(i) + 1;
+  const std::string& t = lines[i];
+  size_t c = t.find_first_not_of(' ');
+  if (c == std::string::npos) c = t.size();
+  l.indent = static_cast<int>(c);
+  l.item = c < t.size() && t[c] == '-' && (c + 1 == t.size() || t[c + 1] == ' ');
+  while (c < t.size() && t[c] == '-' && (c + 1 == t.size() || t[c + 1] == ' ')) c = t.find_first_not_of(' ', c + 1);
+  if (c == std::string::npos) c = t.size();
+  l.key = static_cast<int>(c);
+  const size_t end = t.find_first_of(":{[ ", c);
+  l.word = t.substr(c, end == std::string::npos ? std::string::npos : end - c);
+  if (l.word.empty()) l.word = t.substr(c, 16) + (t.size() > c + 16 ? "..." : "");  // a flow map or list
+  return l;
+}
+
+bool blank(const std::string& t) {
+  const size_t c = t.find_first_not_of(" \t\r");
+  return c == std::string::npos || t[c] == '#';
+}
+
+template <class Tree>
+bool loadInto(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what, Tree& doc,
+              Diagnostics& diags) {
+  std::string bytes, error;
+  if (!readContentFile(root, path, bytes, error)) {
+    diags.push_back({path.string(), 0, 0, "cannot read " + what + ": " + error});
+    return false;
+  }
+  return parseYamlText(bytes, path.string(), doc, diags);
+}
+
 }  // namespace
+
+std::string indentationHint(std::string_view text, int line, int column, const std::string& parserMessage) {
+  if (!aboutIndentation(parserMessage) || line < 1) return {};
+  std::vector<std::string> lines;
+  for (size_t i = 0, j; i <= text.size(); i = j + 1) {
+    j = text.find('\n', i);
+    if (j == std::string_view::npos) j = text.size();
+    std::string l(text.substr(i, j - i));
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(std::move(l));
+  }
+  if (static_cast<size_t>(line) > lines.size()) return {};
+  const size_t at = static_cast<size_t>(line) - 1;
+  const std::string& t = lines[at];
+  const size_t lead = t.find_first_not_of(" \t");
+  if (t.substr(0, lead == std::string::npos ? t.size() : lead).find('\t') != std::string::npos ||
+      tabbed(parserMessage))
+    return "bad indentation: line " + std::to_string(line) + " is indented with a tab; YAML indents with spaces only";
+  if (blank(t)) return {};
+  const Line here = lineAt(lines, at);
+  // A value that holds ": " after the key's own is a new key to the parser.
+  const size_t colon = t.find(": ", static_cast<size_t>(here.key));
+  if (colonMisplaced(parserMessage) && colon != std::string::npos && column - 1 > static_cast<int>(colon))
+    return "line " + std::to_string(line) + " ('" + here.word +
+           "') holds a second ': ' after its key; a text that contains ': ' needs quotes";
+  // The lines above that open the levels this one could belong to: the nearest
+  // one, then each that stands further out than all below it.
+  std::vector<Line> above;
+  int outermost = 1 << 30, outermostKey = 1 << 30;
+  for (size_t i = at; i-- > 0;) {
+    if (blank(lines[i])) continue;
+    Line l = lineAt(lines, i);
+    if (!above.empty() && l.indent >= outermost && l.key >= outermostKey) continue;
+    above.push_back(l);
+    outermost = std::min(outermost, l.indent);
+    outermostKey = std::min(outermostKey, l.key);
+    if (l.indent == 0) break;
+  }
+  if (above.empty()) return {};
+  const auto col = [](int c) { return "column " + std::to_string(c + 1); };
+  const std::string where = "line " + std::to_string(line) + " ('" + here.word + "')";
+  const Line& prev = above.front();
+  if (here.item && prev.item && here.indent != prev.indent && here.indent < prev.key)
+    return "bad indentation: the '- ' of " + where + " stands in " + col(here.indent) + ", but the item above it (line " +
+           std::to_string(prev.number) + ") in " + col(prev.indent) + "; the items of one list stand in the same column";
+  std::string keys;
+  for (const Line& l : above)
+    keys += (keys.empty() ? "" : ", ") + ("'" + l.word + "' (line " + std::to_string(l.number) + ") in " + col(l.key));
+  return "bad indentation: " + where + " starts in " + col(here.key) + ", which lines up with no key above it: " + keys +
+         "; the keys of one map stand in the same column, and what belongs to a key stands further in than the key";
+}
 
 bool checkYamlTree(const YAML::Node& doc, const std::string& file, Diagnostics& diags) {
   return TreeCheck(file, diags).run(doc);
@@ -142,7 +253,8 @@ bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& d
     diags.push_back(diagAt(file, e.mark, "lists and maps are nested too deep (" + e.msg + ")"));
     return false;
   } catch (const YAML::ParserException& e) {
-    diags.push_back(diagAt(file, e.mark, e.msg));
+    const std::string hint = indentationHint(text, e.mark.line + 1, e.mark.column + 1, e.msg);
+    diags.push_back(diagAt(file, e.mark, hint.empty() ? e.msg : hint));
     return false;
   } catch (const YAML::Exception& e) {
     diags.push_back(diagAt(file, e.mark, e.msg));
@@ -153,12 +265,220 @@ bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& d
 
 bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,
                   YAML::Node& doc, Diagnostics& diags) {
-  std::string bytes, error;
-  if (!readContentFile(root, path, bytes, error)) {
-    diags.push_back({path.string(), 0, 0, "cannot read " + what + ": " + error});
-    return false;
+  return loadInto(root, path, what, doc, diags);
+}
+
+}  // namespace dread
+
+// ---- scene files: libyaml events into a yaml::Document ---------------------------
+
+namespace dread {
+
+namespace {
+
+yaml::Mark markOf(const yaml_mark_t& m) {
+  return {static_cast<int>(m.index), static_cast<int>(m.line), static_cast<int>(m.column)};
+}
+
+bool nullText(std::string_view s) { return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL"; }
+
+// Builds the tree from the parser's events and applies the refusals as it goes:
+// nothing walks the finished tree again.
+class EventReader {
+ public:
+  EventReader(yaml::Document& doc, const std::string& file, Diagnostics& diags) : doc_(doc), file_(file), diags_(diags) {}
+
+  bool run(std::string_view text) {
+    yaml_parser_t parser;
+    if (!yaml_parser_initialize(&parser)) {
+      fail({}, "the YAML reader could not start");
+      return false;
+    }
+    // An empty view may hold no pointer at all, which libyaml refuses.
+    static const unsigned char kNothing[1] = {0};
+    const auto* bytes = text.empty() ? kNothing : reinterpret_cast<const unsigned char*>(text.data());
+    yaml_parser_set_input_string(&parser, bytes, text.size());
+    bool ok = true, done = false;
+    while (ok && !done) {
+      yaml_event_t e;
+      if (!yaml_parser_parse(&parser, &e)) {
+        std::string msg = parser.problem ? parser.problem : "the text is not valid YAML";
+        if (parser.context) msg += std::string(" (") + parser.context + ")";
+        const yaml::Mark at = markOf(parser.problem ? parser.problem_mark : parser.context_mark);
+        std::string hint = indentationHint(text, at.line + 1, at.column + 1, msg);
+        fail(at, hint.empty() ? std::move(msg) : std::move(hint));
+        ok = false;
+        break;
+      }
+      ok = event(e, done);
+      yaml_event_delete(&e);
+    }
+    yaml_parser_delete(&parser);
+    // Repeated keys are found as each map closes; they are reported in file order.
+    std::stable_sort(repeated_.begin(), repeated_.end(), [](const Diagnostic& a, const Diagnostic& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    diags_.insert(diags_.end() - static_cast<std::ptrdiff_t>(ok ? 0 : 1), repeated_.begin(), repeated_.end());
+    if (ok && !rootSet_) doc_.setRoot(doc_.null());
+    return ok;
   }
-  return parseYamlText(bytes, path.string(), doc, diags);
+
+ private:
+  struct Open {
+    yaml::Type type;
+    yaml::Mark mark;
+    size_t first;  // its items' start in kids_
+    uint64_t weight = 1;
+    std::string anchor;
+  };
+  struct Anchor {
+    yaml::Node node;
+    yaml::Mark mark;
+    uint64_t weight = 0;
+    bool open = false;
+  };
+
+  void fail(const yaml::Mark& m, std::string msg) { diags_.push_back(diagAt(file_, m, std::move(msg))); }
+
+  // Where a value is written for a message: a list or map that is the value of a
+  // map entry is shown at its key.
+  yaml::Mark placeOf(const yaml::Mark& own, bool container) const {
+    if (container && !open_.empty() && open_.back().type == yaml::Type::Map && (kids_.size() - open_.back().first) % 2 == 1)
+      return kids_.back().mark();
+    return own;
+  }
+
+  void add(yaml::Node n, uint64_t weight) {
+    if (open_.empty()) {
+      doc_.setRoot(n);
+      rootSet_ = true;
+      return;
+    }
+    kids_.push_back(n);
+    open_.back().weight += weight;
+  }
+
+  bool event(const yaml_event_t& e, bool& done) {
+    const yaml::Mark at = markOf(e.start_mark);
+    switch (e.type) {
+      case YAML_DOCUMENT_END_EVENT:  // only the first document counts
+      case YAML_STREAM_END_EVENT:
+        done = true;
+        return true;
+      case YAML_SCALAR_EVENT: {
+        const auto& s = e.data.scalar;
+        const std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
+        const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE && !s.tag;
+        yaml::Node n = plain && nullText(text) ? doc_.null(at) : doc_.scalar(std::string(text), at, plain);
+        if (s.anchor) anchors_[reinterpret_cast<const char*>(s.anchor)] = {n, at, 1, false};
+        add(n, 1);
+        return true;
+      }
+      case YAML_ALIAS_EVENT: {
+        const auto it = anchors_.find(reinterpret_cast<const char*>(e.data.alias.anchor));
+        if (it == anchors_.end()) {
+          fail(at, "the referenced anchor is not defined");
+          return false;
+        }
+        const Anchor& a = it->second;
+        if (a.open) {
+          fail(placeOf(a.mark, true), "an alias here refers to a value that contains it (cyclic aliases are refused)");
+          return false;
+        }
+        aliased_ += a.weight;
+        if (aliased_ > kMaxYamlValues) {
+          fail(at, "the file's aliases expand to more than " + std::to_string(kMaxYamlValues) +
+                       " values (an alias counts each time it is used)");
+          return false;
+        }
+        add(a.node, a.weight);
+        return true;
+      }
+      case YAML_SEQUENCE_START_EVENT:
+      case YAML_MAPPING_START_EVENT: {
+        if (open_.size() >= static_cast<size_t>(kMaxYamlDepth)) {
+          fail(placeOf(at, true), "lists and maps are nested deeper than " + std::to_string(kMaxYamlDepth) + " levels");
+          return false;
+        }
+        const yaml_char_t* anchor = e.type == YAML_SEQUENCE_START_EVENT ? e.data.sequence_start.anchor : e.data.mapping_start.anchor;
+        Open o{e.type == YAML_SEQUENCE_START_EVENT ? yaml::Type::Sequence : yaml::Type::Map, at, kids_.size(), 1, {}};
+        if (anchor) {
+          o.anchor = reinterpret_cast<const char*>(anchor);
+          anchors_[o.anchor] = {yaml::Node(), at, 0, true};
+        }
+        open_.push_back(std::move(o));
+        return true;
+      }
+      case YAML_SEQUENCE_END_EVENT:
+      case YAML_MAPPING_END_EVENT: {
+        Open o = std::move(open_.back());
+        open_.pop_back();
+        const yaml::Node* kids = kids_.data() + o.first;
+        const size_t n = kids_.size() - o.first;
+        if (o.type == yaml::Type::Map) findRepeated(kids, n);
+        yaml::Node node = o.type == yaml::Type::Map ? doc_.map(kids, n, o.mark) : doc_.sequence(kids, n, o.mark);
+        kids_.resize(o.first);
+        if (!o.anchor.empty()) anchors_[o.anchor] = {node, o.mark, o.weight, false};
+        add(node, o.weight);
+        return true;
+      }
+      default:
+        return true;
+    }
+  }
+
+  void findRepeated(const yaml::Node* kids, size_t n) {
+    for (size_t i = 2; i < n; i += 2) {
+      if (!kids[i].IsScalar()) continue;
+      for (size_t j = 0; j < i; j += 2)
+        if (kids[j].IsScalar() && kids[j].Scalar() == kids[i].Scalar()) {
+          repeated_.push_back(diagAt(file_, kids[i].mark(), "key '" + kids[i].Scalar() + "' is given twice in this map"));
+          break;
+        }
+    }
+  }
+
+  yaml::Document& doc_;
+  const std::string& file_;
+  Diagnostics& diags_;
+  std::vector<Open> open_;
+  std::vector<yaml::Node> kids_;  // items of every open list and map, innermost last
+  std::unordered_map<std::string, Anchor> anchors_;
+  std::vector<Diagnostic> repeated_;
+  uint64_t aliased_ = 0;
+  bool rootSet_ = false;
+};
+
+}  // namespace
+
+bool parseYamlText(std::string_view text, const std::string& file, yaml::Document& doc, Diagnostics& diags) {
+  return EventReader(doc, file, diags).run(text);
+}
+
+bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,
+                  yaml::Document& doc, Diagnostics& diags) {
+  return loadInto(root, path, what, doc, diags);
+}
+
+yaml::Node copyYaml(const YAML::Node& n, yaml::Document& doc) {
+  const YAML::Mark ym = n.Mark();
+  const yaml::Mark m{ym.pos, ym.line, ym.column};
+  if (!n.IsDefined()) return yaml::Node();
+  if (n.IsScalar()) return doc.scalar(n.Scalar(), m, n.Tag() == "?");
+  if (n.IsSequence()) {
+    std::vector<yaml::Node> items;
+    for (const auto& item : n) items.push_back(copyYaml(item, doc));
+    return doc.sequence(items, m);
+  }
+  if (n.IsMap()) {
+    std::vector<yaml::Node> kv;
+    for (const auto& e : n) {
+      kv.push_back(copyYaml(e.first, doc));
+      kv.push_back(copyYaml(e.second, doc));
+    }
+    return doc.map(kv.data(), kv.size(), m);
+  }
+  return doc.null(m);
 }
 
 }  // namespace dread
