@@ -259,7 +259,9 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
       start = values::text(v, "start", error);
     } else if (key == "content") {
       const std::string c = values::text(v, "content", error);
-      if (!c.empty()) {
+      if (c.find('\0') != std::string::npos) {
+        error(v, "content names a folder whose name holds a NUL character");
+      } else if (!c.empty()) {
         content = (dir / c).lexically_normal();
         if (!std::filesystem::exists(content / "build.yaml"))
           error(v, "content names '" + c + "', which holds no build.yaml (the folder is relative to this file)");
