@@ -19,7 +19,10 @@ build-asan: bootstrap
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Chapter 1 played through headless on the player's input alone; prints the summary.
-demo: build
+# Builds the command alone: the tests and benchmarks wait for make test and make bench.
+demo: bootstrap
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target dread
 	$(BUILD)/dread run content/scenarios/walkthrough/chapter1.yaml --quiet
 
 # A window on the game: the main menu, or SCENE=level1. Keyboard and mouse; F1 hides the inspector.

@@ -1,11 +1,15 @@
 // dread: runs automated playtests of the game and checks its content.
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
 #include "host/files/content.hpp"
 #include "app/harness/check.hpp"
+#include "app/harness/runner.hpp"
 #include "app/harness/scenario.hpp"
 #include "app/harness/snapshots.hpp"
 #include "app/reference/reference.hpp"
@@ -21,23 +25,30 @@ int main(int argc, char** argv) {
       "dread: the game logic of a first-person horror game and the runtime it runs on.\n"
       "Plays automated playtests (scenarios) against the content and checks content files."};
   app.require_subcommand(1);
-  app.footer(
-      "Examples:\n"
-      "  dread run content/scenarios/demo.yaml            play the demo and print its timeline\n"
-      "  dread run SCENARIO --trace run.jsonl --quiet     failures only, every event to a file\n"
-      "  dread check content                              check every scene and scenario of the game\n"
-      "The scene file and scenario formats are described in host/README.md.");
 
   ScenarioOptions opt;
-  fs::path scenario;
+  std::vector<std::string> runPaths, patterns;
+  RunnerOptions many;
+  many.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   auto* run = app.add_subcommand("run",
-                                 "Play a scenario and print its timeline. Exit 0 when every expectation holds, "
-                                 "1 when some fail, 2 for an invalid scenario or content.");
-  run->add_option("SCENARIO", scenario, "scenario file (YAML or JSON)")
+                                 "Play a scenario and print its timeline; or several, given as files and folders, in "
+                                 "parallel with a line each. Exit 0 when every expectation holds, 1 when some fail, "
+                                 "2 for an invalid scenario or content (and for a wrong command line).");
+  run->add_option("SCENARIO", runPaths,
+                  "playtest files (YAML or JSON), or folders: every playtest beneath them, in sorted order")
       ->required()
-      ->check(CLI::ExistingFile)
+      ->check(CLI::ExistingPath)
+      ->type_name("PATH...");
+  run->add_option("-k", patterns,
+                  "only playtests whose path holds PATTERN (*, ? and [..] are wildcards); given twice, either")
+      ->type_name("PATTERN");
+  run->add_option("-j,--jobs", many.jobs, "playtests run at once, each in a process of its own (default: the cores)")
+      ->check(CLI::Range(1, 256))
+      ->type_name("N");
+  run->add_option("--junit", many.junitPath, "also write a JUnit XML report, one testcase per playtest")->type_name("FILE");
+  run->add_option("--trace", opt.tracePath,
+                  "also write every event to FILE as JSON Lines (several playtests: their traces one after another)")
       ->type_name("FILE");
-  run->add_option("--trace", opt.tracePath, "also write every event to FILE as JSON Lines")->type_name("FILE");
   run->add_option("--prefs", opt.prefsPath,
                   "preference store file to use; created if absent, and a damaged one is moved aside; "
                   "a file that is not a store is refused and left alone "
@@ -51,7 +62,13 @@ int main(int argc, char** argv) {
       "The run simulates time: frames of the scenario's frameTime, as fast as the machine goes.\n"
       "The scenario's 'content:' may name any folder that holds a build.yaml (test content, say), relative to\n"
       "the scenario file; without it, the nearest folder with a build.yaml at or above the file is used.\n"
-      "Limits: at most 24 hours of play (until, at) and 10,000,000 frames; frameTime from 0.0001 to 1.");
+      "Limits: at most 24 hours of play (until, at) and 10,000,000 frames; frameTime from 0.0001 to 1.\n"
+      "One file prints its timeline. Several files, a folder or -k print a line per playtest as it ends\n"
+      "([3/12] PASS FILE  8 passed), its failures beneath it, then a summary; colour on a terminal unless NO_COLOR.\n"
+      "Examples:\n"
+      "  dread run content/scenarios/demo.yaml                  the timeline of one playtest\n"
+      "  dread run content/scenarios -k 'story/*door' -j 4      matching playtests, four at a time\n"
+      "  dread run content tests/content --junit report.xml     every playtest, with a report for CI");
   std::string snapshots;
   run->add_option("--snapshots", snapshots,
                   "folder for the pictures that `snapshot` steps write (default: snapshots, in the working folder)")
@@ -64,6 +81,12 @@ int main(int argc, char** argv) {
                                  "Validate a scene file, or a content folder (build manifest, assets, every scene and "
                                  "scenario), without running it. Errors are FILE:LINE:COL: error: MESSAGE; exit 2 if any.");
   chk->add_option("PATH", target, "scene file, playtest file, or content folder holding build.yaml")->required()->type_name("PATH");
+  chk->footer(
+      "Examples:\n"
+      "  dread check content                              the manifest, assets, every scene and playtest of the game\n"
+      "  dread check content/scenes/level1.yaml           one scene, against the manifest and assets of its folder\n"
+      "  dread check content/scenarios/demo.yaml          one playtest: its steps, and its paths in its start scene\n"
+      "Warnings (FILE:LINE:COL: warning: ...) do not change the exit code.\n");
 
   std::string describeType;
   bool describeMarkdown = false;
@@ -75,15 +98,72 @@ int main(int argc, char** argv) {
   desc->footer("Regenerate the committed reference: dread describe --markdown > docs/components.md");
 
   auto& viewCommands = view::addCommands(app);
+  // After the subcommands, which would otherwise take it as their own.
+  app.footer(
+      "Examples:\n"
+      "  dread run content/scenarios/demo.yaml            play the demo and print its timeline\n"
+      "  dread run content tests/content -k walkthrough   every playtest whose path holds the word, in parallel\n"
+      "  dread run SCENARIO --trace run.jsonl --quiet     failures only, every event to a file\n"
+      "  dread check content                              check every scene and scenario of the game\n"
+      "The scene file and scenario formats are described in host/README.md.");
 
-  CLI11_PARSE(app, argc, argv);
+  // A wrong command line is exit 2, as an invalid playtest is, with the one line that says what to do.
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::string command = "dread";
+    for (auto* sub : app.get_subcommands()) command += " " + sub->get_name();
+    std::cerr << command << ": " << e.what() << " (" << command << " --help shows the usage)\n";
+    return 2;
+  }
   if (auto code = view::runCommands(viewCommands)) return *code;
 
   if (*run) {
-    if (!snapshots.empty()) setSnapshotFolder(snapshots);
-    ScenarioResult r = runScenario(scenario, opt, std::cout, std::cerr);
-    if (r.invalid) return 2;
-    return r.failed > 0 || (opt.strict && r.warnings > 0) ? 1 : 0;
+    const bool one = runPaths.size() == 1 && patterns.empty() && !fs::is_directory(runPaths[0]);
+    if (one) {
+      // One file: its timeline, as ever (the form that ctest and the cross-build comparison read).
+      if (!snapshots.empty()) setSnapshotFolder(snapshots);
+      ScenarioResult r = runScenario(runPaths[0], opt, std::cout, std::cerr);
+      if (!many.junitPath.empty()) {
+        PlaytestOutcome o{runPaths[0], r.passed, r.failed, r.warnings, r.invalid, r.failures, r.errors, 0.0};
+        if (!writeJunit(many.junitPath, {o}, opt.strict)) {
+          std::cerr << many.junitPath << ": error: cannot write the JUnit report\n";
+          return 2;
+        }
+      }
+      if (r.invalid) return 2;
+      return r.failed > 0 || (opt.strict && r.warnings > 0) ? 1 : 0;
+    }
+    if (!opt.prefsPath.empty()) {
+      std::cerr << "dread: --prefs names one store, and playtests run side by side would share it; give one file "
+                   "(dread run --help shows the usage)\n";
+      return 2;
+    }
+    Diagnostics errors;
+    const auto files = collectPlaytests(runPaths, patterns, errors);
+    for (auto& d : errors) std::cerr << d.format() << "\n";
+    if (!errors.empty()) return 2;
+    if (files.empty()) {
+      std::string shown;
+      for (auto& k : patterns) shown += (shown.empty() ? "" : " or ") + ("'" + k + "'");
+      std::cerr << "dread: no playtest " << (patterns.empty() ? "found" : "matches -k " + shown)
+                << " (dread run --help shows the usage)\n";
+      return 2;
+    }
+    many.quiet = opt.quiet;
+    many.strict = opt.strict;
+    many.tracePath = opt.tracePath;
+    many.snapshots = snapshots;
+    many.colour = colourFor(STDOUT_FILENO);
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    return runPlaytests(ec ? std::string(argv[0]) : self, files, many, std::cout, std::cerr);
   }
   if (*chk) return checkPath(target, std::cout, std::cerr);
   if (*desc) return describeTypes(describeType, describeMarkdown, std::cout, std::cerr);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/platform/physics.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/files/scenefile.hpp"
 #include "host/services.hpp"
@@ -37,7 +38,7 @@ Runtime::~Runtime() {
 void Runtime::requestScene(std::string_view name) {
   auto idx = content.indexOf(name);
   if (!idx) {
-    warn("Scene '" + std::string(name) + "' is not in the build manifest; it is not loaded");
+    warn("Scene '" + std::string(name) + "' is not in the build manifest; it is not loaded" + didYouMean(name, content.scenes()));
     return;
   }
   pendingScene_ = *idx;

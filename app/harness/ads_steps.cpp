@@ -21,6 +21,7 @@
 
 #include "app/harness/scenario.hpp"
 #include "app/harness/steps.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/timeline.hpp"
 #include "host/platform/ads.hpp"
 #include "host/runtime.hpp"
@@ -46,6 +47,17 @@ const AnswerKind kKinds[] = {
     {"interstitial", "closed, unavailable", -1, &AdsScript::interstitial},
     {"rewarded", "completed, skipped, unavailable", -1, &AdsScript::rewarded},
 };
+
+// "A, B, C" as a list, for the nearest name.
+std::vector<std::string> errorList(const std::string& joined) {
+  std::vector<std::string> out;
+  for (size_t i = 0, j; i < joined.size(); i = j + 2) {
+    j = joined.find(", ", i);
+    if (j == std::string::npos) j = joined.size();
+    out.push_back(joined.substr(i, j - i));
+  }
+  return out;
+}
 
 bool errorByName(int kind, const std::string& n, int32_t& out) {
   bool ok = false;
@@ -76,7 +88,8 @@ bool readAnswer(const AnswerKind& k, const YAML::Node& n, AdsAnswer& a, const Er
       if (key == "fail") {
         if (!kv.second.IsScalar() || !errorByName(k.errors, kv.second.Scalar(), a.error))
           return bad(kv.second, "unknown " + std::string(k.key) + " error '" + (kv.second.IsScalar() ? kv.second.Scalar() : "") +
-                                    "' (errors: " + errorNames(k.errors) + ")");
+                                    "' (errors: " + errorNames(k.errors) + ")" +
+                                    (kv.second.IsScalar() ? didYouMean(kv.second.Scalar(), errorList(errorNames(k.errors))) : ""));
       } else if (key == "message") {
         if (!kv.second.IsScalar()) return bad(kv.second, "message expects a text");
         a.message = kv.second.Scalar();
@@ -133,7 +146,8 @@ void readStep(const YAML::Node& step, const ErrorFn& error, AdsScript* script) {
     for (const auto& c : kKinds)
       if (key == c.key) kind = &c;
     if (!kind) {
-      error(kv.first, "unknown ads key '" + key + "' (keys: delay, init, load, show, mediation, interstitial, rewarded)");
+      error(kv.first,
+            unknownName("ads key", key, {"delay", "init", "load", "show", "mediation", "interstitial", "rewarded"}, "keys"));
       continue;
     }
     std::vector<AdsAnswer> answers;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/harness/steps.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/timeline.hpp"
@@ -21,8 +22,9 @@ void checkCall(const YAML::Node& s, const StepError& error) {
   const std::string& text = op.Scalar();
   const std::string type = text.substr(0, text.find('.')), name = text.substr(text.find('.') + 1);
   const TypeInfo* t = Registry::get().find(type);
-  if (!t) error(op, "unknown component type '" + type + "'");
-  else if (!t->op(name)) error(op, t->name + " has no operation '" + name + "' (operations: " + t->opNames() + ")");
+  if (!t) error(op, unknownName("component type", type, Registry::get().names()));
+  else if (!t->op(name))
+    error(op, t->name + " has no operation '" + name + "' (operations: " + t->opNames() + ")" + didYouMean(name, t->opList()));
   if (s["arg"]) values::value(s["arg"], "arg", error);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/harness/scenario.hpp"
 #include "host/core/gameobject.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/files/scenefile.hpp"
@@ -59,6 +60,18 @@ bool couldExist(const Scene& scene, const std::string& path) {
   for (auto& o : scene.templates())
     if (named(*o)) return true;
   return false;
+}
+
+// Every path of a scene's objects, for the nearest one to a mistyped path.
+std::vector<std::string> pathsOf(const Scene& scene) {
+  std::vector<std::string> out;
+  std::function<void(const GameObject&, const std::string&)> walk = [&](const GameObject& o, const std::string& at) {
+    const std::string p = at.empty() ? o.name() : at + "/" + o.name();
+    out.push_back(p);
+    for (auto& c : o.children()) walk(*c, p);
+  };
+  for (auto& o : scene.roots()) walk(*o, "");
+  return out;
 }
 
 bool bears(const GameObject& o, const std::string& component) {
@@ -117,7 +130,9 @@ void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warni
   if (!content.indexOf(sc.start)) {
     std::string names;
     for (auto& n : content.scenes()) names += (names.empty() ? "" : ", ") + n;
-    errors.push_back({sc.file, 0, 0, "start scene '" + sc.start + "' is not in the build manifest (scenes: " + names + ")"});
+    errors.push_back({sc.file, 0, 0,
+                      "start scene '" + sc.start + "' is not in the build manifest (scenes: " + names + ")" +
+                          didYouMean(sc.start, content.scenes())});
     return;
   }
   std::map<std::string, std::unique_ptr<Scene>> scenes;
@@ -145,7 +160,8 @@ void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warni
       GameObject* o = findPath(*scene, u.path);
       // Warnings: what a run makes (copies, components added in code) the file cannot show.
       if (!o && !couldExist(*scene, u.path))
-        warnings.push_back(diagAt(sc.file, u.at.Mark(), "no object at '" + u.path + "' in scene " + span->scene));
+        warnings.push_back(diagAt(sc.file, u.at.Mark(),
+                                  "no object at '" + u.path + "' in scene " + span->scene + didYouMean(u.path, pathsOf(*scene))));
       else if (o && !u.component.empty() && !bears(*o, u.component))
         warnings.push_back(
             diagAt(sc.file, u.at.Mark(), "'" + u.path + "' in scene " + span->scene + " has no " + u.component));

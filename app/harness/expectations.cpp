@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/harness/steps.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
@@ -33,6 +34,7 @@ void scene(const YAML::Node& v, ExpectContext& ctx) {
   Runtime& rt = ctx.runtime();
   const std::string want = v.Scalar();
   const std::string got = rt.scene() ? rt.scene()->name() : "";
+  ctx.observed(got);
   ctx.verdict(got == want, "scene " + want, "the scene is " + got);
 }
 
@@ -42,10 +44,12 @@ void active(const YAML::Node& v, ExpectContext& ctx) {
     const bool want = values::boolean(p.second, "active", values::inRun(ctx));
     GameObject* o = ctx.find(path);
     if (!o) ctx.verdict(false, "active " + path, "no object at that path");
-    else
+    else {
+      ctx.observed(o->activeInHierarchy());
       ctx.verdict(o->activeInHierarchy() == want, "active " + path + " " + (want ? "true" : "false"),
                   std::string("it is ") + (o->activeInHierarchy() ? "active" : "inactive") +
                       (o->activeSelf() && !o->activeInHierarchy() ? " (a parent is inactive)" : ""));
+    }
   }
 }
 
@@ -54,6 +58,7 @@ void exists(const YAML::Node& v, ExpectContext& ctx) {
     const std::string path = p.first.Scalar();
     const bool want = values::boolean(p.second, "exists", values::inRun(ctx));
     const bool got = ctx.find(path) != nullptr;
+    ctx.observed(got);
     ctx.verdict(got == want, "exists " + path + " " + (want ? "true" : "false"), got ? "it exists" : "it does not exist");
   }
 }
@@ -65,7 +70,10 @@ void text(const YAML::Node& v, ExpectContext& ctx) {
     GameObject* o = ctx.find(path);
     Text* t = o ? o->get<Text>() : nullptr;
     if (!t) ctx.verdict(false, "text " + path, o ? "the object has no Text" : "no object at that path");
-    else ctx.verdict(t->text() == want, "text " + path + " \"" + want + "\"", "it reads \"" + t->text() + "\"");
+    else {
+      ctx.observed(t->text());
+      ctx.verdict(t->text() == want, "text " + path + " \"" + want + "\"", "it reads \"" + t->text() + "\"");
+    }
   }
 }
 
@@ -91,6 +99,7 @@ void prefs(const YAML::Node& v, ExpectContext& ctx) {
     const bool typeOk = std::holds_alternative<int32_t>(it->second) ? want.is_number_integer()
                         : std::holds_alternative<float>(it->second) ? want.is_number_float()
                                                                      : want.is_string();
+    ctx.observed(got);
     ctx.verdict(typeOk && values::matches(got, want), what,
                 "it holds " + values::show(got) + (typeOk ? "" : " (of another type)"));
   }
@@ -111,12 +120,14 @@ void checkNoPrefs(const YAML::Node& v, const StepError& e) {
 void timeScale(const YAML::Node& v, ExpectContext& ctx) {
   const float want = values::floatValue(v, "timeScale", values::inRun(ctx));
   const float got = ctx.runtime().time.timeScale;
+  ctx.observed(got);
   ctx.verdict(std::fabs(got - want) < 1e-6f, "timeScale " + formatFloat(want), "it is " + formatFloat(got));
 }
 
 void volume(const YAML::Node& v, ExpectContext& ctx) {
   const float want = values::floatValue(v, "volume", values::inRun(ctx));
   const float got = ctx.runtime().listenerVolume();
+  ctx.observed(got);
   ctx.verdict(std::fabs(got - want) < 1e-6f, "volume " + formatFloat(want), "it is " + formatFloat(got));
 }
 
@@ -153,6 +164,7 @@ void field(const std::string& target, const nlohmann::json& want, ExpectContext&
     }
     sub = next;
   }
+  ctx.observed(got);
   ctx.verdict(values::matches(got, want), what, "it is " + values::show(got));
 }
 
@@ -358,9 +370,10 @@ void checkFields(const YAML::Node& v, const StepError& e) {
     }
     const TypeInfo* t = Registry::get().find(type);
     const std::string first = fieldPath.substr(0, fieldPath.find('.'));
-    if (!t) e(kv.first, "unknown component type '" + type + "'");
+    if (!t) e(kv.first, unknownName("component type", type, Registry::get().names()));
     else if (!t->fields.find(first) && first != "enabled")
-      e(kv.first, t->name + " has no field '" + first + "' (fields: " + t->fields.names() + ")");
+      e(kv.first, t->name + " has no field '" + first + "' (fields: " + t->fields.names() + ")" +
+                      didYouMean(first, t->fields.allNames()));
   }
 }
 

@@ -15,6 +15,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/harness/steps.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"  // before codec.hpp, which it completes
 #include "host/core/codec.hpp"
@@ -110,7 +111,8 @@ void checkHas(const YAML::Node& v, const StepError& e) {
   for (auto kv : v) {
     if (!values::map(kv.second, "has", e)) continue;
     for (auto c : kv.second) {
-      if (!Registry::get().find(c.first.Scalar())) e(c.first, "unknown component type '" + c.first.Scalar() + "'");
+      if (!Registry::get().find(c.first.Scalar()))
+        e(c.first, unknownName("component type", c.first.Scalar(), Registry::get().names()));
       values::boolean(c.second, "has", e);
     }
   }
@@ -170,13 +172,14 @@ void checkStatic(const YAML::Node& v, const StepError& e) {
     if (staticNamed(text)) continue;
     const size_t dot = text.find('.');
     const TypeInfo* t = dot == std::string::npos ? nullptr : Registry::get().find(text.substr(0, dot));
-    std::string names;
+    std::vector<std::string> names;
     if (t)
-      for (auto& s : t->statics) names += (names.empty() ? "" : ", ") + s.name;
+      for (auto& s : t->statics) names.push_back(s.name);
     e(kv.first, dot == std::string::npos ? "static expects \"Type.name\""
-                : !t                     ? "unknown component type '" + text.substr(0, dot) + "'"
-                                         : t->name + " has no class-wide counter '" + text.substr(dot + 1) +
-                                               "' (counters: " + (names.empty() ? "none" : names) + ")");
+                : !t                     ? unknownName("component type", text.substr(0, dot), Registry::get().names())
+                                         : t->name + " has no class-wide counter '" + text.substr(dot + 1) + "' (counters: " +
+                                               joinNames(names) + ")" +
+                                               didYouMean(text.substr(dot + 1), names));
   }
 }
 

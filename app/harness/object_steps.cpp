@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/harness/steps.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"  // before codec.hpp, which it completes
 #include "host/core/codec.hpp"
@@ -31,12 +32,13 @@ bool splitTarget(const YAML::Node& n, FieldTarget& t, const StepError& error) {
   t = {text.substr(0, slash), text.substr(slash + 1, dot - slash - 1), text.substr(dot + 1)};
   const TypeInfo* type = Registry::get().find(t.type);
   if (!type) {
-    error(n, "unknown component type '" + t.type + "'");
+    error(n, unknownName("component type", t.type, Registry::get().names()));
     return false;
   }
   const FieldInfo* f = type->fields.find(t.field);
   if (!f) {
-    error(n, type->name + " has no field '" + t.field + "' (fields: " + type->fields.names() + ")");
+    error(n, type->name + " has no field '" + t.field + "' (fields: " + type->fields.names() + ")" +
+                 didYouMean(t.field, type->fields.settableNames()));
     return false;
   }
   if (!f->settable) {

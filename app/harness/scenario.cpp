@@ -13,6 +13,7 @@
 
 #include <yaml-cpp/depthguard.h>
 
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
@@ -184,7 +185,7 @@ void checkExpect(const YAML::Node& step, const StepError& error) {
     const std::string k = kv.first.Scalar();
     auto it = expectations().find(k);
     if (it == expectations().end()) {
-      error(kv.first, "unknown check '" + k + "' (checks: " + joined(expectationNames()) + ")");
+      error(kv.first, unknownName("check", k, expectationNames(), "checks"));
       continue;
     }
     if (it->second.check) it->second.check(kv.second, error);
@@ -193,7 +194,10 @@ void checkExpect(const YAML::Node& step, const StepError& error) {
 
 void runExpect(const YAML::Node& step, StepContext& ctx) {
   auto& ec = dynamic_cast<ExpectContext&>(ctx);
-  for (auto kv : step["expect"]) expectations().at(kv.first.Scalar()).evaluate(kv.second, ec);
+  for (auto kv : step["expect"]) {
+    ec.checking(kv.first.Scalar(), kv.second);
+    expectations().at(kv.first.Scalar()).evaluate(kv.second, ec);
+  }
 }
 
 [[maybe_unused]] const bool kExpectStep = [] {
@@ -324,7 +328,8 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
         }
         if (found.size() != 1) {
           error(s, found.empty() ? "a step needs one action (" + joined(scenarioActionNames()) + ")" +
-                                       (unknown.empty() ? "" : "; '" + unknown[0] + "' is not one")
+                                       (unknown.empty() ? "" : "; '" + unknown[0] + "' is not one" +
+                                                                   didYouMean(unknown[0], scenarioActionNames()))
                                  : "a step holds one action, this one has " + std::to_string(found.size()) + ": " +
                                        joined(found));
           continue;
@@ -341,8 +346,10 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
       }
     } else if (key == "description" || key == "name") {
     } else {
-      error(kv.first, "unknown scenario key '" + key +
-                          "' (keys: start, content, frameTime, fixedTime, seed, platform, prefs, until, steps, description)");
+      error(kv.first, unknownName("scenario key", key,
+                                  {"start", "content", "frameTime", "fixedTime", "seed", "platform", "prefs", "until", "steps",
+                                   "description"},
+                                  "keys"));
     }
   }
   if (start.empty() && errors.size() == before) error(doc, "the scenario needs 'start', the scene to load first");
@@ -379,7 +386,8 @@ bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Dia
   if (!content_.load(sc.content, errors)) return false;
   if (!content_.indexOf(sc.start)) {
     errors.push_back({sc.file, 0, 0,
-                      "start scene '" + sc.start + "' is not in the build manifest of " + sc.content.string()});
+                      "start scene '" + sc.start + "' is not in the build manifest of " + sc.content.string() +
+                          didYouMean(sc.start, content_.scenes())});
     return false;
   }
   store_ = std::make_unique<Store>(options.prefsPath.empty() ? std::string(":memory:") : options.prefsPath,
@@ -435,9 +443,53 @@ class ScenarioDriver::Impl final : public ExpectContext {
     if (ok) ++passed;
     else ++failed;
     const std::string place = where();
+    if (!ok) failures.push_back(what + ": " + failure + " (" + place + ")");
+    nlohmann::json data{{"ok", ok}, {"check", what}, {"failure", ok ? nlohmann::json() : nlohmann::json(failure)},
+                        {"step", place}};
+    if (!checkName.empty()) {
+      data["expectation"] = checkName;
+      data["expected"] = expectedFor(what);
+    }
+    if (!actual.is_null()) data["actual"] = std::move(actual);
+    else if (!ok) data["actual"] = failure;
+    actual = nullptr;
     rt->timeline.emit("expect", "", ok ? "ok   " + what : "FAIL " + what + ": " + failure + " (" + place + ")",
-                      {{"ok", ok}, {"check", what}, {"failure", ok ? nlohmann::json() : nlohmann::json(failure)},
-                       {"step", place}});
+                      std::move(data));
+  }
+  void observed(nlohmann::json value) override { actual = std::move(value); }
+  void checking(const std::string& name, const YAML::Node& value) override {
+    checkName = name;
+    expectedNode = value;
+  }
+  // The part of the check's value that a verdict is about: a check of several
+  // objects gives one verdict per path ("text HUD/Label ..."), so the value under
+  // the path the verdict names; else the whole value.
+  nlohmann::json expectedFor(const std::string& what) const {
+    const auto quiet = [](const YAML::Node&, std::string) {};
+    if (expectedNode.IsMap()) {
+      const std::string head = checkName + " ";
+      for (auto kv : expectedNode) {
+        if (!kv.first.IsScalar()) continue;
+        const std::string named = head + kv.first.Scalar();
+        if (what == named || what.rfind(named + " ", 0) == 0) return values::value(kv.second, checkName, quiet);
+      }
+    }
+    return values::value(expectedNode, checkName, quiet);
+  }
+  void trace(std::string kind, std::string subject, nlohmann::json data) {
+    if (!traceSink) return;
+    traceSink(TimelineEvent{clock, frame, std::move(kind), std::move(subject), "", std::move(data)});
+  }
+  // The step as it was written, for the trace: input steps as "input", others as "step".
+  void traceStep(const YAML::Node& node, const std::string& action) {
+    static const std::set<std::string> input{"hold", "release", "press", "key", "axis", "pointer", "click"};
+    const auto quiet = [](const YAML::Node&, std::string) {};
+    nlohmann::json data = values::value(node, action, quiet);
+    if (data.is_object()) data.erase("at");
+    data["step"] = where();
+    std::string subject = node[action].IsScalar() ? node[action].Scalar() : std::string();
+    if (action == "walk" || action == "teleport") moved.insert(subject);
+    trace(input.count(action) ? "input" : "step", action, std::move(data));
   }
   void warn(const std::string& text) override {
     ++warnings;
@@ -483,6 +535,8 @@ class ScenarioDriver::Impl final : public ExpectContext {
     events_.clear();
     writes_.clear();
     rt->timeline.clearLog();
+    checkName.clear();
+    expectedNode = YAML::Node();
   }
 
   const Scenario& sc;
@@ -494,6 +548,15 @@ class ScenarioDriver::Impl final : public ExpectContext {
   std::vector<TimelineEvent> events_;
   std::vector<Write> writes_;
   std::set<std::string> warnedPaths;
+  std::vector<std::string> failures;
+  std::string checkName;  // of the expect step being evaluated
+  YAML::Node expectedNode;
+  nlohmann::json actual;
+  std::function<void(const TimelineEvent&)> traceSink;
+  double clock = 0.0;
+  int64_t frame = 0;
+  std::set<std::string> moved;  // paths that walk and teleport steps named
+  std::map<std::string, glm::vec3> lastPosition;
   bool live = false;  // running a step of a window's input
   struct Task {
     std::string key;
@@ -529,11 +592,14 @@ bool ScenarioDriver::beforeFrame(Runtime& rt) {
   const double t = rt.time.unscaledTime + d.sc.frameTime;
   if (t > d.sc.end() + 1e-9 || rt.quitRequested()) return false;
   rt.timeline.setClock(t, rt.time.frame + 1);
+  d.clock = t;
+  d.frame = rt.time.frame + 1;
   const auto& steps = d.sc.steps;
   for (size_t i = d.firstPending; i < steps.size(); ++i) {
     if (d.done[i] || steps[i].at > t + 1e-9) continue;
     d.done[i] = true;
     d.current = &steps[i];
+    if (steps[i].action != "expect") d.traceStep(steps[i].node, steps[i].action);
     actions().at(steps[i].action).run(steps[i].node, d);
     if (steps[i].action == "expect") d.sinceNow();
   }
@@ -561,11 +627,35 @@ bool ScenarioDriver::runNow(const YAML::Node& step, Runtime& rt, Diagnostics& er
   if (errors.size() != before) return false;
   d.current = nullptr;
   d.live = true;
+  if (action != "expect") d.traceStep(step, action);
   actions().at(action).run(step, d);
   d.live = false;
   if (action == "expect") d.sinceNow();
   return true;
 }
+
+void ScenarioDriver::afterFrame(Runtime& rt) {
+  Impl& d = *impl_;
+  if (!d.traceSink) return;
+  // The objects steps moved, and the player wherever input took it.
+  std::vector<std::pair<std::string, GameObject*>> watched;
+  for (auto& path : d.moved)
+    if (GameObject* o = findPath(rt, path)) watched.emplace_back(path, o);
+  if (Scene* scene = rt.scene())
+    for (GameObject* o : scene->findWithTag("Player"))
+      if (!d.moved.count(o->path())) watched.emplace_back(o->path(), o);
+  for (auto& [path, o] : watched) {
+    const glm::vec3 p = o->position();
+    auto [it, fresh] = d.lastPosition.try_emplace(path, p);
+    if (!fresh && glm::length(p - it->second) < 1e-4f) continue;
+    it->second = p;
+    // Floats in their shortest form, as the timeline writes them.
+    const auto num = [](float v) { return std::stod(formatFloat(v)); };
+    d.trace("position", path, {{"at", {num(p.x), num(p.y), num(p.z)}}});
+  }
+}
+
+void ScenarioDriver::onTrace(std::function<void(const TimelineEvent&)> sink) { impl_->traceSink = std::move(sink); }
 
 void ScenarioDriver::finish(Runtime& rt) {
   Impl& d = *impl_;
@@ -583,6 +673,7 @@ ScenarioResult ScenarioDriver::result() const {
   r.passed = impl_->passed;
   r.failed = impl_->failed;
   r.warnings = impl_->warnings;
+  r.failures = impl_->failures;
   return r;
 }
 
@@ -638,39 +729,74 @@ std::string formatWarning(const Diagnostic& d) {
 ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOptions& options, std::ostream& out,
                            std::ostream& err) {
   ScenarioResult res;
-  Scenario sc;
-  Diagnostics errors, warnings;
-  const bool ok = sc.load(file, errors, warnings);
-  for (auto& w : warnings) err << formatWarning(w) << "\n";
-  if (!ok) {
-    for (auto& d : errors) err << d.format() << "\n";
-    res.invalid = true;
-    return res;
-  }
-  if (options.until) sc.until = *options.until;
-  ScenarioWorld world;
-  if (!world.open(sc, options, errors)) {
-    for (auto& d : errors) err << d.format() << "\n";
-    res.invalid = true;
-    return res;
-  }
-  Runtime& rt = world.runtime();
+  // The trace opens first, so that a playtest that cannot run says why in it too.
   std::ofstream trace;
   if (!options.tracePath.empty()) {
     trace.open(options.tracePath, std::ios::trunc);
     if (!trace) {
       err << options.tracePath << ": error: cannot write the trace file\n";
       res.invalid = true;
+      res.errors.push_back(options.tracePath + ": error: cannot write the trace file");
       return res;
     }
   }
+  const auto record = [&](const TimelineEvent& e) {
+    if (trace.is_open()) trace << Timeline::formatJson(e) << "\n";
+  };
+  // The closing record: the verdict of the whole playtest.
+  const auto summary = [&](double time, int64_t frame) {
+    nlohmann::json data{{"result", res.invalid ? "invalid" : res.failed > 0 ? "fail" : "pass"},
+                        {"passed", res.passed},
+                        {"failed", res.failed},
+                        {"warnings", res.warnings}};
+    if (res.invalid) data["errors"] = res.errors;
+    if (!res.failures.empty()) data["failures"] = res.failures;
+    record(TimelineEvent{time, frame, "summary", file.string(), "", std::move(data)});
+  };
+  const auto refuse = [&](const Diagnostics& errors) {
+    for (auto& d : errors) {
+      err << d.format() << "\n";
+      res.errors.push_back(d.format());
+    }
+    res.invalid = true;
+    summary(0.0, 0);
+    return res;
+  };
+
+  Scenario sc;
+  Diagnostics errors, warnings;
+  const bool ok = sc.load(file, errors, warnings);
+  for (auto& w : warnings) err << formatWarning(w) << "\n";
+  if (!ok) {
+    record(TimelineEvent{0.0, 0, "playtest", file.string(), "", {{"file", file.string()}}});
+    return refuse(errors);
+  }
+  if (options.until) sc.until = *options.until;
+  // The header: which playtest, from where, at what frame time. Paths as given and
+  // numbers in their shortest form, so that two builds print the same bytes.
+  if (!options.quiet)
+    out << "playtest " << file.string() << "  start " << sc.start << "  frameTime " << formatNumber(sc.frameTime)
+        << "\n";
+  record(TimelineEvent{0.0, 0, "playtest", file.string(), "",
+                       {{"file", file.string()},
+                        {"start", sc.start},
+                        {"frameTime", sc.frameTime},
+                        {"fixedTime", std::stod(formatFloat(sc.fixedTime))},
+                        {"seed", sc.seed},
+                        {"platform", sc.platform},
+                        {"until", sc.end()},
+                        {"steps", sc.steps.size()}}});
+  ScenarioWorld world;
+  if (!world.open(sc, options, errors)) return refuse(errors);
+  Runtime& rt = world.runtime();
   rt.timeline.addSink([&](const TimelineEvent& e) {
     const bool failure = e.kind == "expect" && e.detail.rfind("FAIL", 0) == 0;
     if (!options.quiet || failure || e.kind == "warning") out << Timeline::formatLine(e) << "\n";
-    if (trace.is_open()) trace << Timeline::formatJson(e) << "\n";
+    record(e);
   });
   ScenarioDriver driver(sc);
   driver.attach(rt);
+  if (trace.is_open()) driver.onTrace(record);
   // The scene ends with the world, after the driver and the trace are gone: what
   // its behaviours store then (a map's trail) reaches the store, not them.
   struct Detach {
@@ -680,11 +806,7 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
       rt.store.onWrite = nullptr;
     }
   } detach{rt};
-  if (!world.start(errors)) {
-    for (auto& d : errors) err << d.format() << "\n";
-    res.invalid = true;
-    return res;
-  }
+  if (!world.start(errors)) return refuse(errors);
   std::vector<YAML::Node> extra;
   while (driver.beforeFrame(rt)) {
     if (options.beforeFrame) {
@@ -697,6 +819,7 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
       }
     }
     rt.frame();
+    driver.afterFrame(rt);
     if (options.afterFrame && !options.afterFrame(rt)) break;
   }
   driver.finish(rt);
@@ -705,6 +828,7 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
   out << res.passed << " passed, " << res.failed << " failed";
   if (res.warnings) out << ", " << res.warnings << (res.warnings == 1 ? " warning" : " warnings");
   out << "\n";
+  summary(rt.time.unscaledTime, rt.time.frame);
   return res;
 }
 

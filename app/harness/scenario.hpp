@@ -30,6 +30,7 @@ class Runtime;
 class GameObject;
 class Store;
 class Scene;
+struct TimelineEvent;
 
 struct ScenarioOptions {
   std::string prefsPath;  // empty: an in-memory store, so every run starts the same
@@ -49,6 +50,8 @@ struct ScenarioResult {
   int failed = 0;
   int warnings = 0;      // warnings of the playtest (of the file and of the run)
   bool invalid = false;  // the scenario or its content could not be read
+  std::vector<std::string> failures;  // "what: failure (FILE:LINE)" of each failed expectation
+  std::vector<std::string> errors;    // FILE:LINE:COL: error: ... when invalid
 };
 
 // Limits that keep a playtest finite.
@@ -117,8 +120,12 @@ class ScenarioDriver {
   // Checks and runs a step that did not come from the file (a window's input), at once.
   // False, with the errors, for a step the table refuses.
   bool runNow(const YAML::Node& step, Runtime& rt, Diagnostics& errors);
+  // After each frame: where the objects that steps moved stand now (for the trace).
+  void afterFrame(Runtime& rt);
   // After the last frame: what had to have happened by the end.
   void finish(Runtime& rt);
+  // Records for the trace alone (the steps run, input, positions): never on the printed timeline.
+  void onTrace(std::function<void(const TimelineEvent&)> sink);
   ScenarioResult result() const;
 
  private:

@@ -54,6 +54,8 @@ class StepContext {
   virtual std::string where() const = 0;
   // Counts as an expectation: passed or failed, reported with its place.
   virtual void verdict(bool ok, const std::string& what, const std::string& failure) = 0;
+  // What the game showed, for the trace of the verdict that follows (else its failure text).
+  virtual void observed(nlohmann::json actual) { (void)actual; }
   // A warning of the playtest (kept by --quiet, fatal with --strict).
   virtual void warn(const std::string& text) = 0;
   // Starts work over frames; one of the same key is replaced.
@@ -74,6 +76,11 @@ class ExpectContext : public StepContext {
     nlohmann::json value;
   };
   virtual const std::vector<Write>& writes() const = 0;
+  // The check of an `expect` step about to be evaluated, for the trace of its verdicts.
+  virtual void checking(const std::string& name, const YAML::Node& expected) {
+    (void)name;
+    (void)expected;
+  }
 };
 
 // An object path that a step or an expectation names, for `dread check` to look

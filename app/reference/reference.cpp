@@ -228,10 +228,8 @@ int describeTypes(const std::string& type, bool md, std::ostream& out, std::ostr
   if (!type.empty()) {
     const TypeInfo* t = Registry::get().find(type);
     if (!t) {
-      std::vector<std::string> names;
-      for (const TypeInfo* x : types) names.push_back(x->name);
-      err << "dread describe: error: unknown component type '" << type << "'" << didYouMean(type, names)
-          << "; `dread describe` lists every type\n";
+      err << "dread describe: error: " << unknownName("component type", type, Registry::get().names())
+          << " (`dread describe` lists every type)\n";
       return 2;
     }
     types = {t};

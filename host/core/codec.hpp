@@ -15,6 +15,7 @@
 
 #include "host/core/assets.hpp"
 #include "host/core/event.hpp"
+#include "host/core/nearest.hpp"
 
 namespace dread {
 
@@ -26,6 +27,7 @@ class LoadContext {
   std::function<void(const YAML::Mark&, const std::string&)> onError;
   std::function<GameObject*(std::string_view path)> findObject;    // within the scene or template
   std::function<GameObject*(std::string_view name)> findTemplate;  // a template of the scene
+  std::function<std::vector<std::string>()> knownPaths;           // for suggestions; may be empty
   const Assets* assets = nullptr;
   GameObject* self = nullptr;  // the object that holds the component being read
   std::string owner;           // "FuseMission" for messages
@@ -229,7 +231,10 @@ struct Codec<E> {
     }
     std::string names;
     for (auto& [name, v] : EnumNames<E>::values) names += (names.empty() ? "" : ", ") + std::string(name);
-    ctx.error(n, ctx.where() + " expects one of " + names + ", got " + describeNode(n));
+    std::vector<std::string> known;
+    for (auto& [name, v] : EnumNames<E>::values) known.emplace_back(name);
+    ctx.error(n, ctx.where() + " expects one of " + names + ", got " + describeNode(n) +
+                     (n.IsScalar() ? didYouMean(n.Scalar(), known) : std::string()));
   }
   static nlohmann::json json(const E& v) {
     for (auto& [name, val] : EnumNames<E>::values)
@@ -257,7 +262,8 @@ struct Codec<A> {
       if (ctx.assets)
         for (auto& k : ctx.assets->template names<T>()) known += (known.empty() ? "" : ", ") + k;
       ctx.error(n, ctx.where() + ": no " + std::string(label) + " named '" + n.Scalar() + "'" +
-                       (known.empty() ? "" : " (known: " + known + ")"));
+                       (known.empty() ? "" : " (known: " + known + ")") +
+                       (ctx.assets ? didYouMean(n.Scalar(), ctx.assets->template names<T>()) : std::string()));
       return;
     }
     out = const_cast<A>(a);

@@ -1,7 +1,7 @@
 #pragma once
 // The known name nearest to a mistyped one, for "unknown ..." messages:
-//   "unknown component type 'Fusemision'" + didYouMean(name, known)
-//   → "... (did you mean 'FuseMission'?)"
+//   unknownName("component type", "Fusemision", known)
+//   → "unknown component type 'Fusemision'; did you mean 'FuseMission'?"
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -30,8 +30,18 @@ inline size_t nameCost(std::string_view a, std::string_view b) {
 // The same in whole edits, a lone case change counting as one.
 inline size_t nameDistance(std::string_view a, std::string_view b) { return (nameCost(a, b) + 1) / 2; }
 
+namespace nearest_detail {
+inline std::string lowered(std::string_view s) {
+  std::string o(s);
+  for (char& c : o) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return o;
+}
+}  // namespace nearest_detail
+
 // The candidate nearest to `name`, or "" when none is near enough to be a slip
-// (about one edit in three letters, at least one edit).
+// (about one edit in three letters, at least one edit). A name written short
+// ("Door" for "DoorScript") is a slip too: failing a near one, the shortest
+// candidate that begins with it, letter case aside, from three letters on.
 inline std::string nearestName(std::string_view name, const std::vector<std::string>& candidates) {
   std::string best;
   size_t bestDistance = SIZE_MAX;
@@ -44,13 +54,37 @@ inline std::string nearestName(std::string_view name, const std::vector<std::str
     }
   }
   const size_t allowed = std::max<size_t>(1, std::max(name.size(), best.size()) / 3);
-  return bestDistance <= 2 * allowed ? best : std::string();
+  if (bestDistance <= 2 * allowed) return best;
+  if (name.size() < 3) return {};
+  const std::string low = nearest_detail::lowered(name);
+  std::string shortest;
+  for (const auto& c : candidates)
+    if (c.size() > name.size() && nearest_detail::lowered(c).rfind(low, 0) == 0 &&
+        (shortest.empty() || c.size() < shortest.size()))
+      shortest = c;
+  return shortest;
 }
 
-// " (did you mean 'X'?)", or "" when no candidate is near.
+// "; did you mean 'X'?", or "" when no candidate is near.
 inline std::string didYouMean(std::string_view name, const std::vector<std::string>& candidates) {
   std::string n = nearestName(name, candidates);
-  return n.empty() ? std::string() : " (did you mean '" + n + "'?)";
+  return n.empty() ? std::string() : "; did you mean '" + n + "'?";
+}
+
+// "a, b, c", or "none".
+inline std::string joinNames(const std::vector<std::string>& names) {
+  std::string list;
+  for (const auto& k : names) list += (list.empty() ? "" : ", ") + k;
+  return list.empty() ? "none" : list;
+}
+
+// The one form of every "unknown ..." error: "unknown KIND 'NAME'", the known
+// names when `listAs` labels them (" (keys: a, b)"), and the nearest of them.
+inline std::string unknownName(std::string_view kind, std::string_view name, const std::vector<std::string>& known,
+                               std::string_view listAs = {}) {
+  std::string s = "unknown " + std::string(kind) + " '" + std::string(name) + "'";
+  if (!listAs.empty()) s += " (" + std::string(listAs) + ": " + joinNames(known) + ")";
+  return s + didYouMean(name, known);
 }
 
 }  // namespace dread

@@ -1,5 +1,6 @@
 #include "host/core/registry.hpp"
 
+#include "host/core/nearest.hpp"
 #include "host/core/run_context.hpp"
 #include "host/core/scene.hpp"
 
@@ -29,6 +30,19 @@ const FieldInfo* FieldSet::find(std::string_view n) const {
   return nullptr;
 }
 
+std::vector<std::string> FieldSet::settableNames() const {
+  std::vector<std::string> v;
+  for (auto& f : fields)
+    if (f.settable) v.push_back(f.name);
+  return v;
+}
+
+std::vector<std::string> FieldSet::allNames() const {
+  std::vector<std::string> v;
+  for (auto& f : fields) v.push_back(f.name);
+  return v;
+}
+
 std::string FieldSet::names() const {
   std::string s;
   for (auto& f : fields)
@@ -45,6 +59,12 @@ const OpInfo* TypeInfo::op(std::string_view n, ArgKind k) const {
   for (auto& o : ops)
     if (o.name == n && o.arg == k) return &o;
   return nullptr;
+}
+std::vector<std::string> TypeInfo::opList() const {
+  std::vector<std::string> v;
+  for (auto& o : ops)
+    if (std::find(v.begin(), v.end(), o.name) == v.end()) v.push_back(o.name);
+  return v;
 }
 std::string TypeInfo::opNames() const {
   std::string s;
@@ -88,6 +108,12 @@ const TypeInfo& Registry::forObject(const Behaviour& b) {
   return *g;
 }
 
+std::vector<std::string> Registry::names() const {
+  std::vector<std::string> v;
+  for (auto& [n, t] : byName_) v.push_back(n);
+  return v;
+}
+
 std::vector<const TypeInfo*> Registry::all() const {
   std::vector<const TypeInfo*> v;
   for (auto& [n, t] : byName_) v.push_back(t.get());
@@ -109,7 +135,7 @@ void LoadContext::error(const YAML::Node& at, const std::string& msg) const {
 GameObject* LoadContext::object(const YAML::Node& at, const std::string& path) const {
   if (path == ".") return self;
   GameObject* o = findObject ? findObject(path) : nullptr;
-  if (!o) error(at, where() + ": no object at path '" + path + "'");
+  if (!o) error(at, where() + ": no object at path '" + path + "'" + (knownPaths ? didYouMean(path, knownPaths()) : ""));
   return o;
 }
 
@@ -261,7 +287,7 @@ bool parseListener(Listener& out, const YAML::Node& n, LoadContext& ctx, bool al
   if (!o) return false;
   const TypeInfo* t = Registry::get().find(typeName);
   if (!t) {
-    ctx.error(callNode, ctx.where() + ": unknown component type '" + typeName + "' in listener '" + text + "'");
+    ctx.error(callNode, ctx.where() + ": " + unknownName("component type", typeName, Registry::get().names()) + " (in listener '" + text + "')");
     return false;
   }
   Behaviour* target = o->getByType(*t);
@@ -271,7 +297,7 @@ bool parseListener(Listener& out, const YAML::Node& n, LoadContext& ctx, bool al
   }
   const OpInfo* op = t->op(opName);
   if (!op) {
-    ctx.error(callNode, ctx.where() + ": " + typeName + " has no operation '" + opName + "' (operations: " + t->opNames() + ")");
+    ctx.error(callNode, ctx.where() + ": " + typeName + " has no operation '" + opName + "' (operations: " + t->opNames() + ")" + didYouMean(opName, t->opList()));
     return false;
   }
   // A name may be overloaded by argument kind; the argument picks the overload.
@@ -344,7 +370,7 @@ void parseFields(void* obj, const FieldSet& fields, const YAML::Node& map, LoadC
     if (skip && key == skip) continue;
     const FieldInfo* f = fields.find(key);
     if (!f) {
-      ctx.error(kv.first, owner + " has no field '" + key + "' (fields: " + fields.names() + ")");
+      ctx.error(kv.first, owner + " has no field '" + key + "' (fields: " + fields.names() + ")" + didYouMean(key, fields.settableNames()));
       continue;
     }
     if (!f->settable) {
@@ -389,7 +415,8 @@ bool setField(Behaviour& b, std::string_view field, const FieldValue& value, std
     return false;
   };
   const FieldInfo* f = t.fields.find(field);
-  if (!f) return fail(t.name + " has no field '" + std::string(field) + "' (fields: " + t.fields.names() + ")");
+  if (!f) return fail(t.name + " has no field '" + std::string(field) + "' (fields: " + t.fields.names() + ")" +
+                        didYouMean(field, t.fields.settableNames()));
   if (!f->settable) return fail(t.name + "." + f->name + " is kept by the behaviour itself and cannot be set");
   if (!f->assign) return fail(t.name + "." + f->name + " cannot be edited live");
   Scene* scene = b.gameObject().scene();

@@ -55,6 +55,8 @@ struct FieldSet {
   std::vector<FieldInfo> fields;
   const FieldInfo* find(std::string_view n) const;
   std::string names() const;  // "a, b, c" for messages
+  std::vector<std::string> settableNames() const;
+  std::vector<std::string> allNames() const;  // state too
 };
 
 // A class-wide counter that a class shows to playtests (`expect: {static: ...}`).
@@ -81,6 +83,7 @@ struct TypeInfo {
   const OpInfo* op(std::string_view n) const;
   const OpInfo* op(std::string_view n, ArgKind k) const;
   std::string opNames() const;
+  std::vector<std::string> opList() const;
 };
 
 class Registry {
@@ -91,6 +94,7 @@ class Registry {
   const TypeInfo* find(std::type_index t) const;
   const TypeInfo& forObject(const Behaviour& b);  // registered type, or a generic one
   std::vector<const TypeInfo*> all() const;       // sorted by name
+  std::vector<std::string> names() const;         // sorted, for "unknown ..." messages
 
   // Stamps field names on a new component's references.
   static void stampFields(Behaviour& b);

@@ -1,5 +1,6 @@
 #include "host/files/content.hpp"
 
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/files/yamlfile.hpp"
 
@@ -141,7 +142,8 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
         makerSite = kv.second.Scalar().substr(0, kv.second.Scalar().find_last_not_of('/') + 1);
       continue;
     }
-    diags.push_back(diagAt(build, kv.first.Mark(), "unknown setting '" + key + "' (settings: scenes, queriesHitTriggers, makerSite)"));
+    diags.push_back(diagAt(build, kv.first.Mark(),
+                           unknownName("setting", key, {"scenes", "queriesHitTriggers", "makerSite"}, "settings")));
   }
 
   const auto assetsPath = root / "assets.yaml";
@@ -163,9 +165,9 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
           const auto& kv = entries[index];
           auto it = sections().find(kv.first.Scalar());
           if (it == sections().end()) {
-            std::string known;
-            for (auto& [n, _] : sections()) known += (known.empty() ? "" : ", ") + n;
-            diags.push_back(diagAt(file, kv.first.Mark(), "unknown asset section '" + kv.first.Scalar() + "' (sections: " + known + ")"));
+            std::vector<std::string> known;
+            for (auto& [n, _] : sections()) known.push_back(n);
+            diags.push_back(diagAt(file, kv.first.Mark(), unknownName("asset section", kv.first.Scalar(), known, "sections")));
             continue;
           }
           // A reader that meets a shape it did not expect must not end the load.

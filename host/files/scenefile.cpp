@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/files/yamlfile.hpp"
 
@@ -106,8 +107,9 @@ class Reader {
       } else if (key == "children") {
         readObjects(scene, v, &o, templates, templateRoot);
       } else {
-        error(kv.first, "unknown object key '" + key +
-                            "' (keys: name, tag, layer, active, position, rotation, scale, components, children)");
+        error(kv.first, unknownName("object key", key,
+                                    {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+                                    "keys"));
       }
     }
   }
@@ -132,7 +134,7 @@ class Reader {
       const std::string typeName = typeNode.Scalar();
       const TypeInfo* t = Registry::get().find(typeName);
       if (!t) {
-        error(typeNode, "unknown component type '" + typeName + "'" + suggest(typeName));
+        error(typeNode, unknownName("component type", typeName, Registry::get().names()));
         continue;
       }
       if (fields && !fields.IsNull() && !fields.IsMap()) {
@@ -142,18 +144,6 @@ class Reader {
       Behaviour& b = o.addComponent(t->create());
       if (fields && fields.IsMap()) pending_.push_back({&b, fields, &o, templateRoot});
     }
-  }
-
-  std::string suggest(const std::string& name) {
-    // A near miss in letter case is the usual slip in hand-written files.
-    for (const TypeInfo* t : Registry::get().all()) {
-      if (t->name.size() != name.size()) continue;
-      bool same = true;
-      for (size_t i = 0; i < name.size() && same; ++i)
-        same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(t->name[i]));
-      if (same) return " (did you mean '" + t->name + "'?)";
-    }
-    return "";
   }
 
   // Every path a reference can name, to what it names: the first root of a name whose rest
@@ -190,6 +180,12 @@ class Reader {
         return it == paths.end() ? nullptr : it->second;
       };
       ctx.findTemplate = [&scene](std::string_view name) { return scene.findTemplate(name); };
+      ctx.knownPaths = [&paths] {
+        std::vector<std::string> known;
+        for (auto& [path, o] : paths) known.push_back(path);
+        std::sort(known.begin(), known.end());
+        return known;
+      };
       ctx.assets = &content_.assets();
       ctx.self = p.object;
       const TypeInfo& t = p.component->type();
@@ -253,7 +249,7 @@ std::unique_ptr<Scene> readScene(const YAML::Node& doc, const std::string& file,
       const std::string key = kv.first.Scalar();
       if (key == "objects") reader.readObjects(*scene, kv.second, nullptr, false, nullptr);
       else if (key == "templates") reader.readObjects(*scene, kv.second, nullptr, true, nullptr);
-      else reader.error(kv.first, "unknown scene key '" + key + "' (keys: objects, templates)");
+      else reader.error(kv.first, unknownName("scene key", key, {"objects", "templates"}, "keys"));
     }
   }
   // Fields come after every object and component exists, so references resolve.

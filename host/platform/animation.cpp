@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 
 namespace dread {
@@ -76,7 +77,9 @@ float Animator::normalizedTime() const {
 
 void Animator::Play(const std::string& name) {
   if (!clip(name)) {
-    warnOnce("clip:" + name, "Animator on '" + gameObject().path() + "' has no clip '" + name + "'");
+    std::vector<std::string> known;
+    for (auto& c : clips) known.push_back(c.name);
+    warnOnce("clip:" + name, "Animator on '" + gameObject().path() + "' has no clip '" + name + "'" + didYouMean(name, known));
     return;
   }
   state = name;

@@ -5,6 +5,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "host/files/content.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/run_context.hpp"
@@ -155,7 +156,8 @@ void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Dia
     if (YAML::Node s = v["shader"]) {
       shader = s.IsScalar() ? c.assets().find<Shader>(s.Scalar()) : nullptr;
       if (!shader) {
-        diags.push_back(diagAt(file, s.Mark(), "material '" + name + "': no shader named '" + (s.IsScalar() ? s.Scalar() : "") + "'"));
+        diags.push_back(diagAt(file, s.Mark(), "material '" + name + "': no shader named '" + (s.IsScalar() ? s.Scalar() : "") + "'" +
+                                                   (s.IsScalar() ? didYouMean(s.Scalar(), c.assets().names<Shader>()) : "")));
         continue;
       }
     }
@@ -165,7 +167,8 @@ void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Dia
     auto texture = [&](const YAML::Node& t) -> const Texture2D* {
       const Texture2D* tex = t.IsScalar() ? c.assets().find<Texture2D>(t.Scalar()) : nullptr;
       if (!tex) {
-        diags.push_back(diagAt(file, t.Mark(), "material '" + name + "': no texture named '" + (t.IsScalar() ? t.Scalar() : "") + "'"));
+        diags.push_back(diagAt(file, t.Mark(), "material '" + name + "': no texture named '" + (t.IsScalar() ? t.Scalar() : "") + "'" +
+                                                   (t.IsScalar() ? didYouMean(t.Scalar(), c.assets().names<Texture2D>()) : "")));
         ok = false;
       }
       return tex;
@@ -199,8 +202,9 @@ void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Dia
         }
       } else {
         ok = false;
-        diags.push_back(diagAt(file, f.first.Mark(), "material '" + name + "': unknown key '" + key +
-                                                         "' (keys: shader, color, mainTexture, floats, colors, textures)"));
+        diags.push_back(diagAt(file, f.first.Mark(),
+                               "material '" + name + "': " +
+                                   unknownName("key", key, {"shader", "color", "mainTexture", "floats", "colors", "textures"}, "keys")));
       }
     }
     if (ok) c.assets().add(std::move(m));

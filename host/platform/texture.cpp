@@ -9,6 +9,7 @@
 #include <stb_image_write.h>
 #include <yaml-cpp/yaml.h>
 
+#include "host/core/nearest.hpp"
 #include "host/files/content.hpp"
 #include "host/files/yamlfile.hpp"
 #include "host/core/scene.hpp"
@@ -279,7 +280,8 @@ void readSprites(Content& c, const YAML::Node& n, const std::string& file, Diagn
     }
     const Texture2D* tex = c.assets().find<Texture2D>(texNode.Scalar());
     if (!tex) {
-      diags.push_back(diagAt(file, texNode.Mark(), "picture '" + name + "': no texture named '" + texNode.Scalar() + "'"));
+      diags.push_back(diagAt(file, texNode.Mark(), "picture '" + name + "': no texture named '" + texNode.Scalar() + "'" +
+                                                     didYouMean(texNode.Scalar(), c.assets().names<Texture2D>())));
       continue;
     }
     auto s = std::make_unique<Sprite>();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/files/content.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/run_context.hpp"
@@ -84,14 +85,14 @@ bool Text::validAlignment(const std::string& a) {
 
 void Text::awake() {
   if (!validAlignment(alignment))
-    RunContext::current().warn("Text on '" + gameObject().path() + "' has an unknown alignment '" + alignment + "' (UpperLeft ... LowerRight)");
+    RunContext::current().warn("Text on '" + gameObject().path() + "' has an " + unknownName("alignment", alignment, {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"}) + " (UpperLeft ... LowerRight)");
 }
 
 void Image::awake() {
   if (picture || sprite.empty()) return;
   RunContext& r = RunContext::current();
   picture = r.assets().find<Sprite>(sprite);
-  if (!picture) r.warn("Image on '" + gameObject().path() + "' has no picture named '" + sprite + "'");
+  if (!picture) r.warn("Image on '" + gameObject().path() + "' has no picture named '" + sprite + "'" + didYouMean(sprite, r.assets().names<Sprite>()));
 }
 
 void Image::setSprite(const Sprite* s) {

@@ -32,8 +32,16 @@ TEST(Describe, AnUnknownTypeIsAnErrorNamingTheNearest) {
   std::ostringstream out, err;
   EXPECT_EQ(describeTypes("Fusemision", false, out, err), 2);
   EXPECT_EQ(out.str(), "");
-  EXPECT_NE(err.str().find("unknown component type 'Fusemision' (did you mean 'FuseMission'?)"), std::string::npos)
+  EXPECT_NE(err.str().find("unknown component type 'Fusemision'; did you mean 'FuseMission'?"), std::string::npos)
       << err.str();
+}
+
+TEST(Describe, AShortenedTypeNameSuggestsTheWholeOneOnAFinishedLine) {
+  std::ostringstream out, err;
+  EXPECT_EQ(describeTypes("Door", false, out, err), 2);
+  EXPECT_EQ(err.str(),
+            "dread describe: error: unknown component type 'Door'; did you mean 'DoorScript'? "
+            "(`dread describe` lists every type)\n");
 }
 
 TEST(Describe, TheWholeReferenceSeparatesTestDoubles) {

@@ -15,6 +15,7 @@
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
 #include "tests/support/world.hpp"
+#include "tests/support/param_names.hpp"
 
 using namespace dread;
 using namespace dread::game;
@@ -25,6 +26,7 @@ struct CarryCase {
   const char* what;
   bool hammer, battery, key;
 };
+void PrintTo(const CarryCase& c, std::ostream* os) { *os << c.what; }
 
 class ExitDoorAllUsed : public testing::TestWithParam<CarryCase> {};
 
@@ -103,6 +105,7 @@ struct HintCase {
   CarryCase carries;
   bool text1, text2;
 };
+void PrintTo(const HintCase& c, std::ostream* os) { *os << "carrying " << c.carries.what; }
 
 class ExitDoorHint : public testing::TestWithParam<HintCase> {};
 

@@ -16,6 +16,7 @@
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
 #include "tests/support/world.hpp"
+#include "tests/support/param_names.hpp"
 
 using namespace dread;
 using namespace dread::game;
@@ -59,6 +60,7 @@ struct UnlockCase {
   std::optional<int32_t> storedAfter;
   size_t writes;
 };
+void PrintTo(const UnlockCase& c, std::ostream* os) { *os << c.what; }
 
 class UnlockRule : public testing::TestWithParam<UnlockCase> {};
 
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UnlockCase{"an equal level is written again", 4, 4, 4, 4, 4, 1},
                     UnlockCase{"a lower level changes nothing", 5, 5, 2, 5, 5, 0},
                     UnlockCase{"the store is not consulted: an older counter lowers it", 2, 9, 3, 3, 3, 1},
-                    UnlockCase{"below the counter though above the store: nothing", 6, 2, 4, 6, 2, 0}));
+                    UnlockCase{"below the counter though above the store: nothing", 6, 2, 4, 6, 2, 0}),
+    [](const auto& p) { return test::caseName(p.param.what); });
 
 TEST(UnlockRule, AnEqualWriteReachesTheStoreUnchanged) {
   Harness h;
@@ -99,6 +102,7 @@ struct LoadCase {
   std::optional<int32_t> stored;
   int32_t counterAfter;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 
 class LoadRule : public testing::TestWithParam<LoadCase> {};
 
@@ -119,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadRule,
                                          LoadCase{"a stored value below the default replaces it", std::nullopt, 5, 5},
                                          LoadCase{"a stored value above the default replaces it", std::nullopt, 30, 30},
                                          LoadCase{"no key: the value of earlier in the run stays", 14, std::nullopt, 14},
-                                         LoadCase{"a stored value replaces a higher one of earlier", 14, 12, 12}));
+                                         LoadCase{"a stored value replaces a higher one of earlier", 14, 12, 12}),
+                         [](const auto& p) { return test::caseName(p.param.what); });
 
 TEST(Counters, ClassesThatShareAKeyKeepSeparateCounters) {
   Harness h;
@@ -146,6 +151,7 @@ struct CreatedCase {
   RunStatic<int32_t>* counter;
   int32_t expected;
 };
+void PrintTo(const CreatedCase& c, std::ostream* os) { *os << c.type; }
 
 class CountingClassCreated : public testing::TestWithParam<CreatedCase> {};
 

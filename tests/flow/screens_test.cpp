@@ -15,6 +15,7 @@
 #include "host/services.hpp"
 #include "tests/support/world.hpp"
 #include "host/platform/ui.hpp"
+#include "tests/support/param_names.hpp"
 
 using namespace dread;
 using namespace dread::game;
@@ -56,6 +57,7 @@ struct ScreenCase {
   const char* key;
   int32_t released;
 };
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.screen; }
 
 class LevelCompleteScreen : public testing::TestWithParam<ScreenCase> {};
 
@@ -109,6 +111,7 @@ struct ButtonCase {
   bool soundAfter;
   const char* load;
 };
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.op; }
 
 class LevelCompleteButton : public testing::TestWithParam<ButtonCase> {};
 

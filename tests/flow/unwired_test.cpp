@@ -11,6 +11,7 @@
 #include "host/core/scene.hpp"
 #include "host/services.hpp"
 #include "tests/support/world.hpp"
+#include "tests/support/param_names.hpp"
 
 using namespace dread;
 
@@ -22,6 +23,7 @@ struct UnwiredCase {
   const char* missing;    // "Class.field" in the warning
   float timeScaleAfter;   // the time scale set by the steps before the fault (it starts at 0.5)
 };
+void PrintTo(const UnwiredCase& c, std::ostream* os) { *os << c.type << (*c.op ? "." : "") << c.op; }
 
 class Unwired : public testing::TestWithParam<UnwiredCase> {};
 

@@ -18,7 +18,8 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 
 const std::vector<std::string> kKnown = {"FuseMission", "PlayerController", "BoxCollider", "SphereCollider",
-                                         "Camera",      "onClick",          "level1",      "level11"};
+                                         "Camera",      "onClick",          "level1",      "level11",
+                                         "DoorScript",  "DrawerScript",     "Drawer"};
 
 class NearestName : public ::testing::TestWithParam<Case> {};
 
@@ -33,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"oneLetterWrong", "SphereCollidor", "SphereCollider"},
                       Case{"shortNameOneEdit", "onclik", "onClick"}, Case{"nearestOfTwo", "level12", "level1"},
                       Case{"farFromAll", "Ladder", ""}, Case{"empty", "", ""},
-                      Case{"tooManyEditsForAShortName", "Cmr", ""}),
+                      Case{"tooManyEditsForAShortName", "Cmr", ""},
+                      Case{"writtenShort", "Door", "DoorScript"}, Case{"writtenShortLowerCase", "player", "PlayerController"},
+                      Case{"nearBeatsShortened", "Drawr", "Drawer"}, Case{"twoLettersAreNoPrefix", "Bo", ""}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.label); });
 
 TEST(NameDistance, CountsEditsAndHalvesCaseChanges) {
@@ -47,9 +50,16 @@ TEST(NameDistance, CountsEditsAndHalvesCaseChanges) {
 }
 
 TEST(DidYouMean, WrapsTheSuggestionOrSaysNothing) {
-  EXPECT_EQ(didYouMean("Camra", kKnown), " (did you mean 'Camera'?)");
+  EXPECT_EQ(didYouMean("Camra", kKnown), "; did you mean 'Camera'?");
   EXPECT_EQ(didYouMean("Zzzzzz", kKnown), "");
   EXPECT_EQ(didYouMean("Camera", {}), "");
+}
+
+TEST(UnknownName, NamesTheKindListsWhenAskedAndSuggests) {
+  EXPECT_EQ(unknownName("component type", "Door", kKnown), "unknown component type 'Door'; did you mean 'DoorScript'?");
+  EXPECT_EQ(unknownName("scene key", "objets", {"objects", "templates"}, "keys"),
+            "unknown scene key 'objets' (keys: objects, templates); did you mean 'objects'?");
+  EXPECT_EQ(unknownName("check", "zzz", {}, "checks"), "unknown check 'zzz' (checks: none)");
 }
 
 }  // namespace

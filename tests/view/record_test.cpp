@@ -35,6 +35,7 @@ std::vector<std::string> linesUntilChecks(const std::string& text) {
   for (std::string l; std::getline(in, l);) {
     if (l.find(" expect ") != std::string::npos || l.find(" passed, ") != std::string::npos) break;
     if (l.rfind("recorded ", 0) == 0) continue;
+    if (l.rfind("playtest ", 0) == 0) continue;  // the header names the file, which differs
     out.push_back(l);
   }
   return out;

@@ -1,0 +1,63 @@
+#pragma once
+// Runs many playtests: the files and folders of `dread run`, picked by -k
+// patterns, each in a process of its own (the runtime keeps state per process),
+// several at once. One line per playtest as it ends, a closing summary of
+// playtests and expectations, and a JUnit report for CI.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "host/files/content.hpp"
+
+namespace dread {
+
+struct ScenarioResult;
+
+// What one playtest came to, as a report needs it.
+struct PlaytestOutcome {
+  std::string file;
+  int passed = 0;
+  int failed = 0;
+  int warnings = 0;
+  bool invalid = false;
+  std::vector<std::string> failures;  // "what: failure (FILE:LINE)", in run order
+  std::vector<std::string> errors;    // why an invalid playtest could not run
+  double seconds = 0.0;               // wall-clock time, for reports only
+  bool passedRun(bool strict) const { return !invalid && failed == 0 && !(strict && warnings > 0); }
+};
+
+struct RunnerOptions {
+  int jobs = 1;
+  bool quiet = false;
+  bool strict = false;
+  bool colour = false;
+  std::string junitPath;
+  std::string tracePath;  // the traces of every playtest, one after another in file order
+  std::string snapshots;
+};
+
+// Whether a playtest's path matches a -k pattern: the pattern appears in the
+// path, where `*`, `?` and `[..]` are wildcards.
+bool matchesPattern(const std::string& path, const std::string& pattern);
+
+// The playtests that `paths` name: a file as it is, a folder every *.yaml and
+// *.json playtest beneath it in sorted order (a file that is not valid YAML is
+// kept, so that a broken playtest is reported rather than skipped); with
+// patterns, only those matching one. Each file once. Errors for paths that do
+// not exist.
+std::vector<std::string> collectPlaytests(const std::vector<std::string>& paths, const std::vector<std::string>& patterns,
+                                          Diagnostics& errors);
+
+// Runs each playtest as `dread run FILE` in a child process of `self`, at most
+// `jobs` at a time. Returns 0 when all pass, 1 when some fail, 2 when some are invalid.
+int runPlaytests(const std::string& self, const std::vector<std::string>& files, const RunnerOptions& options,
+                 std::ostream& out, std::ostream& err);
+
+// Writes a JUnit XML report: one testcase per playtest. False when the file cannot be written.
+bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& outcomes, bool strict);
+
+// Whether the stream goes to a terminal that accepts colour (a tty and no NO_COLOR).
+bool colourFor(int fd);
+
+}  // namespace dread

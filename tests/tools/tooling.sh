@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The tools around the build: bootstrap's words, make demo's target, readable
+# names of parameterised tests, the cross-build comparison's progress.
+set -uo pipefail
+bin="$1"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+fail() { echo "FAIL: $*"; exit 1; }
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+
+# bootstrap, against stand-ins for dpkg-query, apt-get and sudo (a test never installs anything).
+stubs="$tmp/stubs"; mkdir -p "$stubs"
+cat >"$stubs/dpkg-query" <<'STUB'
+#!/usr/bin/env bash
+pkg="${!#}"
+case " ${MISSING:-} " in *" $pkg "*) exit 1 ;; esac
+printf 'install ok installed'
+STUB
+cat >"$stubs/apt-get" <<'STUB'
+#!/usr/bin/env bash
+echo "apt-get $*" >>"$LOG"
+[ "$1" = update ] && exit 0
+echo "Reading package lists..."
+for p in "$@"; do case "$p" in -*|install) ;; *) echo "Unpacking $p (1.0-1) ..."; echo "Setting up $p (1.0-1) ..." ;; esac; done
+STUB
+printf '#!/usr/bin/env bash\nexec "$@"\n' >"$stubs/sudo"
+chmod +x "$stubs"/*
+out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" "$root/scripts/bootstrap" 2>&1); code=$?
+[ $code -eq 0 ] && [ -z "$out" ] || fail "bootstrap with everything present says '$out' (exit $code)"
+[ ! -e "$tmp/apt.log" ] || fail "bootstrap ran apt-get with everything present"
+out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" MISSING="libglm-dev xvfb" "$root/scripts/bootstrap" 2>&1); code=$?
+[ $code -eq 0 ] || fail "bootstrap exits $code: $out"
+grep -qx "bootstrap: 2 of [0-9]* packages missing: libglm-dev xvfb" <<<"$out" || fail "bootstrap does not name what it installs: $out"
+grep -qx "bootstrap:   libglm-dev (1.0-1) ..." <<<"$out" && grep -qx "bootstrap:   xvfb (1.0-1) ..." <<<"$out" ||
+  fail "bootstrap does not say what it sets up as it goes: $out"
+grep -q "Unpacking" <<<"$out" && fail "bootstrap passes apt-get's chatter on: $out"
+grep -q "install -y .*libglm-dev xvfb" "$tmp/apt.log" || fail "bootstrap installed: $(cat "$tmp/apt.log")"
+
+# make demo builds the command alone.
+out=$(make -n -C "$root" demo BUILD="$tmp/b" 2>&1) || fail "make -n demo: $out"
+grep -q -- "--build $tmp/b .*--target dread\$" <<<"$out" || fail "make demo builds more than the command: $out"
+
+# Parameterised tests list under readable names: no printed bytes of a parameter.
+out=$("$bin/dread_tests" --gtest_list_tests 2>&1) || fail "dread_tests --gtest_list_tests: $out"
+grep -q "byte object" <<<"$out" && fail "a parameterised test prints raw bytes: $(grep "byte object" <<<"$out" | head -3)"
+LC_ALL=C grep -q '[^ -~]' <<<"$out" && fail "a test name holds bytes beyond ASCII"
+
+# The cross-build comparison counts as it goes.
+out=$("$root/scripts/same-across-builds" "$bin" "$bin" "$root/content/scenarios/demo.yaml" \
+      "$root/tests/fixtures/cli/scenarios/mixed.json" 2>&1) || fail "same-across-builds: $out"
+grep -qx "\[1/2\] content/scenarios/demo.yaml" <<<"$out" && grep -qx "\[2/2\] tests/fixtures/cli/scenarios/mixed.json" <<<"$out" ||
+  fail "same-across-builds shows no progress: $out"
+tail -n 1 <<<"$out" | grep -qx "same across builds: 2 scenarios" || fail "same-across-builds: $out"
+echo "tooling: all checks hold"
