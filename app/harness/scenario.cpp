@@ -139,7 +139,12 @@ void checkStepKeys(const YAML::Node& step, const std::string& action, const std:
 void checkAction(const YAML::Node& step, const std::string& action, const StepError& error) {
   const ScenarioAction& a = actions().at(action);
   if (a.keys) checkStepKeys(step, action, *a.keys, error);
-  if (a.check) a.check(step, error);
+  // A reader that looks past what the step holds must refuse the step, not end the program.
+  try {
+    if (a.check) a.check(step, error);
+  } catch (const YAML::Exception& e) {
+    error(step, "this " + action + " step cannot be read (" + e.msg + ")");
+  }
 }
 
 }  // namespace
