@@ -14,6 +14,7 @@
 #include <yaml-cpp/depthguard.h>
 
 #include "host/core/nearest.hpp"
+#include "host/files/yamlfile.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
@@ -242,7 +243,8 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
     errors.push_back(diagAt(file, e.mark, "lists and maps nest deeper than " + std::to_string(kMaxNesting) + " levels"));
     return false;
   } catch (const YAML::ParserException& e) {
-    errors.push_back(diagAt(file, e.mark, e.msg));
+    const std::string hint = indentationHint(text, e.mark.line + 1, e.mark.column + 1, e.msg);
+    errors.push_back(diagAt(file, e.mark, hint.empty() ? e.msg : hint));
     return false;
   }
   if (!doc.IsMap()) {
