@@ -9,6 +9,7 @@
 #include "host/core/registry.hpp"
 #include "host/core/codec.hpp"
 #include "host/core/scene.hpp"
+#include "host/files/yamlfile.hpp"
 #include "host/runtime.hpp"
 
 namespace dread::view {
@@ -71,7 +72,7 @@ void Inspector::details(Runtime& rt, GameObject& o) {
         if (ImGui::InputText(f.name.c_str(), &text_, ImGuiInputTextFlags_EnterReturnsTrue)) {
           LoadContext ctx;
           std::string problem;
-          ctx.onError = [&problem](const YAML::Mark&, const std::string& m) { problem = m; };
+          ctx.onError = [&problem](const yaml::Mark&, const std::string& m) { problem = m; };
           Scene* scene = rt.scene();
           ctx.findObject = [scene](std::string_view path) { return scene ? scene->find(path) : nullptr; };
           ctx.findTemplate = [scene](std::string_view n) { return scene ? scene->findTemplate(n) : nullptr; };
@@ -79,11 +80,10 @@ void Inspector::details(Runtime& rt, GameObject& o) {
           ctx.self = &o;
           ctx.owner = type.name;
           ctx.field = f.name;
-          try {
-            f.parse(self, YAML::Load(text_), ctx);
-          } catch (const std::exception& ex) {
-            problem = ex.what();
-          }
+          yaml::Document doc;
+          Diagnostics syntax;
+          if (parseYamlText(text_, "", doc, syntax)) f.parse(self, doc.root(), ctx);
+          else problem = syntax.front().message;
           error_ = problem;
           if (problem.empty()) editing_.clear();
         }

@@ -10,6 +10,7 @@
 #include "host/core/codec.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
+#include "host/files/yamlfile.hpp"
 #include "host/runtime.hpp"
 
 namespace dread {
@@ -67,7 +68,7 @@ void runSet(const YAML::Node& s, StepContext& ctx) {
   Runtime& rt = ctx.runtime();
   std::string failure;
   LoadContext lc;
-  lc.onError = [&failure](const YAML::Mark&, const std::string& msg) {
+  lc.onError = [&failure](const yaml::Mark&, const std::string& msg) {
     if (failure.empty()) failure = msg;
   };
   lc.findObject = [&ctx](std::string_view path) { return ctx.find(path); };
@@ -78,9 +79,11 @@ void runSet(const YAML::Node& s, StepContext& ctx) {
   lc.field = t.field;
   // Read into a fresh instance first: a value with an error leaves the real field as it was.
   auto scratch = type->create();
-  f->parse(type->self(*scratch), s["value"], lc);
+  yaml::Document doc;
+  const yaml::Node value = copyYaml(s["value"], doc);
+  f->parse(type->self(*scratch), value, lc);
   if (!failure.empty()) return ctx.verdict(false, what, failure);
-  f->parse(type->self(*b), s["value"], lc);
+  f->parse(type->self(*b), value, lc);
   Registry::stampFields(*b);
   if (rt.timeline.enabled())
     rt.timeline.emit("set", t.path, t.type + "." + t.field + " = " + values::show(f->json(type->self(*b))),

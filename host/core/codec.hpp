@@ -13,6 +13,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "host/core/yaml.hpp"
+
 #include "host/core/assets.hpp"
 #include "host/core/event.hpp"
 #include "host/core/nearest.hpp"
@@ -24,7 +26,7 @@ class Assets;
 // What the scene loader gives a codec: where errors go and how names resolve.
 class LoadContext {
  public:
-  std::function<void(const YAML::Mark&, const std::string&)> onError;
+  std::function<void(const yaml::Mark&, const std::string&)> onError;
   std::function<GameObject*(std::string_view path)> findObject;    // within the scene or template
   std::function<GameObject*(std::string_view name)> findTemplate;  // a template of the scene
   std::function<std::vector<std::string>()> knownPaths;           // for suggestions; may be empty
@@ -34,10 +36,10 @@ class LoadContext {
   std::string field;           // "textObj"
   mutable int errors = 0;      // reported so far
 
-  void error(const YAML::Node& at, const std::string& msg) const;
+  void error(const yaml::Node& at, const std::string& msg) const;
   std::string where() const { return owner + "." + field; }
   // Resolves "." (own object) or a path; reports and returns null when absent.
-  GameObject* object(const YAML::Node& at, const std::string& path) const;
+  GameObject* object(const yaml::Node& at, const std::string& path) const;
 };
 
 // Maps handles of a copied hierarchy to their copies.
@@ -53,7 +55,8 @@ class Remap {
   }
 };
 
-std::string describeNode(const YAML::Node& n);  // "'abc'", "a list", "a map"
+std::string describeNode(const yaml::Node& n);  // "'abc'", "a list", "a map"
+std::string describeNode(const YAML::Node& n);
 std::string componentLabel(std::type_index t);  // registered name of a component type
 
 // Enumerations name their values: specialise EnumNames<E> with
@@ -84,42 +87,42 @@ template <>
 struct Codec<int32_t> {
   static constexpr const char* label = "integer";
   static nlohmann::json schema() { return {{"type", "integer"}}; }
-  static void parse(int32_t& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(int32_t& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const int32_t& v) { return v; }
 };
 template <>
 struct Codec<float> {
   static constexpr const char* label = "number";
   static nlohmann::json schema() { return {{"type", "number"}}; }
-  static void parse(float& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(float& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const float& v) { return v; }
 };
 template <>
 struct Codec<bool> {
   static constexpr const char* label = "true or false";
   static nlohmann::json schema() { return {{"type", "boolean"}}; }
-  static void parse(bool& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(bool& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const bool& v) { return v; }
 };
 template <>
 struct Codec<std::string> {
   static constexpr const char* label = "text";
   static nlohmann::json schema() { return {{"type", {"string", "number", "boolean", "null"}}}; }
-  static void parse(std::string& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(std::string& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const std::string& v) { return v; }
 };
 template <>
 struct Codec<glm::vec2> {
   static constexpr const char* label = "[x, y]";
   static nlohmann::json schema() { return numbersSchema(2, 2); }
-  static void parse(glm::vec2& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(glm::vec2& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const glm::vec2& v) { return {v.x, v.y}; }
 };
 template <>
 struct Codec<glm::vec3> {
   static constexpr const char* label = "[x, y, z]";
   static nlohmann::json schema() { return numbersSchema(3, 3); }
-  static void parse(glm::vec3& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(glm::vec3& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 };
 // Colours: [r, g, b] or [r, g, b, a], each 0..1.
@@ -127,7 +130,7 @@ template <>
 struct Codec<glm::vec4> {
   static constexpr const char* label = "[r, g, b, a]";
   static nlohmann::json schema() { return numbersSchema(3, 4); }
-  static void parse(glm::vec4& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(glm::vec4& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const glm::vec4& v) { return {v.x, v.y, v.z, v.w}; }
 };
 // Euler angles in degrees as rotations are written: about z, then x, then y.
@@ -137,20 +140,20 @@ template <>
 struct Codec<glm::quat> {
   static constexpr const char* label = "[x, y, z] degrees";
   static nlohmann::json schema() { return numbersSchema(3, 3); }
-  static void parse(glm::quat& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(glm::quat& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const glm::quat& q);
 };
 
 // A reference to a scene object or to a component on one: a path from the scene
 // root ("HUD/FuseLabel"), or "." for the component's own object.
-GameObject* parseObjectRef(const YAML::Node& n, LoadContext& ctx);
+GameObject* parseObjectRef(const yaml::Node& n, LoadContext& ctx);
 nlohmann::json objectJson(const GameObject* o);
 
 template <class T>
 struct Codec<Ref<T>> {
   static constexpr const char* label = std::is_same_v<T, GameObject> ? "object path" : "component path";
   static nlohmann::json schema() { return {{"type", {"string", "null"}}}; }
-  static void parse(Ref<T>& out, const YAML::Node& n, LoadContext& ctx) {
+  static void parse(Ref<T>& out, const yaml::Node& n, LoadContext& ctx) {
     out.reset();
     GameObject* o = parseObjectRef(n, ctx);
     if (!o) return;
@@ -187,7 +190,7 @@ template <>
 struct Codec<Prefab> {
   static constexpr const char* label = "template name";
   static nlohmann::json schema() { return {{"type", {"string", "null"}}}; }
-  static void parse(Prefab& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(Prefab& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const Prefab& p);
   static void stamp(Prefab& p, const char* name) { p.root.setField(name); }
 };
@@ -197,14 +200,14 @@ template <>
 struct Codec<Event> {
   static constexpr const char* label = "list of listeners";
   static nlohmann::json schema() { return listenersSchema(); }
-  static void parse(Event& out, const YAML::Node& n, LoadContext& ctx);
+  static void parse(Event& out, const yaml::Node& n, LoadContext& ctx);
   static nlohmann::json json(const Event& e);
   static void remap(Event& e, const Remap& m) {
     for (auto& l : e.listeners) m.apply(l.target);
   }
 };
 // Resolves one "Path/Type.Operation" with an argument of the given kind.
-bool parseListener(Listener& out, const YAML::Node& n, LoadContext& ctx, bool allowDynamicFloat = false);
+bool parseListener(Listener& out, const yaml::Node& n, LoadContext& ctx, bool allowDynamicFloat = false);
 
 template <class E>
   requires NamedEnum<E>
@@ -215,7 +218,7 @@ struct Codec<E> {
     for (auto& [name, v] : EnumNames<E>::values) names.push_back(name);
     return {{"anyOf", {{{"enum", names}}, {{"type", "integer"}}}}};
   }
-  static void parse(E& out, const YAML::Node& n, LoadContext& ctx) {
+  static void parse(E& out, const yaml::Node& n, LoadContext& ctx) {
     if (n.IsScalar()) {
       for (auto& [name, v] : EnumNames<E>::values)
         if (n.Scalar() == name) {
@@ -223,10 +226,9 @@ struct Codec<E> {
           return;
         }
       // An enumeration stored as an integer also accepts its number.
-      try {
-        out = static_cast<E>(n.as<int>());
+      if (int32_t i = 0; n.read(i)) {
+        out = static_cast<E>(i);
         return;
-      } catch (const YAML::Exception&) {
       }
     }
     std::string names;
@@ -249,7 +251,7 @@ struct Codec<A> {
   using T = std::remove_cv_t<std::remove_pointer_t<A>>;
   static constexpr const char* label = AssetKind<T>::label;
   static nlohmann::json schema() { return {{"type", {"string", "null"}}}; }
-  static void parse(A& out, const YAML::Node& n, LoadContext& ctx) {
+  static void parse(A& out, const yaml::Node& n, LoadContext& ctx) {
     out = nullptr;
     if (n.IsNull()) return;
     if (!n.IsScalar()) {
@@ -276,7 +278,7 @@ struct Codec<A> {
 
 // Reads a map of fields into `obj` (a behaviour or a record).
 // `skip` names a key that the caller reads itself ("enabled" of components).
-void parseFields(void* obj, const FieldSet& fields, const YAML::Node& map, LoadContext& ctx,
+void parseFields(void* obj, const FieldSet& fields, const yaml::Node& map, LoadContext& ctx,
                  const std::string& owner, const char* skip = nullptr);
 nlohmann::json fieldsJson(const void* obj, const FieldSet& fields);
 
@@ -287,7 +289,7 @@ template <class R>
 struct Codec<R> {
   static constexpr const char* label = "map of fields";
   static nlohmann::json schema() { return {{"anyOf", {fieldsSchema(recordFields<R>()), {{"type", "null"}}}}}; }
-  static void parse(R& out, const YAML::Node& n, LoadContext& ctx) {
+  static void parse(R& out, const yaml::Node& n, LoadContext& ctx) {
     if (n.IsNull()) return;
     if (!n.IsMap()) {
       ctx.error(n, ctx.where() + " expects a map of fields, got " + describeNode(n));
@@ -308,7 +310,7 @@ template <class X>
 struct Codec<std::vector<X>> {
   static constexpr const char* label = "list";
   static nlohmann::json schema() { return {{"anyOf", {{{"type", "array"}, {"items", schemaOf<X>()}}, {{"type", "null"}}}}}; }
-  static void parse(std::vector<X>& out, const YAML::Node& n, LoadContext& ctx) {
+  static void parse(std::vector<X>& out, const yaml::Node& n, LoadContext& ctx) {
     out.clear();
     if (n.IsNull()) return;
     if (!n.IsSequence()) {
@@ -340,7 +342,7 @@ template <class X>
 struct Codec<std::optional<X>> {
   static constexpr const char* label = Codec<X>::label;
   static nlohmann::json schema() { return {{"anyOf", {schemaOf<X>(), {{"type", "null"}}}}}; }
-  static void parse(std::optional<X>& out, const YAML::Node& n, LoadContext& ctx) {
+  static void parse(std::optional<X>& out, const yaml::Node& n, LoadContext& ctx) {
     out.reset();
     if (n.IsNull()) return;
     Codec<X>::parse(out.emplace(), n, ctx);
@@ -355,12 +357,12 @@ FieldInfo makeField(std::string name, F C::*member, bool settable) {
   f.label = Codec<F>::label;
   f.schema = schemaOf<F>();
   f.settable = settable;
-  f.parse = [member](void* obj, const YAML::Node& n, LoadContext& ctx) {
+  f.parse = [member](void* obj, const yaml::Node& n, LoadContext& ctx) {
     Codec<F>::parse(static_cast<T*>(obj)->*member, n, ctx);
   };
   f.json = [member](const void* obj) { return Codec<F>::json(static_cast<const T*>(obj)->*member); };
   if constexpr (std::is_copy_constructible_v<F> && std::is_copy_assignable_v<F>)
-    f.assign = [member](void* obj, const YAML::Node& n, LoadContext& ctx) {
+    f.assign = [member](void* obj, const yaml::Node& n, LoadContext& ctx) {
       F& live = static_cast<T*>(obj)->*member;
       // The candidate lives on the heap: GCC 12 reports a copied std::optional on
       // the stack as maybe uninitialized.

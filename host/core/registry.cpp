@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <sstream>
 
 #include <glm/gtx/euler_angles.hpp>
 
@@ -127,18 +129,24 @@ void Registry::stampFields(Behaviour& b) {
 
 // ---- codecs -------------------------------------------------------------------
 
-void LoadContext::error(const YAML::Node& at, const std::string& msg) const {
+void LoadContext::error(const yaml::Node& at, const std::string& msg) const {
   ++errors;
   if (onError) onError(at.Mark(), msg);
 }
 
-GameObject* LoadContext::object(const YAML::Node& at, const std::string& path) const {
+GameObject* LoadContext::object(const yaml::Node& at, const std::string& path) const {
   if (path == ".") return self;
   GameObject* o = findObject ? findObject(path) : nullptr;
   if (!o) error(at, where() + ": no object at path '" + path + "'" + (knownPaths ? didYouMean(path, knownPaths()) : ""));
   return o;
 }
 
+std::string describeNode(const yaml::Node& n) {
+  if (!n.IsDefined() || n.IsNull()) return "nothing";
+  if (n.IsSequence()) return "a list";
+  if (n.IsMap()) return "a map";
+  return "'" + n.Scalar() + "'";
+}
 std::string describeNode(const YAML::Node& n) {
   if (!n.IsDefined() || n.IsNull()) return "nothing";
   if (n.IsSequence()) return "a list";
@@ -153,16 +161,10 @@ std::string componentLabel(std::type_index t) {
 
 namespace {
 template <class T>
-bool scalarAs(const YAML::Node& n, T& out) {
-  if (!n.IsScalar()) return false;
-  try {
-    out = n.as<T>();
-    return true;
-  } catch (const YAML::Exception&) {
-    return false;
-  }
+bool scalarAs(const yaml::Node& n, T& out) {
+  return n.IsScalar() && n.read(out);
 }
-bool floats(const YAML::Node& n, float* out, size_t count) {
+bool floats(const yaml::Node& n, float* out, size_t count) {
   if (!n.IsSequence() || n.size() != count) return false;
   for (size_t i = 0; i < count; ++i)
     if (!scalarAs(n[i], out[i])) return false;
@@ -170,16 +172,16 @@ bool floats(const YAML::Node& n, float* out, size_t count) {
 }
 }  // namespace
 
-void Codec<int32_t>::parse(int32_t& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<int32_t>::parse(int32_t& out, const yaml::Node& n, LoadContext& ctx) {
   if (!scalarAs(n, out)) ctx.error(n, ctx.where() + " expects an integer, got " + describeNode(n));
 }
-void Codec<float>::parse(float& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<float>::parse(float& out, const yaml::Node& n, LoadContext& ctx) {
   if (!scalarAs(n, out) || !std::isfinite(out)) ctx.error(n, ctx.where() + " expects a number, got " + describeNode(n));
 }
-void Codec<bool>::parse(bool& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<bool>::parse(bool& out, const yaml::Node& n, LoadContext& ctx) {
   if (!scalarAs(n, out)) ctx.error(n, ctx.where() + " expects true or false, got " + describeNode(n));
 }
-void Codec<std::string>::parse(std::string& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<std::string>::parse(std::string& out, const yaml::Node& n, LoadContext& ctx) {
   if (n.IsNull()) {
     out.clear();
     return;
@@ -190,17 +192,17 @@ void Codec<std::string>::parse(std::string& out, const YAML::Node& n, LoadContex
   }
   out = n.Scalar();
 }
-void Codec<glm::vec2>::parse(glm::vec2& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<glm::vec2>::parse(glm::vec2& out, const yaml::Node& n, LoadContext& ctx) {
   float v[2];
   if (!floats(n, v, 2)) return ctx.error(n, ctx.where() + " expects [x, y], got " + describeNode(n));
   out = {v[0], v[1]};
 }
-void Codec<glm::vec3>::parse(glm::vec3& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<glm::vec3>::parse(glm::vec3& out, const yaml::Node& n, LoadContext& ctx) {
   float v[3];
   if (!floats(n, v, 3)) return ctx.error(n, ctx.where() + " expects [x, y, z], got " + describeNode(n));
   out = {v[0], v[1], v[2]};
 }
-void Codec<glm::vec4>::parse(glm::vec4& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<glm::vec4>::parse(glm::vec4& out, const yaml::Node& n, LoadContext& ctx) {
   float v[4] = {0, 0, 0, 1};
   if (!(floats(n, v, 4) || floats(n, v, 3)))
     return ctx.error(n, ctx.where() + " expects a colour [r, g, b] or [r, g, b, a], got " + describeNode(n));
@@ -214,14 +216,14 @@ glm::quat eulerDegrees(glm::vec3 e) {
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
-void Codec<glm::quat>::parse(glm::quat& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<glm::quat>::parse(glm::quat& out, const yaml::Node& n, LoadContext& ctx) {
   float v[3];
   if (!floats(n, v, 3)) return ctx.error(n, ctx.where() + " expects Euler angles [x, y, z] in degrees, got " + describeNode(n));
   out = eulerDegrees({v[0], v[1], v[2]});
 }
 nlohmann::json Codec<glm::quat>::json(const glm::quat& q) { return {q.w, q.x, q.y, q.z}; }
 
-GameObject* parseObjectRef(const YAML::Node& n, LoadContext& ctx) {
+GameObject* parseObjectRef(const yaml::Node& n, LoadContext& ctx) {
   if (!n.IsDefined() || n.IsNull()) return nullptr;
   if (!n.IsScalar()) {
     ctx.error(n, ctx.where() + " expects an object path, got " + describeNode(n));
@@ -235,7 +237,7 @@ nlohmann::json objectJson(const GameObject* o) {
   return o->path();
 }
 
-void Codec<Prefab>::parse(Prefab& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<Prefab>::parse(Prefab& out, const yaml::Node& n, LoadContext& ctx) {
   out.root.reset();
   if (n.IsNull()) return;
   if (!n.IsScalar()) return ctx.error(n, ctx.where() + " expects a template name, got " + describeNode(n));
@@ -255,15 +257,13 @@ nlohmann::json Codec<Prefab>::json(const Prefab& p) {
   return o->isTemplate() ? o->name() : o->path();
 }
 
-bool parseListener(Listener& out, const YAML::Node& n, LoadContext& ctx, bool allowDynamicFloat) {
-  // Nodes are references: reset() rebinds, assignment would overwrite the file's node.
-  YAML::Node callNode;
-  YAML::Node argNode;
-  if (!n.IsMap()) callNode.reset(n);
+bool parseListener(Listener& out, const yaml::Node& n, LoadContext& ctx, bool allowDynamicFloat) {
+  yaml::Node callNode;
+  yaml::Node argNode;
+  if (!n.IsMap()) callNode = n;
   if (n.IsMap()) {
-    // An absent key yields an invalid node, which reset() refuses: rebind only to present keys.
-    if (const YAML::Node c = n["call"]) callNode.reset(c);
-    if (const YAML::Node a = n["arg"]) argNode.reset(a);
+    callNode = n["call"];
+    argNode = n["arg"];
     for (auto kv : n) {
       auto key = kv.first.Scalar();
       if (key != "call" && key != "arg") ctx.error(kv.first, ctx.where() + ": a listener has 'call' and 'arg', not '" + key + "'");
@@ -342,7 +342,7 @@ bool parseListener(Listener& out, const YAML::Node& n, LoadContext& ctx, bool al
   return true;
 }
 
-void Codec<Event>::parse(Event& out, const YAML::Node& n, LoadContext& ctx) {
+void Codec<Event>::parse(Event& out, const yaml::Node& n, LoadContext& ctx) {
   out.listeners.clear();
   if (n.IsNull()) return;
   if (!n.IsSequence()) {
@@ -361,7 +361,7 @@ nlohmann::json Codec<Event>::json(const Event& e) {
   return a;
 }
 
-void parseFields(void* obj, const FieldSet& fields, const YAML::Node& map, LoadContext& ctx, const std::string& owner,
+void parseFields(void* obj, const FieldSet& fields, const yaml::Node& map, LoadContext& ctx, const std::string& owner,
                  const char* skip) {
   std::string saved = ctx.owner;
   ctx.owner = owner;
@@ -392,17 +392,30 @@ nlohmann::json fieldsJson(const void* obj, const FieldSet& fields) {
 // ---- live edits ----------------------------------------------------------------
 
 namespace {
-YAML::Node valueNode(const FieldValue& v) {
+yaml::Node valueNode(const FieldValue& v, yaml::Document& doc) {
   return std::visit(
-      [](const auto& x) -> YAML::Node {
+      [&doc](const auto& x) -> yaml::Node {
         using X = std::decay_t<decltype(x)>;
-        YAML::Node n;
+        auto text = [](auto f) {
+          // Shortest text that reads back as the same value.
+          std::ostringstream s;
+          s.precision(std::numeric_limits<decltype(f)>::max_digits10);
+          s << f;
+          return s.str();
+        };
         if constexpr (std::is_same_v<X, glm::vec2> || std::is_same_v<X, glm::vec3> || std::is_same_v<X, glm::vec4>) {
-          for (int i = 0; i < X::length(); ++i) n.push_back(x[i]);
+          std::vector<yaml::Node> items;
+          for (int i = 0; i < X::length(); ++i) items.push_back(doc.scalar(text(x[i])));
+          return doc.sequence(items);
+        } else if constexpr (std::is_same_v<X, bool>) {
+          return doc.scalar(x ? "true" : "false");
+        } else if constexpr (std::is_same_v<X, std::string>) {
+          return doc.scalar(x, {}, false);
+        } else if constexpr (std::is_floating_point_v<X>) {
+          return doc.scalar(text(x));
         } else {
-          n = x;
+          return doc.scalar(std::to_string(x));
         }
-        return n;
       },
       v);
 }
@@ -422,7 +435,7 @@ bool setField(Behaviour& b, std::string_view field, const FieldValue& value, std
   Scene* scene = b.gameObject().scene();
   LoadContext ctx;
   std::string why;
-  ctx.onError = [&why](const YAML::Mark&, const std::string& msg) {
+  ctx.onError = [&why](const yaml::Mark&, const std::string& msg) {
     if (why.empty()) why = msg;
   };
   ctx.findObject = [scene](std::string_view path) { return scene ? scene->find(path) : nullptr; };
@@ -432,7 +445,8 @@ bool setField(Behaviour& b, std::string_view field, const FieldValue& value, std
   ctx.owner = t.name;
   ctx.field = f->name;
   void* obj = t.self(b);
-  if (!f->assign(obj, valueNode(value), ctx)) return fail(why);
+  yaml::Document doc;
+  if (!f->assign(obj, valueNode(value, doc), ctx)) return fail(why);
   if (f->stamp) f->stamp(obj, f->name.c_str());
   return true;
 }

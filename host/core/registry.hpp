@@ -27,6 +27,7 @@
 #include "host/core/gameobject.hpp"
 #include "host/core/ops.hpp"
 #include "host/core/run_static.hpp"
+#include "host/core/yaml.hpp"
 
 namespace dread {
 
@@ -39,9 +40,9 @@ struct FieldInfo {
   std::string label;  // what a scene writes there, for messages
   bool settable = true;
   nlohmann::json schema;  // JSON Schema of the value, for editors and the reference
-  std::function<void(void* obj, const YAML::Node&, LoadContext&)> parse;
+  std::function<void(void* obj, const yaml::Node&, LoadContext&)> parse;
   // As parse, but all or nothing: the field keeps its value when the codec reports an error.
-  std::function<bool(void* obj, const YAML::Node&, LoadContext&)> assign;
+  std::function<bool(void* obj, const yaml::Node&, LoadContext&)> assign;
   std::function<nlohmann::json(const void* obj)> json;
   std::function<void(void* obj, const Remap&)> remap;
   std::function<void(void* obj, const char* name)> stamp;

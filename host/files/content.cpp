@@ -21,6 +21,10 @@ Diagnostic diagAt(const std::string& file, const YAML::Mark& mark, std::string m
   return {file, mark.line + 1, mark.column + 1, std::move(message)};
 }
 
+Diagnostic diagAt(const std::string& file, const yaml::Mark& mark, std::string message) {
+  return {file, mark.line + 1, mark.column + 1, std::move(message)};
+}
+
 bool validSceneName(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
   for (char c : name)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/core/assets.hpp"
+#include "host/core/yaml.hpp"
 
 namespace dread {
 
@@ -61,5 +62,6 @@ void registerAssetSection(std::string name, AssetSectionReader reader, int order
 
 // Diagnostic at a YAML node of `file`.
 Diagnostic diagAt(const std::string& file, const YAML::Mark& mark, std::string message);
+Diagnostic diagAt(const std::string& file, const yaml::Mark& mark, std::string message);
 
 }  // namespace dread

@@ -18,7 +18,7 @@ namespace {
 
 struct PendingComponent {
   Behaviour* component;
-  YAML::Node fields;
+  yaml::Node fields;
   GameObject* object;
   GameObject* templateRoot;  // null for scene objects
 };
@@ -28,20 +28,17 @@ class Reader {
   Reader(std::string file, const Content& content, Diagnostics& diags)
       : file_(std::move(file)), content_(content), diags_(diags) {}
 
-  void error(const YAML::Mark& m, std::string msg) { diags_.push_back(diagAt(file_, m, std::move(msg))); }
-  void error(const YAML::Node& n, std::string msg) { error(n.Mark(), std::move(msg)); }
+  void error(const yaml::Mark& m, std::string msg) { diags_.push_back(diagAt(file_, m, std::move(msg))); }
+  void error(const yaml::Node& n, std::string msg) { error(n.Mark(), std::move(msg)); }
 
-  bool scalarFloats(const YAML::Node& n, float* out, size_t count) {
+  bool scalarFloats(const yaml::Node& n, float* out, size_t count) {
     if (!n.IsSequence() || n.size() != count) return false;
-    try {
-      for (size_t i = 0; i < count; ++i) out[i] = n[i].as<float>();
-    } catch (const YAML::Exception&) {
-      return false;
-    }
+    for (size_t i = 0; i < count; ++i)
+      if (!n[i].read(out[i])) return false;
     return true;
   }
 
-  void readObjects(Scene& scene, const YAML::Node& list, GameObject* parent, bool templates, GameObject* templateRoot) {
+  void readObjects(Scene& scene, const yaml::Node& list, GameObject* parent, bool templates, GameObject* templateRoot) {
     if (!list.IsSequence()) {
       error(list, std::string(templates ? "templates" : parent ? "children" : "objects") + " expects a list of objects");
       return;
@@ -52,7 +49,7 @@ class Reader {
         error(node, "an object is a map with at least a name");
         continue;
       }
-      YAML::Node nameNode = node["name"];
+      yaml::Node nameNode = node["name"];
       if (!nameNode || !nameNode.IsScalar() || nameNode.Scalar().empty()) {
         error(node, "an object needs a name");
         continue;
@@ -70,29 +67,23 @@ class Reader {
     }
   }
 
-  void readObject(Scene& scene, GameObject& o, const YAML::Node& node, bool templates, GameObject* templateRoot) {
+  void readObject(Scene& scene, GameObject& o, const yaml::Node& node, bool templates, GameObject* templateRoot) {
     for (auto kv : node) {
       const std::string key = kv.first.Scalar();
-      const YAML::Node& v = kv.second;
+      const yaml::Node& v = kv.second;
       float f[3];
       if (key == "name") {
       } else if (key == "tag") {
         if (!v.IsScalar()) error(v, "tag expects a text");
         else o.setTag(v.Scalar());
       } else if (key == "layer") {
-        int layer = -1;
-        try {
-          layer = v.as<int>();
-        } catch (const YAML::Exception&) {
-        }
+        int32_t layer = -1;
+        if (!v.read(layer)) layer = -1;
         if (layer < 0 || layer > 31) error(v, "layer expects an integer from 0 to 31");
         else o.setLayer(layer);
       } else if (key == "active") {
-        try {
-          o.SetActive(v.as<bool>());
-        } catch (const YAML::Exception&) {
-          error(v, "active expects true or false");
-        }
+        if (bool on = true; v.read(on)) o.SetActive(on);
+        else error(v, "active expects true or false");
       } else if (key == "position") {
         if (!scalarFloats(v, f, 3)) error(v, "position expects [x, y, z]");
         else o.setLocalPosition({f[0], f[1], f[2]});
@@ -114,15 +105,15 @@ class Reader {
     }
   }
 
-  void readComponents(GameObject& o, const YAML::Node& list, GameObject* templateRoot) {
+  void readComponents(GameObject& o, const yaml::Node& list, GameObject* templateRoot) {
     if (!list.IsSequence()) {
       error(list, "components expects a list, each entry 'Type: {fields}'");
       return;
     }
     for (const auto& entry : list) {
-      YAML::Node typeNode, fields;
+      yaml::Node typeNode, fields;
       if (entry.IsScalar()) {
-        typeNode = static_cast<const YAML::Node&>(entry);
+        typeNode = entry;
       } else if (entry.IsMap() && entry.size() == 1) {
         auto kv = *entry.begin();
         typeNode = kv.first;
@@ -169,7 +160,7 @@ class Reader {
     }
     for (auto& p : pending_) {
       LoadContext ctx;
-      ctx.onError = [this](const YAML::Mark& m, const std::string& msg) { error(m, msg); };
+      ctx.onError = [this](const yaml::Mark& m, const std::string& msg) { error(m, msg); };
       GameObject* troot = p.templateRoot;
       ctx.findObject = [&paths, troot](std::string_view path) -> GameObject* {
         if (troot) {
@@ -189,12 +180,9 @@ class Reader {
       ctx.assets = &content_.assets();
       ctx.self = p.object;
       const TypeInfo& t = p.component->type();
-      if (YAML::Node en = p.fields["enabled"]) {
-        try {
-          p.component->setEnabled(en.as<bool>());
-        } catch (const YAML::Exception&) {
-          error(en, t.name + ".enabled expects true or false");
-        }
+      if (yaml::Node en = p.fields["enabled"]) {
+        if (bool on = true; en.read(on)) p.component->setEnabled(on);
+        else error(en, t.name + ".enabled expects true or false");
       }
       parseFields(t.self(*p.component), t.fields, p.fields, ctx, t.name, "enabled");
       checkExtents(t, t.self(*p.component), p.fields);
@@ -202,7 +190,7 @@ class Reader {
   }
 
   // A volume of negative size has no inside: its tests would silently never hit.
-  void checkExtents(const TypeInfo& t, const void* obj, const YAML::Node& fields) {
+  void checkExtents(const TypeInfo& t, const void* obj, const yaml::Node& fields) {
     static const std::pair<const char*, std::vector<const char*>> kExtents[] = {
         {"BoxCollider", {"size"}},
         {"SphereCollider", {"radius"}},
@@ -212,7 +200,7 @@ class Reader {
     for (const auto& [type, names] : kExtents) {
       if (t.name != type) continue;
       for (const char* name : names) {
-        const YAML::Node written = fields[name];
+        const yaml::Node written = fields[name];
         const FieldInfo* f = t.fields.find(name);
         if (!written || !f) continue;
         const nlohmann::json v = f->json(obj);
@@ -237,7 +225,7 @@ class Reader {
 
 namespace {
 
-std::unique_ptr<Scene> readScene(const YAML::Node& doc, const std::string& file, const std::string& name,
+std::unique_ptr<Scene> readScene(const yaml::Node& doc, const std::string& file, const std::string& name,
                                  int buildIndex, const Content& content, Diagnostics& diags) {
   const size_t before = diags.size();
   auto scene = std::make_unique<Scene>(name, buildIndex);
@@ -264,35 +252,23 @@ std::unique_ptr<Scene> readScene(const YAML::Node& doc, const std::string& file,
   return scene;
 }
 
-// The runtime loads scenes through here too: a shape no reader expected is an
-// error of the file, never the end of the game.
-std::unique_ptr<Scene> readSceneGuarded(const YAML::Node& doc, const std::string& file, const std::string& name,
-                                        int buildIndex, const Content& content, Diagnostics& diags) {
-  try {
-    return readScene(doc, file, name, buildIndex, content, diags);
-  } catch (const YAML::Exception& e) {
-    diags.push_back(diagAt(file, e.mark, "a value is not of the shape its reader expects (" + e.msg + ")"));
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const std::string& name, int buildIndex,
                                      const Content& content, Diagnostics& diags) {
   const size_t before = diags.size();
-  YAML::Node doc;
+  yaml::Document doc;
   if (!loadYamlFile(content.root(), path, "the scene file", doc, diags)) return nullptr;
-  auto scene = readSceneGuarded(doc, path.string(), name, buildIndex, content, diags);
+  auto scene = readScene(doc.root(), path.string(), name, buildIndex, content, diags);
   return diags.size() == before ? std::move(scene) : nullptr;
 }
 
 std::unique_ptr<Scene> loadSceneText(std::string_view text, const std::string& file, const std::string& name,
                                      int buildIndex, const Content& content, Diagnostics& diags) {
   const size_t before = diags.size();
-  YAML::Node doc;
+  yaml::Document doc;
   if (!parseYamlText(text, file, doc, diags)) return nullptr;
-  auto scene = readSceneGuarded(doc, file, name, buildIndex, content, diags);
+  auto scene = readScene(doc.root(), file, name, buildIndex, content, diags);
   return diags.size() == before ? std::move(scene) : nullptr;
 }
 

@@ -10,13 +10,21 @@
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
+#include "host/core/yaml.hpp"
 #include "host/files/content.hpp"
 
 namespace dread {
 
+// Two readers share the refusals below. Scene files, which grow with the level,
+// are read into a yaml::Document by libyaml's event parser (a 10,000-object
+// scene in a fraction of yaml-cpp's time); the small files that the harness and
+// the content folder read as YAML::Node stay on yaml-cpp.
+
 // Deepest nesting of lists and maps a content file may use; real files stay below 15.
 inline constexpr int kMaxYamlDepth = 64;
 // Most values a file may expand to, aliases counted each time they are used.
+// A yaml::Document counts only what aliases add: what is written is bounded by
+// the file's size, and a level of 20,000 objects writes more than this.
 inline constexpr std::size_t kMaxYamlValues = 200000;
 
 // Refuses, with the place in `file`: an alias that contains itself, nesting
@@ -38,5 +46,13 @@ bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& d
 // file in the message when it cannot be read ("the scene file").
 bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,
                   YAML::Node& doc, Diagnostics& diags);
+
+// The same for a yaml::Document (scene files): the root is doc.root().
+bool parseYamlText(std::string_view text, const std::string& file, yaml::Document& doc, Diagnostics& diags);
+bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,
+                  yaml::Document& doc, Diagnostics& diags);
+
+// A value read by yaml-cpp (a scenario's step) as the codecs read it, places kept.
+yaml::Node copyYaml(const YAML::Node& n, yaml::Document& doc);
 
 }  // namespace dread

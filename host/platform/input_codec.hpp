@@ -10,7 +10,7 @@ template <>
 struct Codec<KeyCode> {
   static constexpr const char* label = "key name";
   static nlohmann::json schema() { return {{"type", "string"}}; }
-  static void parse(KeyCode& out, const YAML::Node& n, LoadContext& ctx) {
+  static void parse(KeyCode& out, const yaml::Node& n, LoadContext& ctx) {
     if (n.IsScalar() && parseKey(n.Scalar(), out)) return;
     ctx.error(n, ctx.where() + " expects a key name such as M, L or Escape, got " + describeNode(n));
   }

@@ -369,7 +369,7 @@ GameObject* TapUI(glm::vec2 screenPoint) {
 template <>
 struct Codec<ValueEvent> {
   static constexpr const char* label = "list of listeners";
-  static void parse(ValueEvent& out, const YAML::Node& n, LoadContext& ctx) {
+  static void parse(ValueEvent& out, const yaml::Node& n, LoadContext& ctx) {
     out.listeners.clear();
     if (n.IsNull()) return;
     if (!n.IsSequence()) return ctx.error(n, ctx.where() + " expects a list of listeners, got " + describeNode(n));
