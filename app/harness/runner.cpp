@@ -271,8 +271,7 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
 
   const auto report = [&](const PlaytestOutcome& o) {
     ++done;
-    std::string n = std::to_string(done);
-    n = std::string(width.size() - n.size(), ' ') + n;
+    const std::string n = std::to_string(done);
     std::string word = o.invalid ? c.invalid("INVALID") : !o.passedRun(options.strict) ? c.fail("FAIL") : c.pass("PASS");
     std::string tail = o.invalid ? (o.errors.empty() ? std::string() : o.errors.front()) : counts(o);
     out << c.dim("[" + n + "/" + width + "]") << " " << word << " " << o.file << "  " << tail << "\n";
