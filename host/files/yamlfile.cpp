@@ -250,7 +250,8 @@ bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& d
   try {
     doc = YAML::Load(std::string(text));
   } catch (const YAML::DeepRecursion& e) {
-    diags.push_back(diagAt(file, e.mark, "lists and maps are nested too deep (" + e.msg + ")"));
+    // The reader stops long before our own walk would; say the limit that holds.
+    diags.push_back(diagAt(file, e.mark, "lists and maps are nested deeper than " + std::to_string(kMaxYamlDepth) + " levels"));
     return false;
   } catch (const YAML::ParserException& e) {
     const std::string hint = indentationHint(text, e.mark.line + 1, e.mark.column + 1, e.msg);
