@@ -43,21 +43,23 @@ bench: bootstrap
 # Each libFuzzer target of fuzz/ for FUZZ_SECONDS (clang). Findings land in build-fuzz/findings;
 # the growing corpora in build-fuzz/corpus, seeded from the replayed inputs of ctest.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = fuzz_scene fuzz_content fuzz_scenario fuzz_trail
+FUZZ_TARGETS = fuzz_scene fuzz_content fuzz_scenario fuzz_scenario_run fuzz_trail
 export SEEDS_fuzz_scene = content/scenes tests/content/scenes tests/fixtures/loaders
 export SEEDS_fuzz_content = fuzz/corpus/content
 export SEEDS_fuzz_scenario = content/scenarios tests/content/scenarios
+export SEEDS_fuzz_scenario_run = content/scenarios tests/content/scenarios
 export SEEDS_fuzz_trail = fuzz/corpus/trail
-fuzz: bootstrap
+fuzz:
+	@scripts/bootstrap fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREAD_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	@mkdir -p build-fuzz/findings
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$t; \
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
-	  ASAN_OPTIONS=detect_leaks=0 build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	    -artifact_prefix=build-fuzz/findings/$$t- build-fuzz/corpus/$$t $$(eval echo \$$SEEDS_$$t) >build-fuzz/$$t.log 2>&1; \
-	  rc=$$?; grep -E "DONE|ERROR|SUMMARY|Test unit written" build-fuzz/$$t.log; [ $$rc -eq 0 ] || exit $$rc; \
+	  ASAN_OPTIONS=detect_leaks=0 build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/findings/$$t- build-fuzz/corpus/$$t $$(eval echo \$$SEEDS_$$t) $$(ls -d fuzz/regressions/$$t 2>/dev/null) >build-fuzz/$$t.log 2>&1; \
+	  rc=$$?; grep -E "^Done|ERROR|SUMMARY|Test unit written|number_of_executed_units|peak_rss" build-fuzz/$$t.log; [ $$rc -eq 0 ] || exit $$rc; \
 	done
 
 clean:

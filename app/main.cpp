@@ -97,6 +97,16 @@ int main(int argc, char** argv) {
   desc->add_flag("--markdown", describeMarkdown, "write the reference as Markdown (docs/components.md holds it)");
   desc->footer("Regenerate the committed reference: dread describe --markdown > docs/components.md");
 
+  std::string schemaKind = "scene";
+  auto* schema = app.add_subcommand("schema",
+                                    "Print the JSON Schema of scene files (default) or of playtests, for an editor "
+                                    "with a YAML language server: completion of types, fields and enum values.");
+  schema->add_option("KIND", schemaKind, "scene or playtest")->type_name("KIND");
+  schema->footer(
+      "Write it to a file and name it on the first line of a YAML file:\n"
+      "  dread schema > scene.schema.json; dread schema playtest > playtest.schema.json\n"
+      "  # yaml-language-server: $schema=../../scene.schema.json");
+
   auto& viewCommands = view::addCommands(app);
   // After the subcommands, which would otherwise take it as their own.
   app.footer(
@@ -167,5 +177,6 @@ int main(int argc, char** argv) {
   }
   if (*chk) return checkPath(target, std::cout, std::cerr);
   if (*desc) return describeTypes(describeType, describeMarkdown, std::cout, std::cerr);
+  if (*schema) return printSchema(schemaKind, std::cout, std::cerr);
   return 0;
 }

@@ -38,7 +38,7 @@ void fireFor(C& self, const EndRow& row, const GameObject& other) {
 template <LevelEnd C>
 void describe(Reflect<C>& r) {
   if constexpr (ReleasingEnd<C>) r.field(DREAD_NAMED(C, releasedLevel));
-  r.fields(DREAD_NAMED(C, nextLevel), DREAD_NAMED(C, animator))
+  r.sceneName(DREAD_NAMED(C, nextLevel)).field(DREAD_NAMED(C, animator))
       .ops(DREAD_NAMED(C, FadeToLevel), DREAD_NAMED(C, OnFadeComplete));
   if constexpr (ReleasingEnd<C>) r.op(DREAD_NAMED(C, ButtonMenu));
 }

@@ -59,7 +59,7 @@ const SelectRow<LevelManagerUnlocked2> kLevelManagerUnlocked2{
   void Class::Select(std::string scene) { SceneManager::LoadScene(scene); }             \
   DREAD_REGISTER(Class) {                                                               \
     r.fields(k##Class.level, k##Class.picture)                                          \
-        .ops(DREAD_NAMED(Self, Unlocked), DREAD_NAMED(Self, Locked), DREAD_NAMED(Self, Select)); \
+        .ops(DREAD_NAMED(Self, Unlocked), DREAD_NAMED(Self, Locked)).sceneOp(DREAD_NAMED(Self, Select)); \
   }
 
 LEVEL_SELECT(LevelManagerUnlocked, Levelunlocked, Levellocked, LevelSelect)
@@ -70,6 +70,6 @@ void LoadZoviMapExplore::start() { Levelunlocked(); }
 void LoadZoviMapExplore::Levelunlocked() { level_select::ownButton(*this).setInteractable(true); }
 void LoadZoviMapExplore::LevelSelect(std::string scene) { SceneManager::LoadScene(scene); }
 
-DREAD_REGISTER(LoadZoviMapExplore) { r.ops(DREAD_NAMED(Self, Levelunlocked), DREAD_NAMED(Self, LevelSelect)); }
+DREAD_REGISTER(LoadZoviMapExplore) { r.op(DREAD_NAMED(Self, Levelunlocked)).sceneOp(DREAD_NAMED(Self, LevelSelect)); }
 
 }  // namespace dread::game

@@ -31,7 +31,7 @@ void mouseUnlock::start() { Controls::setCursor(false, true); }
 
 void ApplicationManager::Quit() { Application::Quit(); }
 
-DREAD_REGISTER(BackButton) { r.field("nextLevel", &BackButton::nextLevel).op("BackButtonMenu", &BackButton::BackButtonMenu); }
+DREAD_REGISTER(BackButton) { r.sceneName("nextLevel", &BackButton::nextLevel).op("BackButtonMenu", &BackButton::BackButtonMenu); }
 DREAD_REGISTER(NextSlideButton) {
   r.field("slideImage", &NextSlideButton::slideImage)
       .field("slide2Image", &NextSlideButton::slide2Image)
@@ -40,7 +40,7 @@ DREAD_REGISTER(NextSlideButton) {
       .op("ButtonNextSlide", &NextSlideButton::ButtonNextSlide);
 }
 DREAD_REGISTER(SlideButton) {
-  r.field("nextLevel", &SlideButton::nextLevel)
+  r.sceneName("nextLevel", &SlideButton::nextLevel)
       .field("slideImage", &SlideButton::slideImage)
       .field("loadingImage", &SlideButton::loadingImage)
       .op("ButtonNextLevel", &SlideButton::ButtonNextLevel)

@@ -56,7 +56,7 @@ void startNext(C& self, const ScreenRow<C>& row) {
 
 template <CompleteScreen C>
 void describeScreen(Reflect<C>& r, const ScreenRow<C>& row) {
-  r.fields(DREAD_NAMED(C, LevelSound), row.chapter.releasedLevel, row.chapter.nextLevel);
+  r.fields(DREAD_NAMED(C, LevelSound), row.chapter.releasedLevel).sceneName(row.chapter.nextLevel);
 }
 
 constexpr ScreenRow<LevelEndNextMM> kLevelEndNextMM{

@@ -43,7 +43,7 @@ constexpr progress::ChapterRow<ButtonSettings2> kButtonSettings2{
   }                                                                                                   \
   void Class::Menu() { SceneManager::LoadScene("level0"); }                                           \
   DREAD_REGISTER(Class) {                                                                             \
-    r.fields(k##Class.releasedLevel, k##Class.nextLevel).ops(DREAD_NAMED(Self, Next), DREAD_NAMED(Self, Menu)); \
+    r.field(k##Class.releasedLevel).sceneName(k##Class.nextLevel).ops(DREAD_NAMED(Self, Next), DREAD_NAMED(Self, Menu)); \
   }
 
 NEXT_LEVEL_BUTTONS(ButtonSettings, releasedLevelStatic, ButtonNextLevel, ButtonMenu)

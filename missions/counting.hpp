@@ -67,7 +67,7 @@ dread::Sequence completeAfterWait(C& self, const CounterRow<C>& row) {
 // The switched objects are the fields, named in their declaration order.
 template <Counter C>
 void describeCounter(dread::Reflect<C>& r, const CounterRow<C>& row) {
-  r.state(row.remaining);
+  r.state(row.remaining).searchesTag(dread::tagName(row.tag));
   for (const auto& o : dread::switchedFields<C>({&row.atOnce, &row.afterWait})) r.field(o);
   r.state("text", &C::text);
 }

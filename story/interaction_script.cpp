@@ -69,7 +69,7 @@ void InteractionScript::update() {
 }
 
 DREAD_REGISTER(InteractionScript) {
-  r.field("looking", &InteractionScript::looking)
+  r.searchesTag(tagName(doorTag())).searchesTag(tagName(drawerTag())).searchesTag(tagName(radioTag())).field("looking", &InteractionScript::looking)
       .field("handIconObject", &InteractionScript::handIconObject)
       .field("Crosshair", &InteractionScript::Crosshair);
 }

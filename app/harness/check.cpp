@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/harness/scenario.hpp"
+#include "app/harness/scene_uses.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
@@ -195,15 +196,28 @@ std::vector<fs::path> filesIn(const fs::path& dir, bool recursive) {
 
 }  // namespace
 
+namespace {
+
+// A scene file, and when it loads, what it names and looks for.
+void checkScene(const fs::path& file, const Content& content, bool manifest, Diagnostics& errors, Diagnostics& warnings) {
+  const size_t before = errors.size();
+  const std::string name = file.stem().string();
+  loadSceneFile(file, name, content.indexOf(name).value_or(-1), content, errors);
+  if (errors.size() == before) checkSceneUses(file, content, manifest, errors, warnings);
+}
+
+}  // namespace
+
 int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
   Diagnostics errors, warnings;
   int files = 0;
   if (fs::is_directory(target)) {
     Content content;
-    content.load(target, errors);
-    for (auto& s : filesIn(target / "scenes", false)) {
-      auto idx = content.indexOf(s.stem().string());
-      loadSceneFile(s, s.stem().string(), idx.value_or(-1), content, errors);
+    const bool manifest = content.load(target, errors);
+    const auto scenes = filesIn(target / "scenes", false);
+    if (manifest) checkUnlisted(content, scenes, warnings);
+    for (auto& s : scenes) {
+      checkScene(s, content, manifest, errors, warnings);
       ++files;
     }
     for (auto& s : filesIn(target / "scenarios", true)) {
@@ -218,10 +232,8 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
       // reported in their own files before the scene's.
       Content content;
       const fs::path root = contentOf(target);
-      if (fs::exists(root / "build.yaml")) content.load(root, errors);
-      const size_t contentErrors = errors.size();
-      loadSceneFile(target, target.stem().string(), content.indexOf(target.stem().string()).value_or(-1), content, errors);
-      (void)contentErrors;
+      const bool manifest = fs::exists(root / "build.yaml") && content.load(root, errors);
+      checkScene(target, content, manifest, errors, warnings);
     }
     ++files;
   } else {

@@ -42,10 +42,12 @@ float angleApart(float a, float b) {
   return d > 180.0f ? 360.0f - d : d;
 }
 
-// A wanted value: the value alone, or {is: VALUE, within: TOLERANCE}.
+// A wanted value: the value alone, or {is: VALUE, within: TOLERANCE}. Without
+// `is` there is nothing to read (`ok` is false; the error is reported).
 struct Wanted {
   YAML::Node is;
   double within;
+  bool ok = true;
 };
 Wanted wanted(const YAML::Node& n, const char* what, double tolerance, const StepError& e) {
   if (!n.IsMap()) return {n, tolerance};
@@ -53,8 +55,11 @@ Wanted wanted(const YAML::Node& n, const char* what, double tolerance, const Ste
     const std::string k = kv.first.Scalar();
     if (k != "is" && k != "within") e(kv.first, std::string(what) + ": '" + k + "' is not a key here (is, within)");
   }
-  if (!n["is"]) e(n, std::string(what) + " expects {is: VALUE, within: TOLERANCE}");
   const double within = n["within"] ? values::number(n["within"], "within", e, 0.0) : tolerance;
+  if (!n["is"]) {
+    e(n, std::string(what) + " expects {is: VALUE, within: TOLERANCE}");
+    return {YAML::Node(), within, false};
+  }
   return {n["is"], within};
 }
 
@@ -72,6 +77,7 @@ Expectation perObject(const char* kind, Each each) {
 
 void localPositionEntry(const std::string& path, const YAML::Node& n, const StepError& e, ExpectContext* ctx) {
   const Wanted w = wanted(n, "localPosition", 1e-3, e);
+  if (!w.ok) return;
   const glm::vec3 want = values::vec3(w.is, "localPosition", e);
   if (!ctx) return;
   const std::string what = "localPosition " + path + " " + vecText(want);
@@ -106,6 +112,7 @@ void distanceEntry(const std::string& path, const YAML::Node& n, const StepError
 
 void headingEntry(const std::string& path, const YAML::Node& n, const StepError& e, ExpectContext* ctx) {
   const Wanted w = wanted(n, "heading", 0.01, e);
+  if (!w.ok) return;
   const float want = values::floatValue(w.is, "heading", e);
   if (!ctx) return;
   const std::string what = "heading " + path + " " + formatFloat(want);
@@ -132,6 +139,7 @@ void velocityEntry(const std::string& path, const YAML::Node& n, const StepError
     if (n["speed"]) speed = values::vec2(n["speed"], "speed", e);
   } else {
     const Wanted w = wanted(n, "velocity", 1e-3, e);
+    if (!w.ok) return;
     want = values::vec3(w.is, "velocity", e);
     within = w.within;
   }
@@ -161,6 +169,7 @@ void materialEntry(const std::string& path, const YAML::Node& n, const StepError
   for (auto kv : n) {
     const std::string prop = kv.first.Scalar();
     const Wanted w = wanted(kv.second, "material", -1.0, e);
+    if (!w.ok) continue;
     const nlohmann::json want = values::value(w.is, "material", e);
     if (!ctx) continue;
     const std::string what = "material " + path + " " + prop + " = " + values::show(want);

@@ -14,6 +14,7 @@
 #include <yaml-cpp/depthguard.h>
 
 #include "host/core/nearest.hpp"
+#include "host/files/yamlfile.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
@@ -139,7 +140,12 @@ void checkStepKeys(const YAML::Node& step, const std::string& action, const std:
 void checkAction(const YAML::Node& step, const std::string& action, const StepError& error) {
   const ScenarioAction& a = actions().at(action);
   if (a.keys) checkStepKeys(step, action, *a.keys, error);
-  if (a.check) a.check(step, error);
+  // A reader that looks past what the step holds must refuse the step, not end the program.
+  try {
+    if (a.check) a.check(step, error);
+  } catch (const YAML::Exception& e) {
+    error(step, "this " + action + " step cannot be read (" + e.msg + ")");
+  }
 }
 
 }  // namespace
@@ -242,7 +248,8 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
     errors.push_back(diagAt(file, e.mark, "lists and maps nest deeper than " + std::to_string(kMaxNesting) + " levels"));
     return false;
   } catch (const YAML::ParserException& e) {
-    errors.push_back(diagAt(file, e.mark, e.msg));
+    const std::string hint = indentationHint(text, e.mark.line + 1, e.mark.column + 1, e.msg);
+    errors.push_back(diagAt(file, e.mark, hint.empty() ? e.msg : hint));
     return false;
   }
   if (!doc.IsMap()) {
@@ -263,7 +270,9 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
       start = values::text(v, "start", error);
     } else if (key == "content") {
       const std::string c = values::text(v, "content", error);
-      if (!c.empty()) {
+      if (c.find('\0') != std::string::npos) {
+        error(v, "content names a folder whose name holds a NUL character");
+      } else if (!c.empty()) {
         content = (dir / c).lexically_normal();
         if (!std::filesystem::exists(content / "build.yaml"))
           error(v, "content names '" + c + "', which holds no build.yaml (the folder is relative to this file)");

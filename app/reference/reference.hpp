@@ -10,4 +10,9 @@ namespace dread {
 // on `err` naming the nearest type. Returns the exit code (0, or 2).
 int describeTypes(const std::string& type, bool markdown, std::ostream& out, std::ostream& err);
 
+// Prints the JSON Schema (draft-07) of scene files ("scene" or "") or playtests
+// ("playtest"), for editors with a YAML language server. Returns 0, or 2 for an
+// unknown kind.
+int printSchema(const std::string& kind, std::ostream& out, std::ostream& err);
+
 }  // namespace dread

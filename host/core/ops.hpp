@@ -25,6 +25,7 @@ struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
   std::function<void(Behaviour&, const OpArg&)> call;
+  bool argNamesScene = false;  // its text argument names a scene of the build manifest
 };
 
 }  // namespace dread

@@ -39,6 +39,7 @@ struct FieldInfo {
   std::string name;
   std::string label;  // what a scene writes there, for messages
   bool settable = true;
+  bool namesScene = false;  // a text that names a scene of the build manifest
   nlohmann::json schema;  // JSON Schema of the value, for editors and the reference
   std::function<void(void* obj, const yaml::Node&, LoadContext&)> parse;
   // As parse, but all or nothing: the field keeps its value when the codec reports an error.
@@ -80,6 +81,7 @@ struct TypeInfo {
   FieldSet fields;
   std::vector<OpInfo> ops;
   std::vector<StaticInfo> statics;
+  std::vector<std::string> searchedTags;  // tags it looks for in the scene (by search or by ray)
   bool has(Hook h) const { return (hooks & h) != 0; }
   const OpInfo* op(std::string_view n) const;
   const OpInfo* op(std::string_view n, ArgKind k) const;
@@ -243,6 +245,33 @@ class Reflect {
   Reflect& op(std::string name, void (T::*fn)(GameObject*)) {
     t_.ops.push_back({std::move(name), ArgKind::Object,
                       [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.object); }});
+    return *this;
+  }
+  // A text field that names a scene: `dread check` looks it up in the build manifest.
+  template <class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& sceneName(std::string name, std::string C::*member) {
+    field(std::move(name), member);
+    t_.fields.fields.back().namesScene = true;
+    return *this;
+  }
+  template <class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& sceneName(const Member<C, std::string>& m) {
+    return sceneName(m.name, m.ptr);
+  }
+  // An operation whose text argument names a scene (a level-select button's).
+  template <class Fn, class C>
+    requires std::is_base_of_v<C, T>
+  Reflect& sceneOp(const Member<C, Fn>& m) {
+    op(m);
+    t_.ops.back().argNamesScene = true;
+    return *this;
+  }
+  // A tag the class looks for among the scene's objects: `dread check` warns of
+  // a scene that holds the class but no object bearing the tag.
+  Reflect& searchesTag(std::string tag) {
+    t_.searchedTags.push_back(std::move(tag));
     return *this;
   }
   // One line for the generated reference: what the component is for.

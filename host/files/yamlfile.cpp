@@ -93,6 +93,51 @@ bool inside(const std::filesystem::path& p, const std::filesystem::path& root) {
   return true;
 }
 
+// The parsers' complaints (yaml-cpp's, libyaml's) that mean a line does not line
+// up with the lines above it, or holds a ': ' where none may stand.
+bool startsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+bool colonMisplaced(const std::string& msg) {
+  return msg == YAML::ErrorMsg::MAP_VALUE || startsWith(msg, "mapping values are not allowed");
+}
+bool tabbed(const std::string& msg) {
+  return msg == YAML::ErrorMsg::TAB_IN_INDENTATION || startsWith(msg, "found a tab character");
+}
+bool aboutIndentation(const std::string& msg) {
+  return colonMisplaced(msg) || tabbed(msg) || msg == YAML::ErrorMsg::END_OF_MAP || msg == YAML::ErrorMsg::END_OF_SEQ ||
+         msg == YAML::ErrorMsg::BLOCK_ENTRY || startsWith(msg, "did not find expected key") ||
+         startsWith(msg, "did not find expected '-' indicator");
+}
+
+struct Line {
+  int number = 0;   // 1-based
+  int indent = 0;   // spaces before the first character
+  int key = 0;      // column of the key, after any "- "
+  bool item = false;
+  std::string word;  // the key, or the first word
+};
+
+Line lineAt(const std::vector<std::string>& lines, size_t i) {
+  Line l;
+  l.number = static_cast<int>(i) + 1;
+  const std::string& t = lines[i];
+  size_t c = t.find_first_not_of(' ');
+  if (c == std::string::npos) c = t.size();
+  l.indent = static_cast<int>(c);
+  l.item = c < t.size() && t[c] == '-' && (c + 1 == t.size() || t[c + 1] == ' ');
+  while (c < t.size() && t[c] == '-' && (c + 1 == t.size() || t[c + 1] == ' ')) c = t.find_first_not_of(' ', c + 1);
+  if (c == std::string::npos) c = t.size();
+  l.key = static_cast<int>(c);
+  const size_t end = t.find_first_of(":{[ ", c);
+  l.word = t.substr(c, end == std::string::npos ? std::string::npos : end - c);
+  if (l.word.empty()) l.word = t.substr(c, 16) + (t.size() > c + 16 ? "..." : "");  // a flow map or list
+  return l;
+}
+
+bool blank(const std::string& t) {
+  const size_t c = t.find_first_not_of(" \t\r");
+  return c == std::string::npos || t[c] == '#';
+}
+
 template <class Tree>
 bool loadInto(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what, Tree& doc,
               Diagnostics& diags) {
@@ -105,6 +150,57 @@ bool loadInto(const std::filesystem::path& root, const std::filesystem::path& pa
 }
 
 }  // namespace
+
+std::string indentationHint(std::string_view text, int line, int column, const std::string& parserMessage) {
+  if (!aboutIndentation(parserMessage) || line < 1) return {};
+  std::vector<std::string> lines;
+  for (size_t i = 0, j; i <= text.size(); i = j + 1) {
+    j = text.find('\n', i);
+    if (j == std::string_view::npos) j = text.size();
+    std::string l(text.substr(i, j - i));
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(std::move(l));
+  }
+  if (static_cast<size_t>(line) > lines.size()) return {};
+  const size_t at = static_cast<size_t>(line) - 1;
+  const std::string& t = lines[at];
+  const size_t lead = t.find_first_not_of(" \t");
+  if (t.substr(0, lead == std::string::npos ? t.size() : lead).find('\t') != std::string::npos ||
+      tabbed(parserMessage))
+    return "bad indentation: line " + std::to_string(line) + " is indented with a tab; YAML indents with spaces only";
+  if (blank(t)) return {};
+  const Line here = lineAt(lines, at);
+  // A value that holds ": " after the key's own is a new key to the parser.
+  const size_t colon = t.find(": ", static_cast<size_t>(here.key));
+  if (colonMisplaced(parserMessage) && colon != std::string::npos && column - 1 > static_cast<int>(colon))
+    return "line " + std::to_string(line) + " ('" + here.word +
+           "') holds a second ': ' after its key; a text that contains ': ' needs quotes";
+  // The lines above that open the levels this one could belong to: the nearest
+  // one, then each that stands further out than all below it.
+  std::vector<Line> above;
+  int outermost = 1 << 30, outermostKey = 1 << 30;
+  for (size_t i = at; i-- > 0;) {
+    if (blank(lines[i])) continue;
+    Line l = lineAt(lines, i);
+    if (!above.empty() && l.indent >= outermost && l.key >= outermostKey) continue;
+    above.push_back(l);
+    outermost = std::min(outermost, l.indent);
+    outermostKey = std::min(outermostKey, l.key);
+    if (l.indent == 0) break;
+  }
+  if (above.empty()) return {};
+  const auto col = [](int c) { return "column " + std::to_string(c + 1); };
+  const std::string where = "line " + std::to_string(line) + " ('" + here.word + "')";
+  const Line& prev = above.front();
+  if (here.item && prev.item && here.indent != prev.indent && here.indent < prev.key)
+    return "bad indentation: the '- ' of " + where + " stands in " + col(here.indent) + ", but the item above it (line " +
+           std::to_string(prev.number) + ") in " + col(prev.indent) + "; the items of one list stand in the same column";
+  std::string keys;
+  for (const Line& l : above)
+    keys += (keys.empty() ? "" : ", ") + ("'" + l.word + "' (line " + std::to_string(l.number) + ") in " + col(l.key));
+  return "bad indentation: " + where + " starts in " + col(here.key) + ", which lines up with no key above it: " + keys +
+         "; the keys of one map stand in the same column, and what belongs to a key stands further in than the key";
+}
 
 bool checkYamlTree(const YAML::Node& doc, const std::string& file, Diagnostics& diags) {
   return TreeCheck(file, diags).run(doc);
@@ -154,10 +250,12 @@ bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& d
   try {
     doc = YAML::Load(std::string(text));
   } catch (const YAML::DeepRecursion& e) {
-    diags.push_back(diagAt(file, e.mark, "lists and maps are nested too deep (" + e.msg + ")"));
+    // The reader stops long before our own walk would; say the limit that holds.
+    diags.push_back(diagAt(file, e.mark, "lists and maps are nested deeper than " + std::to_string(kMaxYamlDepth) + " levels"));
     return false;
   } catch (const YAML::ParserException& e) {
-    diags.push_back(diagAt(file, e.mark, e.msg));
+    const std::string hint = indentationHint(text, e.mark.line + 1, e.mark.column + 1, e.msg);
+    diags.push_back(diagAt(file, e.mark, hint.empty() ? e.msg : hint));
     return false;
   } catch (const YAML::Exception& e) {
     diags.push_back(diagAt(file, e.mark, e.msg));
@@ -207,7 +305,9 @@ class EventReader {
       if (!yaml_parser_parse(&parser, &e)) {
         std::string msg = parser.problem ? parser.problem : "the text is not valid YAML";
         if (parser.context) msg += std::string(" (") + parser.context + ")";
-        fail(markOf(parser.problem ? parser.problem_mark : parser.context_mark), std::move(msg));
+        const yaml::Mark at = markOf(parser.problem ? parser.problem_mark : parser.context_mark);
+        std::string hint = indentationHint(text, at.line + 1, at.column + 1, msg);
+        fail(at, hint.empty() ? std::move(msg) : std::move(hint));
         ok = false;
         break;
       }

@@ -41,6 +41,11 @@ bool readContentFile(const std::filesystem::path& root, const std::filesystem::p
 
 // Parses text as YAML and checks the tree; errors go to `diags` with `file`.
 // True when `doc` can be read, which it may be with errors reported.
+// Words for a parser error that comes of a line out of line with those above it
+// (which column it stands in, which keys it could line up with) or of a ': '
+// in an unquoted text, or "" for other errors. `line` and `column` are 1-based.
+std::string indentationHint(std::string_view text, int line, int column, const std::string& parserMessage);
+
 bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& doc, Diagnostics& diags);
 // Reads a content file (see readContentFile) and parses it. `what` names the
 // file in the message when it cannot be read ("the scene file").

@@ -52,6 +52,8 @@ TEST(Loaders, SceneFilesGetLocatedErrorsNotAborts) {
       {"cyclic_alias.yaml",
        {at("cyclic_alias.yaml", "1:24: error: an alias here refers to a value that contains it (cyclic aliases are refused)")}},
       {"deep_nesting.yaml", {at("deep_nesting.yaml", "3:76: error: lists and maps are nested deeper than 64 levels")}},
+      // Far beyond any reader's own limit: still the same error, at the first list too deep.
+      {"very_deep_nesting.yaml", {at("very_deep_nesting.yaml", "2:73: error: lists and maps are nested deeper than 64 levels")}},
       {"duplicate_keys.yaml",
        {at("duplicate_keys.yaml", "4:5: error: key 'name' is given twice in this map"),
         at("duplicate_keys.yaml", "5:5: error: key 'position' is given twice in this map"),
