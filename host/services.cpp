@@ -90,6 +90,15 @@ std::string Prefs::GetString(std::string_view key, std::string fallback) {
 }
 void Prefs::SetInt(std::string_view key, int32_t v) { rt().store.SetInt(key, v); }
 void Prefs::SetFloat(std::string_view key, float v) { rt().store.SetFloat(key, v); }
-void Prefs::SetString(std::string_view key, std::string v) { rt().store.SetString(key, std::move(v)); }
+void Prefs::SetString(std::string_view key, std::string_view v) { rt().store.SetString(key, v); }
+bool Prefs::HasKey(const PrefKey& key) { return rt().store.HasKey(key); }
+int32_t Prefs::GetInt(const PrefKey& key, int32_t fallback) { return rt().store.GetInt(key, fallback); }
+float Prefs::GetFloat(const PrefKey& key, float fallback) { return rt().store.GetFloat(key, fallback); }
+std::string Prefs::GetString(const PrefKey& key, std::string fallback) {
+  return rt().store.GetString(key, std::move(fallback));
+}
+void Prefs::SetInt(const PrefKey& key, int32_t v) { rt().store.SetInt(key, v); }
+void Prefs::SetFloat(const PrefKey& key, float v) { rt().store.SetFloat(key, v); }
+void Prefs::SetString(const PrefKey& key, std::string_view v) { rt().store.SetString(key, v); }
 
 }  // namespace dread

@@ -102,6 +102,8 @@ struct AudioListener {
   static void setVolume(float v);
 };
 
+class PrefKey;
+
 struct Prefs {
   static bool HasKey(std::string_view key);
   static int32_t GetInt(std::string_view key, int32_t fallback = 0);
@@ -109,7 +111,15 @@ struct Prefs {
   static std::string GetString(std::string_view key, std::string fallback = "");
   static void SetInt(std::string_view key, int32_t v);
   static void SetFloat(std::string_view key, float v);
-  static void SetString(std::string_view key, std::string v);
+  static void SetString(std::string_view key, std::string_view v);
+  // Through a key interned once (`static const PrefKey kLevel{"Level"};`): no name lookup.
+  static bool HasKey(const PrefKey& key);
+  static int32_t GetInt(const PrefKey& key, int32_t fallback = 0);
+  static float GetFloat(const PrefKey& key, float fallback = 0.0f);
+  static std::string GetString(const PrefKey& key, std::string fallback = "");
+  static void SetInt(const PrefKey& key, int32_t v);
+  static void SetFloat(const PrefKey& key, float v);
+  static void SetString(const PrefKey& key, std::string_view v);
 };
 
 }  // namespace dread

@@ -6,9 +6,14 @@
 // that follows its object's transform. Triggers of a rigid body follow the body
 // through their objects after each step.
 //
-// Trigger overlaps are found after the simulation by contact tests from the
-// moving side (movers, bodies, triggers of bodies), so a scene full of static
-// triggers costs nothing while nothing moves near them. Pairs are kept in
+// Trigger overlaps are found after the simulation. Triggers, movers and bodies
+// also live in a broadphase of their own (the pair phase) that pairs each
+// trigger only with the movers and bodies whose bounds meet it, and keeps those
+// pairs from step to step; the exact test runs only for them, from the moving
+// side as a contact test would. The simulation's broadphase is left alone, so
+// the order in which Bullet meets its own pairs (and with it the bodies'
+// motion) does not depend on the triggers. Triggers of bodies test themselves
+// against the whole world (they meet standing volumes too). Pairs are kept in
 // creation order; a step's new pairs are sorted by volume ids, which are handed
 // out in join order, so reports never depend on addresses.
 #include "host/platform/physics.hpp"
@@ -20,6 +25,7 @@
 #include <utility>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include "host/core/registry.hpp"
@@ -55,6 +61,11 @@ constexpr int maskOf(int group) {
 
 // What a Bullet object's user pointer stands for.
 enum : int { kTagPart = 1, kTagBody = 2 };
+
+// Groups of the pair phase: a trigger meets movers and bodies, nothing else.
+enum : int { kPairTrigger = 1, kPairMover = 2, kPairBody = 4 };
+constexpr int pairMaskOf(int group) { return group == kPairTrigger ? kPairMover | kPairBody : kPairTrigger; }
+constexpr float kPairSlack = 0.01f;  // bounds in the pair phase are this much larger, against rounding
 
 constexpr float kMaxQueryLength = 1.0e5f;  // rays of "infinite" length
 constexpr float kMoverGap = 0.002f;        // the mover stops this far from what it touches
@@ -192,6 +203,7 @@ struct Part {
   std::unique_ptr<btConvexShape> shape;
   std::unique_ptr<btCollisionObject> obj;  // own collision object (all but solid children)
   int group = 0;
+  btBroadphaseProxy* pairProxy = nullptr;  // in the pair phase (triggers and movers with an object of their own)
   glm::vec3 pos{0.0f};  // last pose given to Bullet: world pose, or the pose in the body for children
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
   size_t slot = 0;  // index in the world's part list
@@ -209,6 +221,7 @@ struct Body {
   std::vector<Part*> solids;  // compound children, by child index
   int group = 0;
   bool inWorld = false;
+  btBroadphaseProxy* pairProxy = nullptr;  // in the pair phase while it has volumes
   // Field values as last applied to Bullet.
   float mass = -1.0f;
   bool kinematic = false;
@@ -225,11 +238,56 @@ btTransform Part::worldTransform() const {
   return body->rigid->getWorldTransform() * body->compound.getChildTransform(child);
 }
 
+// Bullet's island bookkeeping walks every collision object twice per step
+// (tags, companion ids) to find the few bodies it simulates. This one walks
+// only the moving rigid bodies, in the order they have in the world's object
+// list, so the islands, their bodies and the solver's order come out exactly
+// as Bullet's own would.
+struct LeanIslands : btSimulationIslandManager {
+  // The world's moving bodies by their index in its object list.
+  const std::vector<btRigidBody*>* bodies = nullptr;
+  bool lean = true;  // off: Bullet's own walk, for comparison
+  void updateActivationState(btCollisionWorld* w, btDispatcher* d) override {
+    if (!lean) return btSimulationIslandManager::updateActivationState(w, d);
+    int index = 0;
+    for (btRigidBody* b : *bodies) {
+      if (!b->isStaticOrKinematicObject()) b->setIslandTag(index++);
+      b->setCompanionId(-1);
+      b->setHitFraction(1.0f);
+    }
+    initUnionFind(index);
+    findUnions(d, w);
+  }
+  void storeIslandActivationState(btCollisionWorld* w) override {
+    if (!lean) return btSimulationIslandManager::storeIslandActivationState(w);
+    int index = 0;
+    for (btRigidBody* b : *bodies) {
+      if (!b->isStaticOrKinematicObject()) {
+        b->setIslandTag(getUnionFind().find(index));
+        getUnionFind().getElement(index).m_sz = b->getWorldArrayIndex();
+        b->setCompanionId(-1);
+        ++index;
+      } else {
+        b->setIslandTag(-1);
+        b->setCompanionId(-2);
+      }
+    }
+  }
+};
+
 // Bullet's world walks every collision object at every step. Standing volumes are kept asleep and
 // have their bounds brought up to date when they are moved, so only the bodies it simulates are
 // walked here, and a level's standing volumes cost nothing per step.
 struct SimWorld : btDiscreteDynamicsWorld {
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  SimWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, b, s, c) {
+    // Bullet frees its island manager with btAlignedFree, so the lean one is made the same way.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    islands = new (btAlignedAlloc(sizeof(LeanIslands), 16)) LeanIslands();
+    islands->bodies = &ordered;
+    m_islandManager = islands;
+  }
   void updateAabbs() override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* b = m_nonStaticRigidBodies[i];
@@ -242,7 +300,38 @@ struct SimWorld : btDiscreteDynamicsWorld {
       if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject()) b->saveKinematicState(timeStep);
     }
   }
+  void calculateSimulationIslands() override {
+    if (stale) {
+      // Any removal may move another object to a new index.
+      ordered.clear();
+      for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) ordered.push_back(m_nonStaticRigidBodies[i]);
+      std::sort(ordered.begin(), ordered.end(),
+                [](const btRigidBody* a, const btRigidBody* b) { return a->getWorldArrayIndex() < b->getWorldArrayIndex(); });
+      stale = false;
+    }
+    btDiscreteDynamicsWorld::calculateSimulationIslands();
+  }
+  void addRigidBody(btRigidBody* b) override {
+    btDiscreteDynamicsWorld::addRigidBody(b);
+    stale = true;
+  }
+  void addRigidBody(btRigidBody* b, int group, int mask) override {
+    btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
+    stale = true;
+  }
+  void removeRigidBody(btRigidBody* b) override {
+    btDiscreteDynamicsWorld::removeRigidBody(b);
+    stale = true;
+  }
+  void removeCollisionObject(btCollisionObject* o) override {
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+    stale = true;
+  }
   bool simulatesAnything() const { return m_nonStaticRigidBodies.size() > 0; }
+
+  LeanIslands* islands = nullptr;
+  std::vector<btRigidBody*> ordered;
+  bool stale = true;
 };
 
 struct PhysicsImpl {
@@ -284,13 +373,24 @@ struct PhysicsImpl {
   void unplace(Part& p);
   void rebuildCompound(Body& b);
   void addObject(btCollisionObject& o, int group);
+  void dropObject(Part& p);
   void reAdd(Part& p);
+
+  // The pair phase: bounds of triggers, movers and bodies, set after they move.
+  void trackPart(Part& p);
+  void untrackPart(Part& p);
+  void trackBody(Body& b);
+  void untrackBody(Body& b);
+  void pairPhaseOverlaps();
+  void referenceOverlaps();
+  bool reference = false;  // a contact test per mover and body, and Bullet's own islands
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   SimWorld world{&dispatcher, &broadphase, &solver, &config};
+  btDbvtBroadphase pairPhase;
 
   struct Filter : btOverlapFilterCallback {
     PhysicsImpl* impl = nullptr;
@@ -344,11 +444,13 @@ PhysicsImpl::~PhysicsImpl() {
   // Bullet must let go of every object before the world goes.
   for (auto& p : parts) {
     if (p->obj) world.removeCollisionObject(p->obj.get());
+    untrackPart(*p);
     if (p->collider) p->collider->body = nullptr;
     if (p->mover) p->mover->body = nullptr;
   }
   for (auto& b : bodies) {
     if (b->inWorld) world.removeRigidBody(b->rigid.get());
+    untrackBody(*b);
     b->rb->body = nullptr;
   }
 }
@@ -357,6 +459,60 @@ void PhysicsImpl::addObject(btCollisionObject& o, int group) {
   world.addCollisionObject(&o, group, maskOf(group));
   // Bounds with the contact margin, as Bullet gives objects that it updates itself.
   world.updateSingleAabb(&o);
+  if (o.getUserIndex() == kTagPart) trackPart(*static_cast<Part*>(o.getUserPointer()));
+}
+
+void PhysicsImpl::dropObject(Part& p) {
+  world.removeCollisionObject(p.obj.get());
+  untrackPart(p);
+  p.obj.reset();
+}
+
+namespace {
+void boundsOf(const btCollisionObject& o, btVector3& lo, btVector3& hi) {
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+}
+}  // namespace
+
+void PhysicsImpl::trackPart(Part& p) {
+  if (!p.obj || !(p.trigger || p.mover)) return;
+  btVector3 lo, hi;
+  boundsOf(*p.obj, lo, hi);
+  const btVector3 slack(kPairSlack, kPairSlack, kPairSlack);
+  if (p.pairProxy) {
+    pairPhase.setAabb(p.pairProxy, lo - slack, hi + slack, &dispatcher);
+  } else {
+    const int group = p.trigger ? kPairTrigger : kPairMover;
+    p.pairProxy = pairPhase.createProxy(lo - slack, hi + slack, p.shape->getShapeType(), &p, group, pairMaskOf(group),
+                                        &dispatcher);
+  }
+}
+
+void PhysicsImpl::untrackPart(Part& p) {
+  if (!p.pairProxy) return;
+  pairPhase.destroyProxy(p.pairProxy, &dispatcher);
+  p.pairProxy = nullptr;
+}
+
+void PhysicsImpl::trackBody(Body& b) {
+  if (b.solids.empty() || !b.inWorld) {
+    untrackBody(b);
+    return;
+  }
+  btVector3 lo, hi;
+  boundsOf(*b.rigid, lo, hi);
+  const btVector3 slack(kPairSlack, kPairSlack, kPairSlack);
+  if (b.pairProxy)
+    pairPhase.setAabb(b.pairProxy, lo - slack, hi + slack, &dispatcher);
+  else
+    b.pairProxy = pairPhase.createProxy(lo - slack, hi + slack, COMPOUND_SHAPE_PROXYTYPE, &b, kPairBody,
+                                        pairMaskOf(kPairBody), &dispatcher);
+}
+
+void PhysicsImpl::untrackBody(Body& b) {
+  if (!b.pairProxy) return;
+  pairPhase.destroyProxy(b.pairProxy, &dispatcher);
+  b.pairProxy = nullptr;
 }
 
 Body* PhysicsImpl::nearestBody(const GameObject& o) const {
@@ -406,10 +562,7 @@ void PhysicsImpl::place(Part& p, bool findBody) {
 }
 
 void PhysicsImpl::unplace(Part& p) {
-  if (p.obj) {
-    world.removeCollisionObject(p.obj.get());
-    p.obj.reset();
-  }
+  if (p.obj) dropObject(p);
   if (p.body) {
     Body& b = *p.body;
     if (p.trigger) {
@@ -543,14 +696,14 @@ void PhysicsImpl::removeBody(Body& b, bool dying) {
     if (p->body == &b) moved.push_back(p.get());
   for (Part* p : moved) {
     if (p->obj) {
-      world.removeCollisionObject(p->obj.get());
-      p->obj.reset();
+      dropObject(*p);
       bodyTriggers.erase(std::remove(bodyTriggers.begin(), bodyTriggers.end(), p), bodyTriggers.end());
     }
     p->body = nullptr;
     p->child = -1;
   }
   b.solids.clear();
+  untrackBody(b);
   for (Part* p : moved) place(*p, !dying);
   swapRemove(bodies, b.slot);
 }
@@ -674,6 +827,7 @@ void PhysicsImpl::syncPart(Part& p) {
       p.rot = wrot;
       p.obj->setWorldTransform(toBt(wpos, wrot));
       world.updateSingleAabb(p.obj.get());
+      trackPart(p);
     }
   } else if (p.body) {
     // A child that moved within its body (an animated part) moves in the compound.
@@ -875,12 +1029,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 };
 }  // namespace
 
-void PhysicsImpl::findOverlaps() {
-  ++stepNo;
-  freshFrom = pairs.size();
+void PhysicsImpl::referenceOverlaps() {
   OverlapCallback cb;
   cb.impl = this;
-  // Movers and bodies against triggers; triggers of bodies against everything.
   cb.triggersOnly = true;
   for (size_t i = 0; i < movers.size(); ++i) {
     cb.self = movers[i]->obj.get();
@@ -894,7 +1045,54 @@ void PhysicsImpl::findOverlaps() {
     cb.self = b.rigid.get();
     world.contactTest(b.rigid.get(), cb);
   }
-  cb.triggersOnly = false;
+}
+
+void PhysicsImpl::pairPhaseOverlaps() {
+  if (movers.empty() && bodies.empty()) return;  // nothing a trigger could meet
+  // Movers and bodies to where the step left them; triggers were placed when they moved.
+  for (size_t i = 0; i < movers.size(); ++i) trackPart(*movers[i]);
+  for (size_t i = 0; i < bodies.size(); ++i) trackBody(*bodies[i]);
+  pairPhase.calculateOverlappingPairs(&dispatcher);
+  OverlapCallback cb;
+  cb.impl = this;
+  cb.triggersOnly = true;
+  btBroadphasePairArray& candidates = pairPhase.getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < candidates.size(); ++i) {
+    const btBroadphaseProxy* t = candidates[i].m_pProxy0;
+    const btBroadphaseProxy* m = candidates[i].m_pProxy1;
+    if (t->m_collisionFilterGroup != kPairTrigger) std::swap(t, m);
+    Part& trigger = *static_cast<Part*>(t->m_clientObject);
+    btCollisionObject* self;
+    if (m->m_collisionFilterGroup == kPairMover) {
+      Part& mover = *static_cast<Part*>(m->m_clientObject);
+      if (mover.object == trigger.object) continue;  // never a pair
+      cb.selfPart = &mover;
+      self = mover.obj.get();
+    } else {
+      Body& body = *static_cast<Body*>(m->m_clientObject);
+      if (trigger.body == &body) continue;  // its own trigger
+      cb.selfPart = nullptr;
+      self = body.rigid.get();
+    }
+    // The pair phase keeps pairs a while after they part: the exact bounds first, as the world
+    // holds them, from the moving side.
+    btVector3 lo, hi;
+    boundsOf(*self, lo, hi);
+    const btBroadphaseProxy& held = *trigger.obj->getBroadphaseHandle();
+    if (!TestAabbAgainstAabb2(lo, hi, held.m_aabbMin, held.m_aabbMax)) continue;
+    cb.self = self;
+    world.contactPairTest(self, trigger.obj.get(), cb);
+  }
+}
+
+void PhysicsImpl::findOverlaps() {
+  ++stepNo;
+  freshFrom = pairs.size();
+  // Movers and bodies against triggers.
+  if (reference) referenceOverlaps(); else pairPhaseOverlaps();
+  // Triggers of bodies against everything.
+  OverlapCallback cb;
+  cb.impl = this;
   for (size_t i = 0; i < bodyTriggers.size(); ++i) {
     cb.self = bodyTriggers[i]->obj.get();
     cb.selfPart = bodyTriggers[i];
@@ -1202,6 +1400,10 @@ PhysicsWorld& Scene::physics() {
 void Scene::PhysicsDeleter::operator()(PhysicsWorld* w) const { delete w; }
 
 void PhysicsWorld::step(RunContext& rt, float dt) { impl_->step(rt, dt); }
+void PhysicsWorld::useReferencePaths(bool on) {
+  impl_->reference = on;
+  impl_->world.islands->lean = !on;
+}
 
 Collider::Collider(const Collider& o) : Behaviour(o), isTrigger(o.isTrigger), center(o.center) {}
 Collider::~Collider() {

@@ -216,6 +216,10 @@ class PhysicsWorld {
   void step(RunContext& world, float dt);
   // Hands every volume, mover and trigger overlap to `draw`; changes nothing.
   void debugDraw(DebugDraw& draw) const;
+  // For tests: Bullet's own island bookkeeping, and a contact test from every
+  // mover and body for trigger overlaps, in place of the lean ones. Both ways
+  // must give the same motion and the same reports, bit for bit.
+  void useReferencePaths(bool on);
   PhysicsImpl& impl() { return *impl_; }
 
  private:

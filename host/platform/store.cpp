@@ -2,15 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace dread {
@@ -114,7 +121,10 @@ Store::Store(std::string path, std::function<void(std::string_view)> warn)
     report("cannot start an in-memory preferences database: " + result.reason);
   }
   // Everything read from the file counts as what the writer has.
-  for (auto& [key, slot] : slots_) slot.sent = slot.value;
+  for (Slot& s : slots_) {
+    s.sent = s.value;
+    s.sentPresent = s.present;
+  }
   if (db_) startWriter();
 }
 
@@ -221,6 +231,16 @@ Store::OpenResult Store::loadAndPrepare(bool memory) {
       if (verdict != "ok") return {Open::Damaged, std::string(verdict)};
     }
     {
+      const auto load = [&](std::string_view key, PrefValue value) {
+        Slot& s = slots_[slot(key)];
+        s.value = std::move(value);
+        s.present = true;
+      };
+      const auto forget = [&] {
+        slots_.clear();
+        keys_.clear();
+        table_.clear();
+      };
       Statement rows(db_, "SELECT key, type, value FROM prefs");
       if (rows.rc != SQLITE_OK) return classify(rows.rc);
       int rc;
@@ -232,19 +252,19 @@ Store::OpenResult Store::loadAndPrepare(bool memory) {
         const sqlite3_int64 number = valueType == SQLITE_INTEGER ? sqlite3_column_int64(rows.stmt, 2) : 0;
         if (textKey && tag == kTagInt && valueType == SQLITE_INTEGER &&
             number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) {
-          slot(key).value = static_cast<int32_t>(number);
+          load(key, static_cast<int32_t>(number));
         } else if (textKey && tag == kTagFloat && valueType == SQLITE_INTEGER && number >= 0 &&
                    number <= std::numeric_limits<uint32_t>::max()) {
-          slot(key).value = std::bit_cast<float>(static_cast<uint32_t>(number));
+          load(key, std::bit_cast<float>(static_cast<uint32_t>(number)));
         } else if (textKey && tag == kTagString && valueType == SQLITE_TEXT) {
-          slot(key).value = std::string(columnText(rows.stmt, 2));
+          load(key, std::string(columnText(rows.stmt, 2)));
         } else {
-          slots_.clear();
+          forget();
           return {Open::Damaged, "unreadable row for key '" + key + "'"};
         }
       }
       if (rc != SQLITE_DONE) {
-        slots_.clear();
+        forget();
         return classify(rc);
       }
     }
@@ -336,96 +356,243 @@ void Store::report(std::string_view line) const {
   }
 }
 
-Store::Slot* Store::find(std::string_view key) {
-  const auto it = slots_.find(key);
-  return it == slots_.end() ? nullptr : &it->second;
-}
-
-const Store::Slot* Store::find(std::string_view key) const {
-  const auto it = slots_.find(key);
-  return it == slots_.end() ? nullptr : &it->second;
-}
-
-// The slot of `key`, made present; a key seen for the first time costs its one allocation here.
-Store::Slot& Store::slot(std::string_view key) {
-  Slot* s = find(key);
-  if (!s) {
-    auto [it, added] = slots_.emplace(std::string(key), Slot{});
-    s = &it->second;
-    s->key = &it->first;
-  }
-  s->present = true;
-  return *s;
-}
+// ---- keys ----------------------------------------------------------------------
 
 namespace {
-bool differs(bool present, const PrefValue& value, const std::optional<PrefValue>& sent) {
-  return present ? !sent || !sameValue(*sent, value) : sent.has_value();
+
+// Short keys hash eight bytes at a time; not meant to resist chosen collisions (keys come from
+// the game and its playtests, and a collision costs a probe, not correctness).
+uint64_t hashKey(std::string_view key) {
+  const char* p = key.data();
+  size_t n = key.size();
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+  const auto mix = [&](uint64_t w) { h = std::rotl((h ^ w) * 0xff51afd7ed558ccdull, 31); };
+  // Fixed-size loads only: a memcpy of a variable length is a library call that costs more than
+  // the rest of the hash.
+  const auto load = [](const char* at, auto word) {
+    std::memcpy(&word, at, sizeof word);
+    return static_cast<uint64_t>(word);
+  };
+  if (n >= 8) {
+    for (; n > 8; p += 8, n -= 8) mix(load(p, uint64_t{}));
+    mix(load(p + n - 8, uint64_t{}));  // the last eight bytes, overlapping what came before
+  } else if (n >= 4) {
+    mix(load(p, uint32_t{}) | load(p + n - 4, uint32_t{}) << 32);
+  } else if (n > 0) {
+    mix(static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
+        static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+        static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16);
+  }
+  // Keys often differ only in their last characters: the finaliser spreads every bit over the
+  // low bits that pick a table entry.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  return h ^ (h >> 33);
 }
+
+// Keys of up to 16 bytes compare with two overlapping fixed-size loads instead of a memcmp call.
+bool sameKey(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const auto word = [](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+  };
+  if (n >= 8 && n <= 16)
+    return word(a.data()) == word(b.data()) && word(a.data() + n - 8) == word(b.data() + n - 8);
+  return a == b;
+}
+
+struct Interned {
+  std::mutex mutex;
+  std::deque<std::string> names;
+  std::unordered_map<std::string_view, uint32_t> ids;
+};
+
+Interned& interned() {
+  static Interned* table = new Interned;  // outlives every static PrefKey's users
+  return *table;
+}
+
 }  // namespace
 
-void Store::touched(Slot& s, bool wasChanged) {
+PrefKey::PrefKey(std::string_view name) {
+  Interned& table = interned();
+  std::lock_guard lock(table.mutex);
+  if (auto it = table.ids.find(name); it != table.ids.end()) {
+    id_ = it->second;
+    name_ = &table.names[id_];
+    return;
+  }
+  id_ = static_cast<uint32_t>(table.names.size());
+  name_ = &table.names.emplace_back(name);
+  table.ids.emplace(*name_, id_);
+}
+
+uint32_t Store::find(std::string_view key, uint64_t hash) const {
+  if (table_.empty()) return kNone;
+  const size_t mask = table_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t index = table_[i];
+    if (index == kNone) return kNone;
+    const Slot& s = slots_[index];
+    if (s.hash == hash && sameKey(*s.key, key)) return index;
+  }
+}
+
+uint32_t Store::find(std::string_view key) const { return find(key, hashKey(key)); }
+
+// Half full at most, so a probe usually ends at its first entry.
+void Store::grow() {
+  std::vector<uint32_t> table(std::max<size_t>(64, table_.size() * 2), kNone);
+  const size_t mask = table.size() - 1;
+  for (uint32_t index = 0; index < slots_.size(); ++index) {
+    size_t i = slots_[index].hash & mask;
+    while (table[i] != kNone) i = (i + 1) & mask;
+    table[i] = index;
+  }
+  table_ = std::move(table);
+}
+
+// A key seen for the first time costs its one allocation here.
+uint32_t Store::slot(std::string_view key) {
+  const uint64_t hash = hashKey(key);
+  if (const uint32_t index = find(key, hash); index != kNone) return index;
+  const auto index = static_cast<uint32_t>(slots_.size());
+  slots_.push_back(Slot{&keys_.emplace_back(key), hash, {}, {}});
+  if (slots_.size() * 2 > table_.size()) {
+    grow();
+  } else {
+    const size_t mask = table_.size() - 1;
+    size_t i = hash & mask;
+    while (table_[i] != kNone) i = (i + 1) & mask;
+    table_[i] = index;
+  }
+  return index;
+}
+
+uint32_t Store::find(const PrefKey& key) const {
+  if (key.id() < byId_.size() && byId_[key.id()] != kNone) return byId_[key.id()];
+  // Only a key this store holds is remembered, so a read never adds a slot.
+  const uint32_t index = find(key.name());
+  if (index != kNone) {
+    if (key.id() >= byId_.size()) byId_.resize(key.id() + 1, kNone);
+    byId_[key.id()] = index;
+  }
+  return index;
+}
+
+uint32_t Store::slot(const PrefKey& key) {
+  if (key.id() < byId_.size() && byId_[key.id()] != kNone) return byId_[key.id()];
+  const uint32_t index = slot(key.name());
+  if (key.id() >= byId_.size()) byId_.resize(key.id() + 1, kNone);
+  byId_[key.id()] = index;
+  return index;
+}
+
+const PrefValue* Store::present(uint32_t index) const {
+  return index != kNone && slots_[index].present ? &slots_[index].value : nullptr;
+}
+
+// ---- reads and writes ------------------------------------------------------------
+
+namespace {
+
+bool differs(bool present, const PrefValue& value, bool sentPresent, const PrefValue& sent) {
+  return present ? !sentPresent || !sameValue(sent, value) : sentPresent;
+}
+
+template <class T>
+T valueOr(const PrefValue* v, T fallback) {
+  const T* t = v ? std::get_if<T>(v) : nullptr;
+  return t ? *t : std::move(fallback);
+}
+
+template <class T>
+bool equalTo(const PrefValue& held, const T& v) {
+  if constexpr (std::is_same_v<T, float>) {
+    const float* f = std::get_if<float>(&held);
+    return f && std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(v);
+  } else if constexpr (std::is_same_v<T, std::string_view>) {
+    const std::string* s = std::get_if<std::string>(&held);
+    return s && *s == v;
+  } else {
+    const T* t = std::get_if<T>(&held);
+    return t && *t == v;
+  }
+}
+
+}  // namespace
+
+void Store::touched(uint32_t index, bool wasChanged) {
   sortedStale_ = true;
-  const bool isChanged = differs(s.present, s.value, s.sent);
+  Slot& s = slots_[index];
+  const bool isChanged = differs(s.present, s.value, s.sentPresent, s.sent);
   if (isChanged != wasChanged) isChanged ? ++dirtyCount_ : --dirtyCount_;
   if (isChanged && !s.listed) {
     s.listed = true;
-    changed_.push_back(&s);
+    changed_.push_back(index);
   }
 }
 
-bool Store::HasKey(std::string_view key) const {
-  const Slot* s = find(key);
-  return s && s->present;
-}
-
-int32_t Store::GetInt(std::string_view key, int32_t fallback) const {
-  const Slot* s = find(key);
-  const auto* v = s && s->present ? std::get_if<int32_t>(&s->value) : nullptr;
-  return v ? *v : fallback;
-}
-
-float Store::GetFloat(std::string_view key, float fallback) const {
-  const Slot* s = find(key);
-  const auto* v = s && s->present ? std::get_if<float>(&s->value) : nullptr;
-  return v ? *v : fallback;
-}
-
-std::string Store::GetString(std::string_view key, std::string fallback) const {
-  const Slot* s = find(key);
-  const auto* v = s && s->present ? std::get_if<std::string>(&s->value) : nullptr;
-  return v ? *v : fallback;
-}
-
-void Store::SetInt(std::string_view key, int32_t v) { set(key, PrefValue(v)); }
-void Store::SetFloat(std::string_view key, float v) { set(key, PrefValue(v)); }
-void Store::SetString(std::string_view key, std::string v) { set(key, PrefValue(std::move(v))); }
-
-// A key already seen costs one hash lookup and no allocation (for numbers).
-void Store::set(std::string_view key, PrefValue v) {
-  Slot* found = find(key);
-  if (found && found->present && sameValue(found->value, v)) {
-    if (onWrite) onWrite(*found->key, found->value, false);
+template <class T>
+void Store::put(uint32_t index, const T& v) {
+  Slot& s = slots_[index];
+  if (s.present && equalTo(s.value, v)) {
+    if (onWrite) onWrite(*s.key, s.value, false);
     return;
   }
-  const bool wasChanged = found && differs(found->present, found->value, found->sent);
-  Slot& s = found ? *found : slot(key);
+  const bool wasChanged = differs(s.present, s.value, s.sentPresent, s.sent);
+  if constexpr (std::is_same_v<T, std::string_view>) {
+    if (std::string* str = std::get_if<std::string>(&s.value)) {
+      str->assign(v);  // keeps the previous string's storage
+    } else {
+      s.value.emplace<std::string>(v);
+    }
+  } else {
+    s.value = v;
+  }
   s.present = true;
-  s.value = std::move(v);
-  touched(s, wasChanged);
+  touched(index, wasChanged);
   if (onWrite) onWrite(*s.key, s.value, true);
 }
 
+bool Store::HasKey(std::string_view key) const { return present(find(key)) != nullptr; }
+int32_t Store::GetInt(std::string_view key, int32_t fallback) const { return valueOr(present(find(key)), fallback); }
+float Store::GetFloat(std::string_view key, float fallback) const { return valueOr(present(find(key)), fallback); }
+std::string Store::GetString(std::string_view key, std::string fallback) const {
+  return valueOr(present(find(key)), std::move(fallback));
+}
+void Store::SetInt(std::string_view key, int32_t v) { put(slot(key), v); }
+void Store::SetFloat(std::string_view key, float v) { put(slot(key), v); }
+void Store::SetString(std::string_view key, std::string_view v) { put(slot(key), v); }
+
+bool Store::HasKey(const PrefKey& key) const { return present(find(key)) != nullptr; }
+int32_t Store::GetInt(const PrefKey& key, int32_t fallback) const { return valueOr(present(find(key)), fallback); }
+float Store::GetFloat(const PrefKey& key, float fallback) const { return valueOr(present(find(key)), fallback); }
+std::string Store::GetString(const PrefKey& key, std::string fallback) const {
+  return valueOr(present(find(key)), std::move(fallback));
+}
+void Store::SetInt(const PrefKey& key, int32_t v) { put(slot(key), v); }
+void Store::SetFloat(const PrefKey& key, float v) { put(slot(key), v); }
+void Store::SetString(const PrefKey& key, std::string_view v) { put(slot(key), v); }
+
 void Store::DeleteKey(std::string_view key) {
-  Slot* s = find(key);
-  if (!s || !s->present) return;
-  const bool wasChanged = differs(s->present, s->value, s->sent);
-  s->present = false;
-  s->value = PrefValue{};
-  touched(*s, wasChanged);
+  const uint32_t index = find(key);
+  if (index == kNone || !slots_[index].present) return;
+  Slot& s = slots_[index];
+  const bool wasChanged = differs(s.present, s.value, s.sentPresent, s.sent);
+  s.present = false;
+  s.value = PrefValue{};
+  touched(index, wasChanged);
 }
 
 bool Store::dirty() const { return dirtyCount_ > 0 || writerFailed_; }
+
+// ---- the hand-off ------------------------------------------------------------------
 
 void Store::handOff() { pass(false); }
 
@@ -433,45 +600,63 @@ void Store::pass(bool wait) {
   if (dirtyCount_ == 0) return;
   if (!writer_.joinable()) {
     // No database to write to: the changes stay in memory; commit() says so.
-    for (Slot* slot : changed_) {
-      Slot& s = *slot;
+    for (uint32_t index : changed_) {
+      Slot& s = slots_[index];
       s.listed = false;
-      if (s.present) s.sent = s.value; else s.sent.reset();
+      s.sentPresent = s.present;
+      if (s.present) s.sent = s.value;
     }
     changed_.clear();
     dirtyCount_ = 0;
     writerFailed_ = true;
     return;
   }
-  {
-    // While the writer takes the last hand-off, this frame's changes wait for the next frame
-    // rather than the frame waiting for the writer.
-    std::unique_lock lock(mutex_, std::defer_lock);
-    if (wait) {
-      lock.lock();
-    } else if (!lock.try_lock()) {
-      return;
+  // The writer holds the mutex only to take a batch, give one back or report, never while it
+  // works on SQLite; if it is doing one of those right now, the changes go at the next frame.
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (wait) {
+    lock.lock();
+  } else if (!lock.try_lock()) {
+    return;
+  }
+  Batch* batch = posted_;
+  if (!batch) {
+    // Batch n reuses the memory of batch n - 2, which the writer gave back once it had copied it.
+    if (released_ + 1 < posts_) {
+      if (!wait) return;
+      done_.wait(lock, [&] { return released_ + 1 >= posts_; });
     }
-    for (Slot* slot : changed_) {
-      Slot& s = *slot;
-      s.listed = false;
-      if (!differs(s.present, s.value, s.sent)) continue;
-      if (s.present) {
-        s.sent = s.value;
-      } else {
-        s.sent.reset();
-      }
-      s.queued = s.sent;
-      if (!s.inInbox) {
-        s.inInbox = true;
-        inbox_.push_back(&s);
-      }
+    batch = &batches_[posts_ % 2];
+    batch->size = 0;
+    batch->number = ++posts_;
+    posted_ = batch;
+  }
+  // A batch the writer has not taken yet gets this frame's changes too, newest value per key,
+  // so a writer lagging behind a commit never makes the batch grow with the lag.
+  for (uint32_t index : changed_) {
+    Slot& s = slots_[index];
+    s.listed = false;
+    if (!differs(s.present, s.value, s.sentPresent, s.sent)) continue;
+    s.sentPresent = s.present;
+    if (s.present) s.sent = s.value;  // same alternative: assignment reuses a string's storage
+    if (s.batch != batch->number) {
+      s.batch = batch->number;
+      s.entry = static_cast<uint32_t>(batch->size);
+      if (batch->size == batch->entries.size()) batch->entries.emplace_back();
+      ++batch->size;
     }
-    ++handed_;
+    Entry& e = batch->entries[s.entry];
+    e.key = s.key;
+    e.slot = index;
+    e.present = s.present;
+    if (s.present) e.value = s.value;
   }
   changed_.clear();
   dirtyCount_ = 0;
-  wake_.notify_one();
+  const bool asleep = writerAsleep_;
+  lock.unlock();
+  // Only a sleeping writer needs the wake-up system call.
+  if (asleep) wake_.notify_one();
 }
 
 void Store::commit() {
@@ -482,7 +667,7 @@ void Store::commit() {
     error = "no database";
   } else {
     std::unique_lock lock(mutex_);
-    if (written_ == handed_ && !failing_) {
+    if (written_ == posts_ && !failing_) {
       writerFailed_ = false;
       return;
     }
@@ -490,7 +675,7 @@ void Store::commit() {
     const uint64_t attempt = attempts_;
     retryNow_ = true;
     wake_.notify_one();
-    done_.wait(lock, [&] { return attempts_ > attempt && written_ == handed_; });
+    done_.wait(lock, [&] { return attempts_ > attempt && written_ == posts_; });
     error = writerError_;
   }
   writerFailed_ = !error.empty();
@@ -523,51 +708,76 @@ void Store::stopWriter() {
 constexpr auto kRetryDelay = std::chrono::milliseconds(250);
 
 void Store::writerLoop() {
-  Carry carry;  // changes not yet on disk, newest value per key
-  std::vector<Change> taking;
+#ifdef __linux__
+  // A batch thread never preempts the thread that wakes it: without this the scheduler may run
+  // the freshly woken writer on the frame thread's core at once and leave the frame waiting for
+  // the writer's time slice.
+  sched_param param{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+#endif
+  uint64_t taken = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
-    const auto ready = [&] { return stop_ || retryNow_ || !inbox_.empty(); };
-    if (carry.empty()) {
+    const auto ready = [&] { return stop_ || retryNow_ || posted_ != nullptr; };
+    writerAsleep_ = true;
+    if (carried_.empty()) {
       wake_.wait(lock, ready);
     } else {
       wake_.wait_for(lock, kRetryDelay, ready);
     }
-    for (Slot* slot : inbox_) {
-      taking.push_back(Change{slot->key, std::move(slot->queued)});
-      slot->inInbox = false;
-    }
-    inbox_.clear();
-    const uint64_t upTo = handed_;
+    writerAsleep_ = false;
     const bool stopping = stop_;
     retryNow_ = false;
+    const Batch* batch = std::exchange(posted_, nullptr);
     lock.unlock();
 
-    for (Change& c : taking) carry.insert_or_assign(c.key, std::move(c.value));
-    taking.clear();
+    if (batch) {
+      // Copied out at once so the frame thread gets the batch back before the commit starts.
+      for (size_t i = 0; i < batch->size; ++i) {
+        const Entry& e = batch->entries[i];
+        if (e.slot >= carry_.size()) carry_.resize(e.slot + 1);
+        Carried& c = carry_[e.slot];
+        c.key = e.key;
+        c.present = e.present;
+        if (e.present) c.value = e.value;
+        if (!c.listed) {
+          c.listed = true;
+          carried_.push_back(e.slot);
+        }
+      }
+      taken = batch->number;
+      lock.lock();
+      released_ = taken;
+      done_.notify_all();
+      lock.unlock();
+    }
+
     std::string error;
-    if (!carry.empty()) {
+    if (!carried_.empty()) {
       try {
-        error = write(carry);
+        error = write();
       } catch (const std::exception& e) {
         error = e.what();
       }
-      if (error.empty()) carry.clear();
+      if (error.empty()) {
+        for (uint32_t index : carried_) carry_[index].listed = false;
+        carried_.clear();
+      }
     }
 
     lock.lock();
-    written_ = upTo;
+    written_ = taken;
     ++attempts_;
     failing_ = !error.empty();
     writerError_ = std::move(error);
     done_.notify_all();
-    if (stopping && inbox_.empty()) return;
+    if (stopping && !posted_) return;
   }
 }
 
 // One transaction for every change the writer holds; returns the error, or "" once it has
 // committed. SQLite's automatic checkpoint runs inside COMMIT, so on this thread too.
-std::string Store::write(const Carry& carry) {
+std::string Store::write() {
   // Runs one step and resets; the error message is taken before anything else can replace it.
   std::string error;
   const auto run = [&](sqlite3_stmt* stmt) {
@@ -580,22 +790,23 @@ std::string Store::write(const Carry& carry) {
   if (!run(begin_)) return error;
 
   bool ok = true;
-  for (const auto& [keyPtr, value] : carry) {
-    const std::string& key = *keyPtr;
-    sqlite3_stmt* stmt = value ? upsert_ : erase_;
+  for (uint32_t index : carried_) {
+    const Carried& c = carry_[index];
+    const std::string& key = *c.key;
+    sqlite3_stmt* stmt = c.present ? upsert_ : erase_;
     // SQLITE_STATIC: key and value outlive the step, and run() clears the bindings after it.
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (value) {
+    if (c.present) {
       std::string_view tag;
-      if (const auto* i = std::get_if<int32_t>(&*value)) {
+      if (const auto* i = std::get_if<int32_t>(&c.value)) {
         tag = kTagInt;
         sqlite3_bind_int64(stmt, 3, *i);
-      } else if (const auto* f = std::get_if<float>(&*value)) {
+      } else if (const auto* f = std::get_if<float>(&c.value)) {
         tag = kTagFloat;
         sqlite3_bind_int64(stmt, 3, std::bit_cast<uint32_t>(*f));
       } else {
         tag = kTagString;
-        const auto& str = std::get<std::string>(*value);
+        const auto& str = std::get<std::string>(c.value);
         sqlite3_bind_text(stmt, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
       }
       sqlite3_bind_text(stmt, 2, tag.data(), static_cast<int>(tag.size()), SQLITE_STATIC);
@@ -612,8 +823,8 @@ std::string Store::write(const Carry& carry) {
 const std::map<std::string, PrefValue, std::less<>>& Store::values() const {
   if (sortedStale_) {
     sorted_.clear();
-    for (const auto& [key, s] : slots_)
-      if (s.present) sorted_.emplace(key, s.value);
+    for (const Slot& s : slots_)
+      if (s.present) sorted_.emplace(*s.key, s.value);
     sortedStale_ = false;
   }
   return sorted_;

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -9,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -20,13 +20,28 @@ namespace dread {
 
 using PrefValue = std::variant<int32_t, float, std::string>;
 
+// A key name interned once for the whole process. A call site that keeps one (a `static const`)
+// writes and reads without hashing or comparing the name again; it works with every Store, so
+// handles outlive the runs and stores of tests. Interning takes a lock: make the handle once.
+class PrefKey {
+ public:
+  explicit PrefKey(std::string_view name);
+  std::string_view name() const { return *name_; }
+  uint32_t id() const { return id_; }
+
+ private:
+  const std::string* name_;  // the interned name: never moves, never freed
+  uint32_t id_;
+};
+
 // Persistent player preferences. Reads and writes touch memory only. At the end of a frame that
-// changed something, handOff() passes the changes to a writer thread that commits them to SQLite
-// in one transaction and runs the journal's checkpoints, so the frame thread never waits for the
-// disk or for a lock another process holds. commit() hands off and waits for the writer: the
-// runtime calls it at a scene change, at quit and when a run ends. What the writer reports
-// (a failed commit) reaches `warn` only inside commit(), on the calling thread, so a run's output
-// does not depend on the writer's timing.
+// changed something, handOff() copies the changes into one of two batches that it reuses and
+// posts it to a writer thread that commits them to SQLite in one transaction and runs the
+// journal's checkpoints, so the frame thread never waits for the disk, for a lock another process
+// holds, or for the writer. commit() hands off and waits for the writer: the runtime calls it at a
+// scene change, at quit and when a run ends. What the writer reports (a failed commit) reaches
+// `warn` only inside commit(), on the calling thread, so a run's output does not depend on the
+// writer's timing.
 class Store {
  public:
   // path: a file path, or ":memory:" for a store that lives only in memory (automated playtests).
@@ -50,15 +65,28 @@ class Store {
   int32_t GetInt(std::string_view key, int32_t fallback = 0) const;
   float GetFloat(std::string_view key, float fallback = 0.0f) const;
   std::string GetString(std::string_view key, std::string fallback = "") const;
+  // A key already seen costs one probe of a flat table and no allocation; a string value reuses
+  // the storage of the key's previous string.
   void SetInt(std::string_view key, int32_t v);
   void SetFloat(std::string_view key, float v);
-  void SetString(std::string_view key, std::string v);
+  void SetString(std::string_view key, std::string_view v);
   void DeleteKey(std::string_view key);  // for tools and tests; the game never deletes
+
+  // The same through an interned key: after the first use in this store, two array loads.
+  bool HasKey(const PrefKey& key) const;
+  int32_t GetInt(const PrefKey& key, int32_t fallback = 0) const;
+  float GetFloat(const PrefKey& key, float fallback = 0.0f) const;
+  std::string GetString(const PrefKey& key, std::string fallback = "") const;
+  void SetInt(const PrefKey& key, int32_t v);
+  void SetFloat(const PrefKey& key, float v);
+  void SetString(const PrefKey& key, std::string_view v);
 
   // Something differs from what was last handed to the writer, or the writer's last commit failed
   // (as far as the last commit() learnt).
   bool dirty() const;
-  // Passes every change since the last hand-off to the writer thread and returns at once.
+  // Passes every change since the last hand-off to the writer thread and returns at once. While
+  // the writer has not yet taken the previous batch, the changes wait for the next frame's
+  // hand-off (newest value per key), so a lagging writer never makes a frame wait or a batch grow.
   void handOff();
   // Hands off and waits until the writer has committed everything (or failed to). On a SQLite
   // error the writer keeps the changes and retries; the error goes to `warn`, once per error.
@@ -81,27 +109,39 @@ class Store {
     Open status;
     std::string reason;
   };
-  // One key: its value now and what the writer was last given for it.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // One key on the frame thread: its value now and what the writer was last given for it. Only
+  // the frame thread touches slots, so a write never pulls a cache line back from the writer.
   struct Slot {
-    const std::string* key = nullptr;  // the map's own key: nodes never move
+    const std::string* key;  // in keys_: never moves
+    uint64_t hash;
     PrefValue value;
-    std::optional<PrefValue> sent;  // nullopt: absent on the writer's side
+    PrefValue sent;  // meaningful when sentPresent
     bool present = false;
+    bool sentPresent = false;
     bool listed = false;  // in changed_ since the last hand-off
-    // Under mutex_: the value handed off and not yet taken by the writer. A writer that lags
-    // behind sees only the newest value of a key, so the hand-off never grows with the lag.
-    std::optional<PrefValue> queued;
-    bool inInbox = false;
+    uint32_t entry = 0;   // its entry in batch number `batch`
+    uint64_t batch = 0;
   };
-  struct Change {
-    const std::string* key;          // a slot's key: slots never move and outlive the writer
-    std::optional<PrefValue> value;  // nullopt: delete
+  // A change as handed to the writer. Batches are reused, so a string entry keeps its storage.
+  struct Entry {
+    const std::string* key;
+    uint32_t slot;
+    bool present;  // false: delete
+    PrefValue value;
   };
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+  struct Batch {
+    std::vector<Entry> entries;
+    size_t size = 0;
+    uint64_t number = 0;  // 1 for the first batch posted
   };
-  using Carry = std::unordered_map<const std::string*, std::optional<PrefValue>>;
+  // The writer's newest not-yet-committed change of a slot.
+  struct Carried {
+    const std::string* key = nullptr;
+    bool present = false;
+    bool listed = false;
+    PrefValue value;
+  };
 
   OpenResult openFile();
   OpenResult openMemory();
@@ -109,16 +149,21 @@ class Store {
   OpenResult classify(int rc) const;
   std::optional<std::string> moveAside(std::string& error);
   void closeDb();
-  Slot* find(std::string_view key);
-  const Slot* find(std::string_view key) const;
-  Slot& slot(std::string_view key);
-  void touched(Slot& s, bool wasChanged);
-  void set(std::string_view key, PrefValue v);
-  void pass(bool wait);  // the hand-off; without `wait` it gives up while the writer holds the lock
+  uint32_t find(std::string_view key, uint64_t hash) const;
+  uint32_t find(std::string_view key) const;
+  uint32_t slot(std::string_view key);  // finds or adds (absent)
+  uint32_t find(const PrefKey& key) const;
+  uint32_t slot(const PrefKey& key);
+  const PrefValue* present(uint32_t index) const;
+  void grow();
+  void touched(uint32_t index, bool wasChanged);
+  template <class T>
+  void put(uint32_t index, const T& v);
+  void pass(bool wait);
   void startWriter();
   void stopWriter();
   void writerLoop();
-  std::string write(const Carry& carry);
+  std::string write();
   void report(std::string_view line) const;
 
   std::string path_;
@@ -129,23 +174,36 @@ class Store {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
 
-  // Frame thread. The key lives in the node beside its slot, so a write touches one node.
-  std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>> slots_;
-  std::vector<Slot*> changed_;  // slots touched since the last hand-off (some may be clean again)
+  // Frame thread.
+  std::deque<std::string> keys_;
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> table_;  // open addressing: slot index, or kNone; a power of two long
+  mutable std::vector<uint32_t> byId_;  // PrefKey id -> slot index, or kNone
+  std::vector<uint32_t> changed_;  // slots touched since the last hand-off (some may be clean again)
   size_t dirtyCount_ = 0;          // slots whose value differs from what was sent
   bool writerFailed_ = false;      // the last commit() found the writer failing
   std::string lastError_;          // last error reported; a disk that stays full warns once
   mutable std::map<std::string, PrefValue, std::less<>> sorted_;
   mutable bool sortedStale_ = true;
 
-  // Shared with the writer thread, under mutex_.
+  // Shared with the writer thread, under mutex_, which the writer never holds across SQLite work.
+  // Batch n (counting from 1) lives in batches_[(n - 1) % 2]; a posted batch is the frame
+  // thread's to add to until the writer takes it.
+  Batch batches_[2];
+  Batch* posted_ = nullptr;
+  uint64_t posts_ = 0;     // batches posted
+  uint64_t released_ = 0;  // the newest batch the writer has copied and given back
+  uint64_t written_ = 0;   // the newest batch the writer has tried to commit
+  uint64_t attempts_ = 0;
+  bool writerAsleep_ = false, retryNow_ = false, stop_ = false, failing_ = false;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::vector<Slot*> inbox_;
-  uint64_t handed_ = 0, written_ = 0, attempts_ = 0;
-  bool retryNow_ = false, stop_ = false, failing_ = false;
   std::string writerError_;
   std::thread writer_;
+
+  // Writer thread.
+  std::vector<Carried> carry_;    // by slot index
+  std::vector<uint32_t> carried_;  // slots with a change not yet on disk
 };
 
 }  // namespace dread

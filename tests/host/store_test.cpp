@@ -349,6 +349,115 @@ TEST_F(StoreTest, FramesGoOnWhileAnotherProcessHoldsTheLock) {
   }
 }
 
+// Keys that share long prefixes, differ in one byte at any place, or are empty, and enough of
+// them to make the key table grow several times: each keeps its own value, in memory and on disk.
+TEST_F(StoreTest, ManyKeysKeepTheirOwnValuesThroughTheKeyTable) {
+  std::vector<std::string> names = {"", "a", "b", "ab", "ba", "abc", "abcd", "abce", "abcdefg",
+                                    "abcdefgh", "abcdefgi", "bbcdefgh", "abcdefghi", std::string(1, '\0'),
+                                    std::string(2, '\0'), std::string("a\0b", 3), std::string(40, 'x')};
+  for (int i = 0; i < 5000; ++i) names.push_back("settings.level" + std::to_string(i) + ".best");
+  const std::string path = file("prefs.db");
+  {
+    Store store(path, collectWarnings());
+    for (size_t i = 0; i < names.size(); ++i) store.SetInt(names[i], static_cast<int32_t>(i));
+    for (size_t i = 0; i < names.size(); ++i)
+      ASSERT_EQ(store.GetInt(names[i], -1), static_cast<int32_t>(i)) << "key #" << i;
+    EXPECT_EQ(store.values().size(), names.size());
+    EXPECT_FALSE(store.HasKey("settings.level5000.best"));
+    EXPECT_FALSE(store.HasKey("abcdefgj"));
+  }
+  Store reader(path, collectWarnings());
+  for (size_t i = 0; i < names.size(); ++i)
+    ASSERT_EQ(reader.GetInt(names[i], -1), static_cast<int32_t>(i)) << "key #" << i << " after reopening";
+  EXPECT_THAT(warnings_, testing::IsEmpty());
+}
+
+// An interned key reads and writes the same entry as its name, in every store it meets, and a
+// read through it never makes the key exist.
+TEST_F(StoreTest, InternedKeysAgreeWithNamesInEveryStore) {
+  static const PrefKey level("Level");
+  const PrefKey again("Level");
+  EXPECT_EQ(again.id(), level.id());
+  EXPECT_EQ(level.name(), "Level");
+  EXPECT_NE(PrefKey("Level2").id(), level.id());
+
+  const std::string path = file("prefs.db");
+  {
+    Store store(path);
+    EXPECT_FALSE(store.HasKey(level));
+    EXPECT_EQ(store.GetInt(level, 7), 7);
+    EXPECT_FALSE(store.HasKey("Level")) << "a read through a handle adds nothing";
+    EXPECT_TRUE(store.values().empty());
+    store.SetInt("Level", 3);  // by name after a handle missed: the handle finds it
+    EXPECT_EQ(store.GetInt(level), 3);
+    store.SetInt(level, 4);
+    EXPECT_EQ(store.GetInt("Level"), 4);
+    EXPECT_EQ(store.GetFloat(level, 0.5f), 0.5f) << "another type gives the fallback";
+    store.SetString(level, "four");
+    EXPECT_EQ(store.GetString("Level"), "four");
+    EXPECT_EQ(store.GetString(level), "four");
+  }
+  Store other(":memory:");
+  EXPECT_FALSE(other.HasKey(level)) << "a handle belongs to no store";
+  other.SetFloat(level, -0.0f);
+  EXPECT_EQ(std::bit_cast<uint32_t>(other.GetFloat("Level")), std::bit_cast<uint32_t>(-0.0f));
+  Store reader(path);
+  EXPECT_EQ(reader.GetString(level), "four");
+}
+
+// String writes reuse a key's storage: growing, shrinking, the empty string, a change of type and
+// back, and a value that is a view of the stored one all come out whole, in memory and on disk.
+TEST_F(StoreTest, StringWritesOfEveryLengthComeOutWhole) {
+  const std::string path = file("prefs.db");
+  const std::vector<std::string> texts = {"short", std::string(100, 'L'), "", std::string(16, 's'),
+                                          "x", std::string(1000, 'y') + "end"};
+  {
+    Store store(path);
+    for (const auto& t : texts) {
+      store.SetString("s", t);
+      ASSERT_EQ(store.GetString("s"), t);
+      store.handOff();
+    }
+    store.SetInt("s", 5);
+    store.SetString("s", "back to text");
+    const std::string held = store.GetString("s");
+    store.SetString("s", std::string_view(held).substr(8));
+    EXPECT_EQ(store.GetString("s"), "text");
+    store.SetString("long", texts.back());
+    store.commit();
+    EXPECT_FALSE(store.dirty());
+  }
+  Store reader(path);
+  EXPECT_EQ(reader.GetString("s"), "text");
+  EXPECT_EQ(reader.GetString("long"), texts.back());
+}
+
+// Frames that hand off faster than the writer commits: a batch not yet taken takes the next
+// frames' changes too, so nothing is lost or reordered, and a value changed and changed back
+// while it waits arrives as it ended.
+TEST_F(StoreTest, HandOffsFasterThanTheWriterLoseNothing) {
+  const std::string path = file("prefs.db");
+  {
+    Store store(path, collectWarnings());
+    for (int32_t frame = 1; frame <= 3000; ++frame) {
+      store.SetInt("frame", frame);
+      store.SetInt("key" + std::to_string(frame % 100), frame);
+      store.SetString("flip", frame % 2 ? "odd" : "even");
+      if (frame == 1500) store.DeleteKey("key7");
+      store.handOff();
+    }
+    store.SetString("flip", "odd");
+    store.SetString("flip", "even");  // back to what the last frame handed off
+    store.commit();
+    EXPECT_FALSE(store.dirty());
+  }
+  Store reader(path, collectWarnings());
+  EXPECT_EQ(reader.GetInt("frame"), 3000);
+  for (int32_t k = 0; k < 100; ++k) EXPECT_EQ(reader.GetInt("key" + std::to_string(k)), 2900 + (k == 0 ? 100 : k));
+  EXPECT_EQ(reader.GetString("flip"), "even");
+  EXPECT_THAT(warnings_, testing::IsEmpty());
+}
+
 TEST_F(StoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
   // A real database with enough rows to span many pages, for truncation.
   const std::string realPath = file("real.db");

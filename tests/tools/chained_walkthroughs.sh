@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The walkthroughs of chapters 2 and 3 and of the whole game play the levels'
+# The walkthroughs of the chapters and of the whole game play the levels'
 # own walkthroughs one after the other: they must be what the script writes
 # from the levels' files as they stand.
 set -uo pipefail
