@@ -67,27 +67,32 @@ struct World {
 
 // ---- per-frame dispatch ------------------------------------------------------
 
-void BM_FrameDispatch10k(benchmark::State& state) {
+// Grows with the behaviours that have a frame hook, and with nothing else.
+void BM_FrameDispatch(benchmark::State& state) {
+  const auto n = state.range(0);
   World w;
-  for (int i = 0; i < 10000; ++i) w.scene->createObject("o").add<Tick>();
+  for (int64_t i = 0; i < n; ++i) w.scene->createObject("o").add<Tick>();
   w.rt.frame();
   for (auto _ : state) w.rt.frame();
-  state.SetItemsProcessed(state.iterations() * 10000);
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
 }
-BENCHMARK(BM_FrameDispatch10k);
+BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
 
 // The floor: a loop of virtual calls over the same behaviours.
-void BM_BareVirtualLoop10k(benchmark::State& state) {
+void BM_BareVirtualLoop(benchmark::State& state) {
+  const auto n = state.range(0);
   World w;
   std::vector<Behaviour*> all;
-  for (int i = 0; i < 10000; ++i) all.push_back(&w.scene->createObject("o").add<Tick>());
+  for (int64_t i = 0; i < n; ++i) all.push_back(&w.scene->createObject("o").add<Tick>());
   for (auto _ : state) {
     for (Behaviour* b : all) b->update();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 10000);
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
 }
-BENCHMARK(BM_BareVirtualLoop10k);
+BENCHMARK(BM_BareVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
 
 // ---- finding tagged objects ----------------------------------------------------
 

@@ -353,5 +353,6 @@ DREAD_REGISTER(CharacterDamage) {
       .op(DREAD_NAMED(Self, Die))
       .op(DREAD_NAMED(Self, resetDissolveMaterial));
 }
+DREAD_DESCRIBE(CharacterDamage, "An enemy's hit points and death: a corpse swap or a ragdoll, then a dissolve, a dropped weapon and the kill's events.")
 
 }  // namespace dread::game

@@ -11,5 +11,6 @@ void CallToEndTrigger::onTriggerEnter(GameObject& other) {
 }
 
 DREAD_REGISTER(CallToEndTrigger) { r.field("ObjTrigger", &CallToEndTrigger::ObjTrigger); }
+DREAD_DESCRIBE(CallToEndTrigger, "Switches on ObjTrigger whenever the player walks into its trigger volume.")
 
 }  // namespace dread::game

@@ -67,5 +67,6 @@ DREAD_REGISTER(EndDoor) {
       .op("PickUpItem", &EndDoor::PickUpItem)
       .op("checkEnd", &EndDoor::checkEnd);
 }
+DREAD_DESCRIBE(EndDoor, "The exit door that takes the hammer, the battery and the key in turn, one per use, then switches on the level's end.")
 
 }  // namespace dread::game

@@ -39,5 +39,6 @@ DREAD_REGISTER(EndObjectiveTrigger) {
       .field("SwitchOn", &EndObjectiveTrigger::SwitchOn)
       .field("SoundObj", &EndObjectiveTrigger::SoundObj);
 }
+DREAD_DESCRIBE(EndObjectiveTrigger, "The exit switch: held Use in its volume swaps the locked door and off switch for the open door and on switch after waitTime.")
 
 }  // namespace dread::game

@@ -90,5 +90,6 @@ DREAD_REGISTER(LevelLoadFade) {
       .op("muteMusic", &LevelLoadFade::muteMusic)
       .op("unMuteMusic", &LevelLoadFade::unMuteMusic);
 }
+DREAD_DESCRIBE(LevelLoadFade, "The level's fade screen: fades in at start, out at death with the restart menu, and reloads the level on retry.")
 
 }  // namespace dread::game

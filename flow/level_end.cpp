@@ -71,9 +71,13 @@ constexpr level_end::EndRow kEndUnlockLevelNew{Body::Any};
   void Class::hook(GameObject& other) { level_end::fireFor(*this, k##Class, other); }
 
 RELEASING_END(EndAutoUnlockLevel)
+DREAD_DESCRIBE(EndAutoUnlockLevel, "Level end that fires every frame once its object is on: fades out, raises the chapter-1 progress, then loads nextLevel.")
 RELEASING_END(EndUnlockLevel)
+DREAD_DESCRIBE(EndUnlockLevel, "Level end for the player holding Use in its volume: fades out, raises the chapter-1 progress, then loads nextLevel.")
 RELEASING_END(EnterUnlockLevel)
+DREAD_DESCRIBE(EnterUnlockLevel, "Level end for the player entering its volume: fades out, raises the chapter-1 progress, then loads nextLevel.")
 LEVEL_END(EndUnlockLevelNew)
+DREAD_DESCRIBE(EndUnlockLevelNew, "Level end for any body entering its volume: fades out and loads nextLevel, releasing no level.")
 
 void EndAutoUnlockLevel::update() { level_end::fire(*this); }
 END_FIRES_ON(EndUnlockLevel, onTriggerStay)

@@ -63,13 +63,17 @@ const SelectRow<LevelManagerUnlocked2> kLevelManagerUnlocked2{
   }
 
 LEVEL_SELECT(LevelManagerUnlocked, Levelunlocked, Levellocked, LevelSelect)
+DREAD_DESCRIBE(LevelManagerUnlocked, "A chapter-1 level-select button: open or locked by the stored progress, loading its level when chosen.")
 LEVEL_SELECT(LevelManagerUnlocked1, Levelunlocked1, Levellocked1, LevelSelect1)
+DREAD_DESCRIBE(LevelManagerUnlocked1, "A chapter-2 level-select button: open or locked by the stored progress, loading its level when chosen.")
 LEVEL_SELECT(LevelManagerUnlocked2, Levelunlocked2, Levellocked2, LevelSelect2)
+DREAD_DESCRIBE(LevelManagerUnlocked2, "A chapter-3 level-select button: open or locked by the stored progress, loading its level when chosen.")
 
 void LoadZoviMapExplore::start() { Levelunlocked(); }
 void LoadZoviMapExplore::Levelunlocked() { level_select::ownButton(*this).setInteractable(true); }
 void LoadZoviMapExplore::LevelSelect(std::string scene) { SceneManager::LoadScene(scene); }
 
 DREAD_REGISTER(LoadZoviMapExplore) { r.op(DREAD_NAMED(Self, Levelunlocked)).sceneOp(DREAD_NAMED(Self, LevelSelect)); }
+DREAD_DESCRIBE(LoadZoviMapExplore, "A level-select button that is always open and loads the scene it is given.")
 
 }  // namespace dread::game

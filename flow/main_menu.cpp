@@ -121,6 +121,7 @@ DREAD_REGISTER(MainMenuVelkor) {
       .op("LoadAd", &MainMenuVelkor::LoadAd)
       .op("ShowAd", &MainMenuVelkor::ShowAd);
 }
+DREAD_DESCRIBE(MainMenuVelkor, "The main menu's buttons (play, levels, quit) and its interstitial advertisement.")
 DREAD_REGISTER(AdsInitializer) {
   r.field("_androidGameId", &AdsInitializer::_androidGameId)
       .field("_iOSGameId", &AdsInitializer::_iOSGameId)
@@ -128,9 +129,12 @@ DREAD_REGISTER(AdsInitializer) {
       .state("_gameId", &AdsInitializer::_gameId)
       .op("InitializeAds", &AdsInitializer::InitializeAds);
 }
+DREAD_DESCRIBE(AdsInitializer, "Initialises the advertisement network client when the scene starts.")
 DREAD_REGISTER(PolicyMenu) {
   r.field("policyKey", &PolicyMenu::policyKey).op("onMenuClosed", &PolicyMenu::onMenuClosed);
 }
+DREAD_DESCRIBE(PolicyMenu, "Shows the privacy-consent dialog until the player has closed it once, and passes the stored consent to the ad layer.")
 DREAD_REGISTER(ShowReward) { r.op("VideoComplete", &ShowReward::VideoComplete); }
+DREAD_DESCRIBE(ShowReward, "Asks for a rewarded video as soon as its object starts.")
 
 }  // namespace dread::game

@@ -32,6 +32,7 @@ void mouseUnlock::start() { Controls::setCursor(false, true); }
 void ApplicationManager::Quit() { Application::Quit(); }
 
 DREAD_REGISTER(BackButton) { r.sceneName("nextLevel", &BackButton::nextLevel).op("BackButtonMenu", &BackButton::BackButtonMenu); }
+DREAD_DESCRIBE(BackButton, "A button target that loads nextLevel.")
 DREAD_REGISTER(NextSlideButton) {
   r.field("slideImage", &NextSlideButton::slideImage)
       .field("slide2Image", &NextSlideButton::slide2Image)
@@ -39,6 +40,7 @@ DREAD_REGISTER(NextSlideButton) {
       .field("oldSlideLevel", &NextSlideButton::oldSlideLevel)
       .op("ButtonNextSlide", &NextSlideButton::ButtonNextSlide);
 }
+DREAD_DESCRIBE(NextSlideButton, "Turns a slide show one slide on: hides the current slide and its level, shows the next.")
 DREAD_REGISTER(SlideButton) {
   r.sceneName("nextLevel", &SlideButton::nextLevel)
       .field("slideImage", &SlideButton::slideImage)
@@ -46,8 +48,12 @@ DREAD_REGISTER(SlideButton) {
       .op("ButtonNextLevel", &SlideButton::ButtonNextLevel)
       .op("ButtonMenu", &SlideButton::ButtonMenu);
 }
+DREAD_DESCRIBE(SlideButton, "A slide's buttons: on to nextLevel behind a loading picture, or back to the level-select menu.")
 DREAD_REGISTER(PlayAnim) { (void)r; }
+DREAD_DESCRIBE(PlayAnim, "Puts the time scale back to 1 when its scene starts, so a menu's animations play.")
 DREAD_REGISTER(mouseUnlock) { (void)r; }
+DREAD_DESCRIBE(mouseUnlock, "Frees and shows the cursor when its scene starts, for menus.")
 DREAD_REGISTER(ApplicationManager) { r.op("Quit", &ApplicationManager::Quit); }
+DREAD_DESCRIBE(ApplicationManager, "A button target that quits the app.")
 
 }  // namespace dread::game

@@ -90,10 +90,13 @@ constexpr ScreenRow<LevelEndNextMM2> kLevelEndNextMM2{
 
 LEVEL_COMPLETE(LevelEndNextMM, releasedLevelStatic, NextMission, StartNewLevel, DREAD_NAMED(Self, RestartLevel),
                DREAD_NAMED(Self, mainMenu))
+DREAD_DESCRIBE(LevelEndNextMM, "Chapter-1 level-complete screen: pauses the game, records the released level, then goes on, replays or returns to the menu.")
 LEVEL_COMPLETE(LevelEndNextMM1, releasedLevelStatic1, NextMission1, StartNewLevel1, DREAD_NAMED(Self, mainMenu),
                DREAD_NAMED(Self, ButtonMenu1))
+DREAD_DESCRIBE(LevelEndNextMM1, "Chapter-2 level-complete screen: pauses the game, records the released level, then goes on, replays or returns to the menu.")
 LEVEL_COMPLETE(LevelEndNextMM2, releasedLevelStatic2, NextMission2, StartNewLevel2, DREAD_NAMED(Self, mainMenu),
                DREAD_NAMED(Self, ButtonMenu2))
+DREAD_DESCRIBE(LevelEndNextMM2, "Chapter-3 level-complete screen: pauses the game, records the released level, then goes on, replays or returns to the menu.")
 
 void LevelEndNextMM::RestartLevel() { leave(LevelSound, SceneManager::activeBuildIndex()); }
 void LevelEndNextMM1::ButtonMenu1() { leave(LevelSound, kMainMenu); }
@@ -111,5 +114,6 @@ void MissionFailedNew::mainMenu() { SceneManager::LoadScene("level0"); }
 DREAD_REGISTER(MissionFailedNew) {
   r.op("replayLevel", &MissionFailedNew::replayLevel).op("mainMenu", &MissionFailedNew::mainMenu);
 }
+DREAD_DESCRIBE(MissionFailedNew, "The mission-failed screen: pauses and silences the game, asks for an ad, and offers replay or the main menu.")
 
 }  // namespace dread::game

@@ -75,7 +75,10 @@ DREAD_REGISTER(PauseMenu) {
       .op("MainMenu", &PauseMenu::MainMenu)
       .op("replayLevel", &PauseMenu::replayLevel);
 }
+DREAD_DESCRIBE(PauseMenu, "A level's pause menu: Escape or Tab pauses and resumes; resume, replay and main-menu buttons.")
 DREAD_REGISTER(SetVolume) { r.field("slider", &SetVolume::slider).op("SetLevel", &SetVolume::SetLevel); }
+DREAD_DESCRIBE(SetVolume, "Sets the listener volume from a slider without storing it.")
 DREAD_REGISTER(VolumeValueChange) { r.op("SetVolume", &VolumeValueChange::SetVolume); }
+DREAD_DESCRIBE(VolumeValueChange, "The music-volume slider: applies the stored volume at start and stores each change.")
 
 }  // namespace dread::game

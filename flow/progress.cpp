@@ -47,7 +47,10 @@ constexpr progress::ChapterRow<ButtonSettings2> kButtonSettings2{
   }
 
 NEXT_LEVEL_BUTTONS(ButtonSettings, releasedLevelStatic, ButtonNextLevel, ButtonMenu)
+DREAD_DESCRIBE(ButtonSettings, "Chapter-1 next-level button: raises the stored progress to releasedLevel and loads nextLevel.")
 NEXT_LEVEL_BUTTONS(ButtonSettings1, releasedLevelStatic1, ButtonNextLevel1, ButtonMenu1)
+DREAD_DESCRIBE(ButtonSettings1, "Chapter-2 next-level button: raises the stored progress to releasedLevel1 and loads nextLevel1.")
 NEXT_LEVEL_BUTTONS(ButtonSettings2, releasedLevelStatic2, ButtonNextLevel2, ButtonMenu2)
+DREAD_DESCRIBE(ButtonSettings2, "Chapter-3 next-level button: raises the stored progress to releasedLevel2 and loads nextLevel2.")
 
 }  // namespace dread::game

@@ -235,4 +235,6 @@ DREAD_REGISTER(DrawMap) {
       .op("UncoverWholeMap", &DrawMap::UncoverWholeMap)
       .op("SaveMap", &DrawMap::SaveMap);
 }
+DREAD_DESCRIBE(DrawMap, "The map view: shows the fog picture on a key, keeps the player's marker centred, and discovers and remembers markers.")
 DREAD_REGISTER(Minimap) { r.field("player", &Minimap::player); }
+DREAD_DESCRIBE(Minimap, "Keeps a top-down camera above the player.")

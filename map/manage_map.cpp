@@ -213,3 +213,4 @@ DREAD_REGISTER(ManageMap) {
       .state("playerRelativePosition", &ManageMap::playerRelativePosition)
       .op("SaveMap", &ManageMap::SaveMap);
 }
+DREAD_DESCRIBE(ManageMap, "The level's exploration map: uncovers the fog around the player and stores the walked trail for the next visit.")

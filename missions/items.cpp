@@ -33,14 +33,24 @@ const ItemRow<SaveCivilian>     kSaveCivilian    {.useHeld = true,  .sound = DRE
   DREAD_REGISTER(Class) { missions::describeItem(r, k##Class); }
 
 MISSION_ITEM(AmmoCollect, onTriggerStay)
+DREAD_DESCRIBE(AmmoCollect, "An ammunition item: taken by holding Use in its volume; plays its sound, raises onDie and goes.")
 MISSION_ITEM(BombDefuse, onTriggerEnter)
+DREAD_DESCRIBE(BombDefuse, "A bomb defused by pressing Use in its volume; plays its sound, raises onDie and goes.")
 MISSION_ITEM(BriefcaseCollect, onTriggerStay)
+DREAD_DESCRIBE(BriefcaseCollect, "A briefcase item: taken by holding Use in its volume; plays its sound, raises onDie and goes.")
 MISSION_ITEM(FoodCollect, onTriggerStay)
+DREAD_DESCRIBE(FoodCollect, "A food item: taken by holding Use in its volume; plays its sound, raises onDie and goes.")
 MISSION_ITEM(FuseCollect, onTriggerStay)
+DREAD_DESCRIBE(FuseCollect, "A fuse item: taken by holding Use in its volume; plays its sound, raises onDie and goes.")
 MISSION_ITEM(GasCollect, onTriggerStay)
+DREAD_DESCRIBE(GasCollect, "A gasoline can: taken by holding Use in its volume; plays its sound, raises onDie and goes.")
 MISSION_ITEM(MissionCollect, onTriggerStay)
+DREAD_DESCRIBE(MissionCollect, "A mission item: taken by holding Use in its volume; plays its sound, raises onDie and goes.")
 MISSION_ITEM(PageCollect, onTriggerStay)
+DREAD_DESCRIBE(PageCollect, "A diary page: taken by holding Use in its volume; plays its sound, raises onDie and goes.")
 MISSION_ITEM(TeddyCollect, onTriggerStay)
+DREAD_DESCRIBE(TeddyCollect, "A teddy bear item: taken by holding Use in its volume; plays its sound, raises onDie and goes.")
 MISSION_ITEM(SaveCivilian, onTriggerStay)
+DREAD_DESCRIBE(SaveCivilian, "A civilian saved by holding Use in its volume; plays its sound, raises onDie and goes after 3 seconds.")
 
 }  // namespace dread::game

@@ -19,7 +19,10 @@ const LookRow<ObjectiveScript> kObjectiveScript{internTag("Objective"), DREAD_NA
   DREAD_REGISTER(Class) { missions::describeLook(r, k##Class); }
 
 LOOK_AND_USE(FuseRaycast)
+DREAD_DESCRIBE(FuseRaycast, "A fuse taken by looking at it: shows the hand icon while the view meets an object tagged \"Fuse\", and Use takes it.")
 LOOK_AND_USE(MissionRaycast)
+DREAD_DESCRIBE(MissionRaycast, "An objective taken by looking at it: shows the hand icon while the view meets an object tagged \"Objective\", and Use takes it.")
 LOOK_AND_USE(ObjectiveScript)
+DREAD_DESCRIBE(ObjectiveScript, "An objective taken by looking at it: shows the hand icon while the view meets an object tagged \"Objective\", and Use takes it.")
 
 }  // namespace dread::game

@@ -55,10 +55,12 @@ std::string fixedOneDecimal(float seconds) {
 }  // namespace missions
 
 DREAD_REGISTER(TimeBasedMission) { missions::describeCountdown(r); }
+DREAD_DESCRIBE(TimeBasedMission, "A countdown in whole seconds; at zero it hides its message and activates its outcome object.")
 
 DREAD_REGISTER(SurviveMission) {
   r.fields(DREAD_NAMED(Self, timePassed), DREAD_NAMED(Self, countdownText), DREAD_NAMED(Self, ObjTrigger),
            DREAD_NAMED(Self, TextObj));
 }
+DREAD_DESCRIBE(SurviveMission, "A survival clock: shows the time survived in tenths of a second, with no end of its own.")
 
 }  // namespace dread::game

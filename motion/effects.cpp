@@ -68,6 +68,7 @@ DREAD_REGISTER(CameraShake) {
   r.field(DREAD_NAMED(Self, shakeAmount));
   r.state(DREAD_NAMED(Self, originalPos));
 }
+DREAD_DESCRIBE(CameraShake, "Shakes camTransform about its rest position while enabled.")
 
 DREAD_REGISTER(LightFlickerEffect) {
   r.field(DREAD_NAMED(Self, light));
@@ -78,7 +79,9 @@ DREAD_REGISTER(LightFlickerEffect) {
   r.state(DREAD_NAMED(Self, lastSum));
   r.op(DREAD_NAMED(Self, Reset));
 }
+DREAD_DESCRIBE(LightFlickerEffect, "Flickers a light: its intensity is the moving average of random draws.")
 
 DREAD_REGISTER(DissolveSphere) { r.state(DREAD_NAMED(Self, mat)); }
+DREAD_DESCRIBE(DissolveSphere, "Swings the dissolve of its own material between 0 and 1.")
 
 }  // namespace dread::game

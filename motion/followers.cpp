@@ -48,6 +48,7 @@ void SmoothFollow::placeBy(GameObject& t) {
 }
 
 DREAD_REGISTER(CameraFollow) { r.field(kCameraFollow.target); }
+DREAD_DESCRIBE(CameraFollow, "Keeps its own height and stands over the target's x and z.")
 
 DREAD_REGISTER(SmoothFollow) {
   r.field(kSmoothFollow.target);
@@ -56,5 +57,6 @@ DREAD_REGISTER(SmoothFollow) {
   r.field(DREAD_NAMED(Self, heightDamping));
   r.field(DREAD_NAMED(Self, rotationDamping));
 }
+DREAD_DESCRIBE(SmoothFollow, "A chase camera: trails distance behind the target and height above it, damped.")
 
 }  // namespace dread::game

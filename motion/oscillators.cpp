@@ -18,7 +18,9 @@ const motion::OscillatorRow<LeftRight, float> kLeftRight{
   DREAD_REGISTER(Class) { motion::describeOscillator(r, k##Class); }
 
 MOTION_OSCILLATOR(UpDown)
+DREAD_DESCRIBE(UpDown, "Bobs up and down with the sine of game time.")
 MOTION_OSCILLATOR(LeftRight)
+DREAD_DESCRIBE(LeftRight, "Sways along the world z axis with the sine of game time.")
 
 void Rotator::start() {
   if (worldPivote) spacePivot = Space::World;
@@ -39,5 +41,6 @@ DREAD_REGISTER(Rotator) {
   r.field(DREAD_NAMED(Self, worldPivote));
   r.field(DREAD_NAMED(Self, spacePivot));
 }
+DREAD_DESCRIBE(Rotator, "Spins by a fixed number of degrees every frame.")
 
 }  // namespace dread::game

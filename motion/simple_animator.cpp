@@ -65,5 +65,6 @@ DREAD_REGISTER(SimpleAnimator) {
   r.state(DREAD_NAMED(Self, currentMovement));
   r.op(DREAD_NAMED(Self, ChangeMovement));
 }
+DREAD_DESCRIBE(SimpleAnimator, "Plays a list of timed moves and turns, each repeated by its cycle count, one after another.")
 
 }  // namespace dread::game

@@ -94,5 +94,6 @@ DREAD_REGISTER(SmoothMouse) {
       .field(DREAD_NAMED(Self, frameCounter))
       .state(DREAD_NAMED(Self, originalRotation));
 }
+DREAD_DESCRIBE(SmoothMouse, "The smoothed mouse look: turns its object by the mouse axes, within limits.")
 
 }  // namespace dread::game

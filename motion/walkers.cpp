@@ -72,11 +72,13 @@ DREAD_REGISTER(WPWalk) {
   r.state(DREAD_NAMED(Self, currentWaypoint));
   r.state(DREAD_NAMED(Self, character));
 }
+DREAD_DESCRIBE(WPWalk, "Patrols along waypoints with the character mover.")
 
 DREAD_REGISTER(PointAndClick_Movement) {
   r.field(DREAD_NAMED(Self, markerObject));
   r.field(DREAD_NAMED(Self, movementSpeed));
   r.field(DREAD_NAMED(Self, checkInDistance));
 }
+DREAD_DESCRIBE(PointAndClick_Movement, "Click-to-move: walks towards a marker put where the pointer clicks.")
 
 }  // namespace dread::game

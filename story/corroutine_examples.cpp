@@ -35,5 +35,6 @@ Sequence CorroutineExamples::Count() {
 #endif
 
 DREAD_REGISTER(CorroutineExamples) { r.field("startCou", &CorroutineExamples::startCou); }
+DREAD_DESCRIBE(CorroutineExamples, "A sample of timed sequences: Fire starts a count to the log in one-second steps, or stops the running counts.")
 
 }  // namespace dread::game

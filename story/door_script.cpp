@@ -71,5 +71,6 @@ DREAD_REGISTER(DoorScript) {
       .state("yaw", &DoorScript::yaw)
       .op("ChangeDoorState", &DoorScript::ChangeDoorState);
 }
+DREAD_DESCRIBE(DoorScript, "A door that swings open when used; a locked one opens only for a key ring holding doorName, else shows lockedText.")
 
 }  // namespace dread::game

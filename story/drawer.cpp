@@ -47,5 +47,6 @@ DREAD_REGISTER(Drawer) {
       .op("closeDrawer", &Drawer::closeDrawer)
       .op("changeState", &Drawer::changeState);
 }
+DREAD_DESCRIBE(Drawer, "A drawer that slides open and closed along its own axis when used.")
 
 }  // namespace dread::game

@@ -23,5 +23,6 @@ DREAD_REGISTER(DrawerScript) {
       .field("doorSound", &DrawerScript::doorSound)
       .op("ChangeDrawerState", &DrawerScript::ChangeDrawerState);
 }
+DREAD_DESCRIBE(DrawerScript, "An animated drawer: its \"isOpen\" boolean follows ChangeDrawerState, which also plays its sound.")
 
 }  // namespace dread::game

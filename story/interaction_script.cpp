@@ -73,5 +73,6 @@ DREAD_REGISTER(InteractionScript) {
       .field("handIconObject", &InteractionScript::handIconObject)
       .field("Crosshair", &InteractionScript::Crosshair);
 }
+DREAD_DESCRIBE(InteractionScript, "The use ray: shows the hand icon on doors, drawers and radios in reach and uses them on Use.")
 
 }  // namespace dread::game

@@ -91,8 +91,11 @@ const ScareRow<S3> kJumpscareMM{.scares = {{DREAD_NAMED(S3, firstIn), DREAD_NAME
   DREAD_REGISTER(Class) { story::describeScare(r, k##Class); }
 
 VIEW_TAKING_JUMPSCARE(JumpscareTrigger)
+DREAD_DESCRIBE(JumpscareTrigger, "A jumpscare on the player's entry: takes the view between firstTime and secondTime, then goes.")
 VIEW_TAKING_JUMPSCARE(JumpscareNew)
+DREAD_DESCRIBE(JumpscareNew, "A jumpscare from the start: takes the view from the player between firstTime and secondTime.")
 VIEW_TAKING_JUMPSCARE(JumpscareMM)
+DREAD_DESCRIBE(JumpscareMM, "A jumpscare in three parts from the start: each part takes the view from the player between its in and out times.")
 
 // Fires at every entry of the player, but never beside a run of its own: scare
 // off switches the player back on inside the volume, which the physics reports
@@ -119,5 +122,6 @@ Sequence JumpScare::JumpScare_CR() {
 DREAD_REGISTER(JumpScare) {
   r.field("jumpScareOBJ", &JumpScare::jumpScareOBJ).field("audioSource", &JumpScare::audioSource);
 }
+DREAD_DESCRIBE(JumpScare, "A jumpscare on entry of any body: shows jumpScareOBJ with its sound for 2 seconds, then goes.")
 
 }  // namespace dread::game

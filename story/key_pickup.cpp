@@ -23,5 +23,6 @@ DREAD_REGISTER(KeyPickup) {
       .op("PickUpItem", &KeyPickup::PickUpItem)
       .op("FreePooledObjects", &KeyPickup::FreePooledObjects);
 }
+DREAD_DESCRIBE(KeyPickup, "A key: used by the player, it adds its name to the key ring and goes.")
 
 }  // namespace dread::game

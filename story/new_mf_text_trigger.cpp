@@ -5,5 +5,6 @@
 namespace dread::game {
 
 DREAD_REGISTER(NewMFTextTrigger) {}
+DREAD_DESCRIBE(NewMFTextTrigger, "A placeholder that does nothing.")
 
 }  // namespace dread::game

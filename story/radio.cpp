@@ -16,5 +16,6 @@ DREAD_REGISTER(Radio) {
       .field("play", &Radio::play)
       .op("ChangeRadioState", &Radio::ChangeRadioState);
 }
+DREAD_DESCRIBE(Radio, "A radio: each use flips it on or off and plays its sound.")
 
 }  // namespace dread::game

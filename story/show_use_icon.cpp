@@ -29,5 +29,6 @@ void ShowUseIcon::onDisable() {
 DREAD_REGISTER(ShowUseIcon) {
   r.field("handIconObject", &ShowUseIcon::handIconObject).state("shown", &ShowUseIcon::shown);
 }
+DREAD_DESCRIBE(ShowUseIcon, "Shows the hand icon while the player stands in its trigger volume.")
 
 }  // namespace dread::game

@@ -26,5 +26,6 @@ DREAD_REGISTER(SimplePickup) {
       .op("PickUpItem", &SimplePickup::PickUpItem)
       .op("FreePooledObjects", &SimplePickup::FreePooledObjects);
 }
+DREAD_DESCRIBE(SimplePickup, "An item taken with the use action; its two events wire what taking it means to the level.")
 
 }  // namespace dread::game

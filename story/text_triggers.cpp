@@ -85,9 +85,14 @@ const TextRow<TextTriggerNew3a>  kTextTriggerNew3a {.hidesAtStart = true,  .body
   Sequence Class::WaitForSec() { return story::textAfterWait(*this, k##Class); }
 
 TEXT_TRIGGER(NoTimeTextTrigger, onTriggerEnter)
+DREAD_DESCRIBE(NoTimeTextTrigger, "Text trigger: the player entering its volume shows textObject, hidden until then.")
 WAITING_TEXT_TRIGGER(TextTriggerNew1, onTriggerEnter)
+DREAD_DESCRIBE(TextTriggerNew1, "Text trigger: the player entering shows textObject; waitTime later the text and the trigger go.")
 WAITING_TEXT_TRIGGER(TextTriggerNew2, onTriggerStay)
+DREAD_DESCRIBE(TextTriggerNew2, "Text trigger: the player holding Use inside shows textObject, hidden again waitTime after the last time.")
 WAITING_TEXT_TRIGGER(TextTriggerNew3, onTriggerStay)
+DREAD_DESCRIBE(TextTriggerNew3, "Text trigger: the player holding Use inside shows textObject; waitTime later it is hidden and goes with the trigger.")
 WAITING_TEXT_TRIGGER(TextTriggerNew3a, onTriggerEnter)
+DREAD_DESCRIBE(TextTriggerNew3a, "Text trigger: any body entering shows textObject; waitTime later the text and the trigger go.")
 
 }  // namespace dread::game

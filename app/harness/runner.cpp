@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -28,6 +29,9 @@ namespace dread {
 namespace fs = std::filesystem;
 
 namespace {
+
+volatile sig_atomic_t interrupted = 0;
+void onInterrupt(int) { interrupted = 1; }
 
 bool hasWildcard(const std::string& p) { return p.find_first_of("*?[") != std::string::npos; }
 
@@ -267,8 +271,7 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
 
   const auto report = [&](const PlaytestOutcome& o) {
     ++done;
-    std::string n = std::to_string(done);
-    n = std::string(width.size() - n.size(), ' ') + n;
+    const std::string n = std::to_string(done);
     std::string word = o.invalid ? c.invalid("INVALID") : !o.passedRun(options.strict) ? c.fail("FAIL") : c.pass("PASS");
     std::string tail = o.invalid ? (o.errors.empty() ? std::string() : o.errors.front()) : counts(o);
     out << c.dim("[" + n + "/" + width + "]") << " " << word << " " << o.file << "  " << tail << "\n";
@@ -279,14 +282,27 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
     out.flush();
   };
 
-  while (done < files.size()) {
-    while (next < files.size() && static_cast<int>(running.size()) < jobs) {
+  // Ctrl-C reaches the children too (one process group); the runner stops starting
+  // new ones, waits for those running and takes its working folder away.
+  struct sigaction stop {}, oldInt {}, oldTerm {};
+  stop.sa_handler = onInterrupt;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGINT, &stop, &oldInt);
+  sigaction(SIGTERM, &stop, &oldTerm);
+  if (oldInt.sa_handler == SIG_IGN) sigaction(SIGINT, &oldInt, nullptr);  // a background job keeps ignoring it
+  interrupted = 0;
+  while (done < files.size() && !(interrupted && running.empty())) {
+    while (!interrupted && next < files.size() && static_cast<int>(running.size()) < jobs) {
       const size_t i = next++;
       if (!spawn(i)) report(outcomes[i]);
     }
     if (running.empty()) continue;
     int status = 0;
     const pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0 && errno == EINTR) {
+      for (auto& [child, _] : running) kill(child, SIGTERM);
+      continue;
+    }
     if (pid < 0) break;
     auto it = running.find(pid);
     if (it == running.end()) continue;
@@ -305,6 +321,13 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
     report(o);
   }
 
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  if (interrupted) {
+    fs::remove_all(work, ec);
+    err << "dread run: interrupted after " << done << " of " << files.size() << " playtests\n";
+    return 130;
+  }
   // The traces one after another, in the order of the files, each opening with its playtest record.
   if (!options.tracePath.empty()) {
     std::ofstream t(options.tracePath, std::ios::trunc);

@@ -39,6 +39,9 @@ bool receives(const TypeInfo& t, const std::string& call, const std::string& arg
 }
 
 std::string text(const YAML::Node& n) { return n && n.IsScalar() ? n.Scalar() : std::string(); }
+bool isList(const YAML::Node& n) { return n && n.IsSequence(); }
+// The value of `key` in a map; undefined for anything else.
+YAML::Node at(const YAML::Node& map, const char* key) { return map && map.IsMap() ? map[key] : YAML::Node(YAML::NodeType::Undefined); }
 
 class Walk {
  public:
@@ -84,6 +87,7 @@ class Walk {
     if (!c.info) return;
     if (!c.info->searchedTags.empty()) searches_.push_back({c.info, c.type});
     if (!c.fields || !c.fields.IsMap()) return;
+    if (c.info->name == "Animator") clipNames(c.fields);
     for (const auto& kv : c.fields) {
       const FieldInfo* f = c.info->fields.find(text(kv.first));
       if (!f) continue;
@@ -121,6 +125,30 @@ class Walk {
     const TypeInfo* t = Registry::get().find(rest.substr(0, dot));
     const OpInfo* op = t ? t->op(rest.substr(dot + 1), ArgKind::String) : nullptr;
     if (op && op->argNamesScene) scene(l["arg"], where + " (" + rest + ")");
+  }
+
+  // The clips that an animator's bindings, entry and hand-overs name are its own.
+  void clipNames(const YAML::Node& fields) {
+    std::vector<std::string> clips;
+    if (isList(at(fields, "clips")))
+      for (const auto& c : at(fields, "clips")) clips.push_back(text(at(c, "name")));
+    auto own = [&](const YAML::Node& n, const std::string& what) {
+      const std::string name = text(n);
+      if (name.empty() || std::find(clips.begin(), clips.end(), name) != clips.end()) return;
+      errors_.push_back(diagAt(file_, n.Mark(),
+                               "Animator." + what + " names clip '" + name + "', which the animator does not have (clips: " +
+                                   joinNames(clips) + ")" + didYouMean(name, clips)));
+    };
+    own(at(fields, "entry"), "entry");
+    if (isList(at(fields, "clips")))
+      for (const auto& c : at(fields, "clips")) own(at(c, "next"), "clips.next");
+    if (isList(at(fields, "triggers")))
+      for (const auto& t : at(fields, "triggers")) own(at(t, "clip"), "triggers.clip");
+    if (isList(at(fields, "bools")))
+      for (const auto& b : at(fields, "bools")) {
+        own(at(b, "onTrue"), "bools.onTrue");
+        own(at(b, "onFalse"), "bools.onFalse");
+      }
   }
 
   void clipEvents(const YAML::Node& clip, const std::vector<Component>& onObject) {
@@ -164,9 +192,13 @@ void checkSceneUses(const fs::path& file, const Content& content, bool manifest,
   Diagnostics unread;  // the scene's load has reported them already
   if (!loadYamlFile(content.root(), file, "the scene file", doc, unread) || !doc.IsMap()) return;
   Walk walk(file.string(), content, manifest, errors, warnings);
-  walk.objects(doc["objects"]);
-  walk.objects(doc["templates"]);
-  walk.finish();
+  try {
+    walk.objects(at(doc, "objects"));
+    walk.objects(at(doc, "templates"));
+    walk.finish();
+  } catch (const YAML::Exception&) {
+    // A shape the walk did not expect: the scene loaded, so its checks are the loader's.
+  }
 }
 
 void checkUnlisted(const Content& content, const std::vector<fs::path>& sceneFiles, Diagnostics& warnings) {

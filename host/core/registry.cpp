@@ -110,6 +110,12 @@ const TypeInfo& Registry::forObject(const Behaviour& b) {
   return *g;
 }
 
+bool Registry::describe(const TypeInfo& t, std::string text) {
+  auto it = byName_.find(t.name);
+  if (it != byName_.end()) it->second->description = std::move(text);
+  return true;
+}
+
 std::vector<std::string> Registry::names() const {
   std::vector<std::string> v;
   for (auto& [n, t] : byName_) v.push_back(n);

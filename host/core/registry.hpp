@@ -96,6 +96,9 @@ class Registry {
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index t) const;
   const TypeInfo& forObject(const Behaviour& b);  // registered type, or a generic one
+  // Gives a registered type its one-line description (DREAD_DESCRIBE). True, for
+  // the static that the macro initialises.
+  bool describe(const TypeInfo& t, std::string text);
   std::vector<const TypeInfo*> all() const;       // sorted by name
   std::vector<std::string> names() const;         // sorted, for "unknown ..." messages
 
@@ -353,5 +356,14 @@ const FieldSet& recordFields() {
   }                                                                                     \
   void dread_describe_##Type::describe([[maybe_unused]] ::dread::Reflect<Type>& r)
 #define DREAD_REGISTER(Type) DREAD_REGISTER_AS(Type, #Type)
+
+// What a registered type is for, in one line, written beside its registration
+// (after a family's registering macro too); `dread describe` and
+// docs/components.md show it. In the file that registers Type, with no ';':
+//   DREAD_DESCRIBE(FuseMission, "Counts the fuses left ...")
+#define DREAD_DESCRIBE(Type, text)                                                                        \
+  namespace {                                                                                             \
+  [[maybe_unused]] const bool dread_described_##Type = ::dread::Registry::get().describe(dread_registered_##Type, text); \
+  }
 
 #include "host/core/codec.hpp"

@@ -56,5 +56,6 @@ void ArrowObject::PickUpItem(GameObject*) { RunContext::current().destroy(gameOb
 DREAD_REGISTER(ArrowObject) {
   r.field("falling", &ArrowObject::falling).op("PickUpItem", &ArrowObject::PickUpItem);
 }
+DREAD_DESCRIBE(ArrowObject, "An arrow: strikes a character as the player's hit and sticks in it; freed arrows drop as usable bodies.")
 
 }  // namespace dread

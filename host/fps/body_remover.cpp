@@ -25,5 +25,6 @@ DREAD_REGISTER(RemoveBody) {
   r.field("bodyStayTime", &RemoveBody::bodyStayTime)
       .state("removed", &RemoveBody::removed);
 }
+DREAD_DESCRIBE(RemoveBody, "Removes a dead body after bodyStayTime seconds, resetting its dissolve material just before.")
 
 }  // namespace dread

@@ -18,5 +18,6 @@ PlayerController& playerControllerFromMainCamera() {
 }
 
 DREAD_REGISTER(CameraController) { r.field("playerObj", &CameraController::playerObj); }
+DREAD_DESCRIBE(CameraController, "The first-person camera on the player's view; leads back to the player controller.")
 
 }  // namespace dread

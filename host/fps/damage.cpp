@@ -118,6 +118,7 @@ DREAD_REGISTER(WeaponHandling) {
       .state("hits", &WeaponHandling::hits)
       .op("Fire", &WeaponHandling::Fire);
 }
+DREAD_DESCRIBE(WeaponHandling, "The player's weapon: Fire casts a ray and delivers a hit to what it strikes.")
 
 // ---- explosions ---------------------------------------------------------------
 
@@ -156,6 +157,7 @@ DREAD_REGISTER(Explosion) {
       .state("reached", &Explosion::reached)
       .op("Explode", &Explosion::Explode);
 }
+DREAD_DESCRIBE(Explosion, "Damages every character within radius of its object with the full damage, credited to this object.")
 
 // ---- hit zones ----------------------------------------------------------------
 
@@ -174,5 +176,6 @@ void HitZone::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerP
 }
 
 DREAD_REGISTER(HitZone) { r.field("damageFactor", &HitZone::damageFactor).field("force", &HitZone::force); }
+DREAD_DESCRIBE(HitZone, "A limb of a character: passes hits on to the character with damageFactor and force.")
 
 }  // namespace dread

@@ -5,5 +5,6 @@
 namespace dread {
 
 DREAD_REGISTER(EdgeClimb) { r.field("climbSpeed", &EdgeClimb::climbSpeed); }
+DREAD_DESCRIBE(EdgeClimb, "A ledge's box volume: the player holding Use (or pushing forward) inside climbs to its top at climbSpeed.")
 
 }  // namespace dread

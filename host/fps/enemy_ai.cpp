@@ -39,6 +39,7 @@ DREAD_REGISTER(NavMeshAgent) {
       .op("Stop", &NavMeshAgent::Stop)
       .op("Resume", &NavMeshAgent::Resume);
 }
+DREAD_DESCRIBE(NavMeshAgent, "Stand-in navigation agent: walks straight to its destination at speed, without a mesh or collisions.")
 
 // ---- attack -----------------------------------------------------------------------
 
@@ -94,6 +95,7 @@ DREAD_REGISTER(NPCAttack) {
       .state("shots", &NPCAttack::shots)
       .op("Shoot", &NPCAttack::Shoot);
 }
+DREAD_DESCRIBE(NPCAttack, "The enemy's attack: one shot from its eyes along the line to the target, dealing damage.")
 
 // ---- controller ---------------------------------------------------------------------
 
@@ -200,5 +202,6 @@ DREAD_REGISTER(AI) {
       .state("spawner", &AI::spawner)
       .field("thinkInterval", &AI::thinkInterval);
 }
+DREAD_DESCRIBE(AI, "The enemy's controller: provocation, faction, target, eyes, navigation agent and attack.")
 
 }  // namespace dread

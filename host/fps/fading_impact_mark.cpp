@@ -34,5 +34,6 @@ DREAD_REGISTER(FadingImpactMark) {
       .state("alpha", &FadingImpactMark::alpha)
       .state("age", &FadingImpactMark::age);
 }
+DREAD_DESCRIBE(FadingImpactMark, "A mark left where a hit struck, fading away over time.")
 
 }  // namespace dread

@@ -65,6 +65,7 @@ void NPCRegistry::Unregister(AI* ai) {
 }
 
 DREAD_REGISTER(NPCRegistry) { r.state("npcs", &NPCRegistry::npcs).state("count", &NPCRegistry::count); }
+DREAD_DESCRIBE(NPCRegistry, "The list of the scene's enemies that the framework keeps.")
 
 void NPCSpawner::Spawn() {
   GameObject& copy = RunContext::current().instantiate(*npcPrefab.root, gameObject().position(), gameObject().rotation());
@@ -92,5 +93,6 @@ DREAD_REGISTER(NPCSpawner) {
       .state("totalSpawned", &NPCSpawner::totalSpawned)
       .op("Spawn", &NPCSpawner::Spawn);
 }
+DREAD_DESCRIBE(NPCSpawner, "Makes enemies from a template during the level.")
 
 }  // namespace dread

@@ -54,5 +54,6 @@ void ObjectPool::Return(GameObject& o) {
 }
 
 DREAD_REGISTER(ObjectPool) { r.state("spawned", &ObjectPool::spawned).state("reused", &ObjectPool::reused); }
+DREAD_DESCRIBE(ObjectPool, "The scene's pool of reusable objects (impact marks and the like); one per scene.")
 
 }  // namespace dread

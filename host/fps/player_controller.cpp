@@ -192,5 +192,6 @@ DREAD_REGISTER(PlayerController) {
       .op("UseAction", &PlayerController::UseAction)
       .op("SlowMotion", &PlayerController::SlowMotion);
 }
+DREAD_DESCRIBE(PlayerController, "The player: walking, the use ray, the key ring and item flags, damage and death, fades and slow motion.")
 
 }  // namespace dread

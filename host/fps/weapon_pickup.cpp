@@ -13,5 +13,6 @@ Sequence WeaponPickup::DestroyAfter(float seconds) {
 }
 
 DREAD_REGISTER(WeaponPickup) { r.op("DestroyAfter", &WeaponPickup::StartDestroyAfter); }
+DREAD_DESCRIBE(WeaponPickup, "A weapon lying in the level to be picked up; DestroyAfter removes it after a time.")
 
 }  // namespace dread

@@ -207,5 +207,6 @@ DREAD_REGISTER(Animator) {
       .op("ResetTrigger", &Animator::ResetTrigger)
       .op("Play", &Animator::Play);
 }
+DREAD_DESCRIBE(Animator, "A state machine of named clips started by triggers and booleans; clip events call operations on its object.")
 
 }  // namespace dread

@@ -142,5 +142,6 @@ DREAD_REGISTER(AudioSource) {
   playing.json = [](const void* obj) { return nlohmann::json(static_cast<const AudioSource*>(obj)->isPlaying()); };
   r.info().fields.fields.push_back(std::move(playing));
 }
+DREAD_DESCRIBE(AudioSource, "Plays a clip on its object, once or looping, at its volume.")
 
 }  // namespace dread

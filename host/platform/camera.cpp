@@ -77,5 +77,6 @@ DREAD_REGISTER(Camera) {
       .field("orthographicSize", &Camera::orthographicSize)
       .field("depth", &Camera::depth);
 }
+DREAD_DESCRIBE(Camera, "A camera along its object's forward axis; the enabled one of highest depth renders.")
 
 }  // namespace dread

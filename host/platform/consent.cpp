@@ -107,5 +107,6 @@ DREAD_REGISTER(ConsentDialogView) {
       .op("OpenPrivacyPolicy", &ConsentDialogView::OpenPrivacyPolicy)
       .op("Close", &ConsentDialogView::Close);
 }
+DREAD_DESCRIBE(ConsentDialogView, "The privacy-consent dialog's buttons: terms, privacy policy and close.")
 
 }  // namespace dread

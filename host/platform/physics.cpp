@@ -1638,9 +1638,11 @@ void Physics::SyncTransforms() {
 DREAD_REGISTER(BoxCollider) {
   r.field("isTrigger", &BoxCollider::isTrigger).field("center", &BoxCollider::center).field("size", &BoxCollider::size);
 }
+DREAD_DESCRIBE(BoxCollider, "A box collision or trigger volume, scaled by its object.")
 DREAD_REGISTER(SphereCollider) {
   r.field("isTrigger", &SphereCollider::isTrigger).field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
 }
+DREAD_DESCRIBE(SphereCollider, "A sphere collision or trigger volume, scaled by its object.")
 DREAD_REGISTER(CapsuleCollider) {
   r.field("isTrigger", &CapsuleCollider::isTrigger)
       .field("center", &CapsuleCollider::center)
@@ -1648,6 +1650,7 @@ DREAD_REGISTER(CapsuleCollider) {
       .field("height", &CapsuleCollider::height)
       .field("direction", &CapsuleCollider::direction);
 }
+DREAD_DESCRIBE(CapsuleCollider, "A capsule collision or trigger volume along one axis, scaled by its object.")
 DREAD_REGISTER(Rigidbody) {
   r.field("mass", &Rigidbody::mass)
       .field("isKinematic", &Rigidbody::isKinematic)
@@ -1656,6 +1659,7 @@ DREAD_REGISTER(Rigidbody) {
       .field("drag", &Rigidbody::drag)
       .field("angularDrag", &Rigidbody::angularDrag);
 }
+DREAD_DESCRIBE(Rigidbody, "A simulated body: mass, gravity, drag, kinematic flag and forces.")
 DREAD_REGISTER(CharacterController) {
   r.field("center", &CharacterController::center)
       .field("radius", &CharacterController::radius)
@@ -1664,5 +1668,6 @@ DREAD_REGISTER(CharacterController) {
       .field("slopeLimit", &CharacterController::slopeLimit)
       .field("stepOffset", &CharacterController::stepOffset);
 }
+DREAD_DESCRIBE(CharacterController, "The capsule character mover: moves by sweeping and sliding along solid volumes.")
 
 }  // namespace dread

@@ -97,15 +97,18 @@ DREAD_REGISTER(MeshRenderer) {
       .field("castShadows", &MeshRenderer::castShadows)
       .field("mesh", &MeshRenderer::mesh);
 }
+DREAD_DESCRIBE(MeshRenderer, "Draws a primitive mesh of its object with its materials.")
 DREAD_REGISTER(SkinnedMeshRenderer) {
   r.field("materials", &SkinnedMeshRenderer::materials)
       .field("castShadows", &SkinnedMeshRenderer::castShadows)
       .field("boundsCenter", &SkinnedMeshRenderer::boundsCenter)
       .field("boundsSize", &SkinnedMeshRenderer::boundsSize);
 }
+DREAD_DESCRIBE(SkinnedMeshRenderer, "Draws a character's skinned mesh (as its bounds box) with its materials.")
 DREAD_REGISTER(Light) {
   r.field("intensity", &Light::intensity).field("range", &Light::range).field("color", &Light::color);
 }
+DREAD_DESCRIBE(Light, "A light with intensity, range and colour.")
 
 // ---- assets ---------------------------------------------------------------------
 

@@ -386,6 +386,7 @@ struct Codec<ValueEvent> {
 DREAD_REGISTER(Canvas) {
   r.field("screenSize", &Canvas::screenSize).field("scaleFactor", &Canvas::scaleFactor).field("sortingOrder", &Canvas::sortingOrder);
 }
+DREAD_DESCRIBE(Canvas, "The root of a user interface, drawn over the view in sorting order.")
 
 DREAD_REGISTER(RectTransform) {
   r.field("anchorMin", &RectTransform::anchorMin)
@@ -394,6 +395,7 @@ DREAD_REGISTER(RectTransform) {
       .field("sizeDelta", &RectTransform::sizeDelta)
       .field("pivot", &RectTransform::pivot);
 }
+DREAD_DESCRIBE(RectTransform, "A UI rectangle: anchors, pivot, position and size within its parent.")
 
 DREAD_REGISTER(Text) {
   r.field("text", &Text::value)
@@ -409,6 +411,7 @@ DREAD_REGISTER(Text) {
       .op("SetText", &Text::setText)
       .op("SetEnabled", &Text::setEnabled);
 }
+DREAD_DESCRIBE(Text, "A UI text label: font, size, alignment, colour.")
 
 DREAD_REGISTER(Image) {
   r.field("color", &Image::color)
@@ -417,9 +420,12 @@ DREAD_REGISTER(Image) {
       .field("raycastTarget", &Image::raycastTarget)
       .op("SetEnabled", &Image::setEnabled);
 }
+DREAD_DESCRIBE(Image, "A UI picture, optionally filled or tinted.")
 
 DREAD_REGISTER(RectMask2D) {}
+DREAD_DESCRIBE(RectMask2D, "Clips its UI children to its rectangle.")
 DREAD_REGISTER(Mask) {}
+DREAD_DESCRIBE(Mask, "Clips its UI children to its own image.")
 
 DREAD_REGISTER(Button) {
   r.field("interactable", &Button::interactable)
@@ -427,6 +433,7 @@ DREAD_REGISTER(Button) {
       .op("click", &Button::click)
       .op("SetInteractable", &Button::setInteractable);
 }
+DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable.")
 
 DREAD_REGISTER(Slider) {
   r.field("value", &Slider::value)
@@ -436,6 +443,7 @@ DREAD_REGISTER(Slider) {
       .field("onValueChanged", &Slider::onValueChanged)
       .op("SetValue", &Slider::setValue);
 }
+DREAD_DESCRIBE(Slider, "A UI slider between minValue and maxValue; each change calls its onValueChanged listeners.")
 
 DREAD_REGISTER(Scrollbar) {
   r.field("value", &Scrollbar::value)
@@ -443,6 +451,7 @@ DREAD_REGISTER(Scrollbar) {
       .field("onValueChanged", &Scrollbar::onValueChanged)
       .op("SetValue", &Scrollbar::setValue);
 }
+DREAD_DESCRIBE(Scrollbar, "A UI scrollbar, 0 to 1, that drives a scroll view.")
 
 DREAD_REGISTER(ScrollRect) {
   r.field("content", &ScrollRect::content)
@@ -456,6 +465,7 @@ DREAD_REGISTER(ScrollRect) {
       .field("verticalScrollbar", &ScrollRect::verticalScrollbar)
       .state("velocity", &ScrollRect::velocity);
 }
+DREAD_DESCRIBE(ScrollRect, "A scroll view: moves its content within a viewport, with optional scrollbars.")
 
 namespace {
 void readFonts(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {

@@ -24,5 +24,6 @@ DREAD_REGISTER(DamageProbe) {
            DREAD_NAMED(Self, lastIsPlayer), DREAD_NAMED(Self, lastIsExplosion), DREAD_NAMED(Self, lastHitBody),
            DREAD_NAMED(Self, lastBodyForce));
 }
+DREAD_DESCRIBE(DamageProbe, "Test double: a damage target that records the hits it takes.")
 
 }  // namespace dread

@@ -35,10 +35,14 @@ TEST(CheckContent, ReportsWhatOnlyTheWholeFolderShows) {
                        "does not list (scenes: menu, level1); did you mean 'level1'?",
            kFixtures + "/scenes/menu.yaml:9:79: error: Button.onClick (LoadZoviMapExplore.LevelSelect) names scene "
                        "'level2', which the build manifest does not list (scenes: menu, level1); did you mean 'level1'?",
-           kFixtures + "/scenes/level1.yaml:13:71: error: animation event 'OnFadeComplet' of clip 'FadeOut' has no "
+           kFixtures + "/scenes/level1.yaml:14:71: error: animation event 'OnFadeComplet' of clip 'FadeOut' has no "
                        "receiver: no component of the animator's object has an operation 'OnFadeComplet' without an "
                        "argument; did you mean 'OnFadeComplete'?",
-           kFixtures + "/scenes/level1.yaml:7:9: warning: FuseMission looks for objects tagged 'Fuse', but no object of "
+           kFixtures + "/scenes/level1.yaml:25:49: error: Animator.clips.next names clip 'Idel', which the animator "
+                       "does not have (clips: Open, Idle); did you mean 'Idle'?",
+           kFixtures + "/scenes/level1.yaml:26:41: error: Animator.triggers.clip names clip 'Opn', which the animator "
+                       "does not have (clips: Open, Idle); did you mean 'Open'?",
+           kFixtures + "/scenes/level1.yaml:8:9: warning: FuseMission looks for objects tagged 'Fuse', but no object of "
                        "this scene bears that tag; did you mean 'fuse'?",
   };
   for (const std::string& line : expected)
@@ -46,8 +50,9 @@ TEST(CheckContent, ReportsWhatOnlyTheWholeFolderShows) {
   // What is right stays quiet: the scene named in the manifest, the received event.
   EXPECT_EQ(c.err.find("menu.yaml:12:"), std::string::npos) << c.err;
   EXPECT_EQ(c.err.find("menu.yaml:13:"), std::string::npos) << c.err;
-  EXPECT_EQ(c.err.find("level1.yaml:19:"), std::string::npos) << c.err;
-  EXPECT_NE(c.err.find("3 errors in "), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("level1.yaml:20:"), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("level1.yaml:27:"), std::string::npos) << c.err;  // its entry is its own
+  EXPECT_NE(c.err.find("5 errors in "), std::string::npos) << c.err;
 }
 
 TEST(CheckContent, TheGameItselfNamesOnlyScenesOfItsManifest) {
@@ -55,6 +60,7 @@ TEST(CheckContent, TheGameItselfNamesOnlyScenesOfItsManifest) {
   EXPECT_EQ(c.code, 0) << c.err;
   EXPECT_EQ(c.err.find("which the build manifest does not list"), std::string::npos) << c.err;
   EXPECT_EQ(c.err.find("has no receiver"), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("which the animator does not have"), std::string::npos) << c.err;
 }
 
 struct IndentCase {
@@ -95,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         IndentCase{"playtest.yaml",
                    "4:4: error: bad indentation: the '- ' of line 4 ('{at: 1, expect: ...') stands in column 4, but the "
                    "item above it (line 3) in column 3; the items of one list stand in the same column"},
+        IndentCase{"bracket.yaml",
+                   "4:85: error: line 4 closes 5 brackets ('}' or ']') but opens only 4; remove the stray closing "
+                   "bracket"},
         IndentCase{"tab.yaml", "3:1: error: bad indentation: line 3 is indented with a tab; YAML indents with spaces only"},
         IndentCase{"colon.yaml",
                    "5:21: error: line 5 ('text') holds a second ': ' after its key; a text that contains ': ' needs "

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/reference/reference.hpp"
+#include "host/core/registry.hpp"
 
 using namespace dread;
 
@@ -55,3 +58,13 @@ TEST(Describe, TheWholeReferenceSeparatesTestDoubles) {
 }
 
 }  // namespace
+
+// Every type the game or the host registers says what it is for, in one line.
+TEST(Describe, EveryRegisteredTypeHasADescription) {
+  std::vector<std::string> bare;
+  for (const TypeInfo* t : Registry::get().all()) {
+    if (t->source.find("/tests/") != std::string::npos) continue;  // the unit tests' own doubles
+    if (t->description.empty() || t->description.find('\n') != std::string::npos) bare.push_back(t->name);
+  }
+  EXPECT_TRUE(bare.empty()) << "without a one-line description: " << ::testing::PrintToString(bare);
+}

@@ -20,7 +20,7 @@ for round in 1 2 3; do
   done
   grep -q 'store .*Level *= 7' "$work/out.txt" || { echo "round $round: the run never wrote Level"; cat "$work/out.txt"; exit 1; }
   sleep "0.$round"
-  kill -9 "$pid"
+  kill -9 "$pid" 2>/dev/null || { echo "round $round: the run ended before it could be killed"; cat "$work/out.txt"; exit 1; }
   wait "$pid" 2>/dev/null || true
   if ! "$bin/dread" run "$here/read_back.yaml" --prefs "$work/prefs.db" --quiet >"$work/check.txt" 2>&1; then
     echo "round $round: the store after the kill lacks committed values"
