@@ -57,7 +57,7 @@ fuzz:
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$t; \
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
-	  ASAN_OPTIONS=detect_leaks=0 build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	  ASAN_OPTIONS=detect_leaks=1 build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
 	    -artifact_prefix=build-fuzz/findings/$$t- build-fuzz/corpus/$$t $$(eval echo \$$SEEDS_$$t) $$(ls -d fuzz/regressions/$$t 2>/dev/null) >build-fuzz/$$t.log 2>&1; \
 	  rc=$$?; grep -E "^Done|ERROR|SUMMARY|Test unit written|number_of_executed_units|peak_rss" build-fuzz/$$t.log; [ $$rc -eq 0 ] || exit $$rc; \
 	done

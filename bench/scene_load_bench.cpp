@@ -1,5 +1,10 @@
-// Reading a scene file: objects with a volume and a reference each to another object, at 1,000,
-// 10,000 and 20,000 objects (the cost should grow in a straight line).
+// Reading a scene file (parse, build, check). BM_SceneLoad: flat objects with a
+// volume and a reference each to another object, at 1,000, 10,000 and 20,000
+// objects. BM_SceneLoadLevel: what a level holds, rooms of ten objects with
+// rotations and tags, volumes, doors referring to objects of other rooms by path
+// and fuses whose event calls a counter. BM_SceneCheckReferences: 20,000 objects
+// each referring to an object three levels down. Each should grow in a straight
+// line: references resolve through an index built once per load.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -20,8 +25,40 @@ std::string sceneText(int64_t n) {
   return s;
 }
 
-void BM_SceneLoad(benchmark::State& state) {
-  const std::string text = sceneText(state.range(0));
+std::string levelText(int64_t n) {
+  const int64_t rooms = (n + 9) / 10;
+  std::string s = "objects:\n  - name: HUD\n    children:\n      - name: FuseLabel\n        components:\n"
+                  "          - Text: {text: \"0\"}\n          - FuseMission: {textObj: HUD, Obj1: Room0, Obj2: HUD/FuseLabel}\n";
+  for (int64_t r = 0; r < rooms; ++r) {
+    const std::string room = "Room" + std::to_string(r);
+    s += "  - name: " + room + "\n    position: [" + std::to_string(r % 50 * 10) + ", 0, " + std::to_string(r / 50 * 10) +
+         "]\n    children:\n";
+    for (int64_t k = 0; k < 10 && r * 10 + k < n; ++k) {
+      const int64_t other = (r * 7919 + k * 31) % rooms;
+      s += "      - name: Item" + std::to_string(k) + "\n        tag: " + (k == 0 ? "Fuse" : "Untagged") +
+           "\n        position: [" + std::to_string(k) + ", 0.5, 1]\n        rotation: [0, " + std::to_string(k * 36) +
+           ", 0]\n        components:\n          - BoxCollider: {size: [1, 2, 0.2], isTrigger: " + (k == 0 ? "true" : "false") +
+           "}\n";
+      if (k == 0)
+        s += "          - FuseCollect: {onDie: [HUD/FuseLabel/FuseMission.GetThoseFuses]}\n";
+      else
+        s += "          - DoorScript: {lockedText: Room" + std::to_string(other) + "/Item" + std::to_string(9 - k) + "}\n";
+    }
+  }
+  return s;
+}
+
+// Each object refers to the deepest of three nested objects of another.
+std::string referencesText(int64_t n) {
+  std::string s = "objects:\n";
+  for (int64_t i = 0; i < n; ++i) {
+    s += "  - name: O" + std::to_string(i) + "\n    children:\n      - name: A\n        children:\n          - name: B\n"
+         "            components:\n              - DoorScript: {lockedText: O" + std::to_string((i * 7919 + 1) % n) + "/A/B}\n";
+  }
+  return s;
+}
+
+void load(benchmark::State& state, const std::string& text) {
   dread::Content content;
   for (auto _ : state) {
     dread::Diagnostics diags;
@@ -35,6 +72,14 @@ void BM_SceneLoad(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_SceneLoad(benchmark::State& state) { load(state, sceneText(state.range(0))); }
 BENCHMARK(BM_SceneLoad)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_SceneLoadLevel(benchmark::State& state) { load(state, levelText(state.range(0))); }
+BENCHMARK(BM_SceneLoadLevel)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_SceneCheckReferences(benchmark::State& state) { load(state, referencesText(state.range(0))); }
+BENCHMARK(BM_SceneCheckReferences)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

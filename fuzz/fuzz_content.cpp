@@ -1,20 +1,19 @@
 // A content folder's build.yaml and assets.yaml, given as one input: the text
 // before a line "--- assets.yaml" is the manifest, the rest the asset list.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzz/scratch.hpp"
 #include "host/files/content.hpp"
 
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fs::path root = [] {
-    fs::path r = fs::temp_directory_path() / ("dread-fuzz-content-" + std::to_string(::getpid()));
+    const fs::path& r = dread::fuzz::scratchFolder("fuzz-content");
     fs::create_directories(r / "scenes");
     fs::create_directories(r / "pictures");
     std::ofstream(r / "scenes/main.yaml") << "objects: []\n";

@@ -1,6 +1,4 @@
 // A playtest file: parsed and checked as `dread check` does (no frames are run).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,11 +6,12 @@
 #include <string>
 
 #include "app/harness/scenario.hpp"
+#include "fuzz/scratch.hpp"
 
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path file = fs::temp_directory_path() / ("dread-fuzz-scenario-" + std::to_string(::getpid()) + ".yaml");
+  static const fs::path file = dread::fuzz::scratchFolder("fuzz-scenario") / "playtest.yaml";
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                  static_cast<std::streamsize>(size));
   dread::Diagnostics errors, warnings;

@@ -1,8 +1,6 @@
 // A playtest file, read and then run for at most kMaxFrames frames against the
 // test content, or the game's content when only its manifest has the start
 // scene. Every event is formatted as `dread run` and `--trace` would write it.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include "app/harness/scenario.hpp"
 #include "app/harness/snapshots.hpp"
+#include "fuzz/scratch.hpp"
 #include "host/platform/store.hpp"
 #include "host/runtime.hpp"
 
@@ -22,7 +21,7 @@ constexpr int kMaxFrames = 120;
 
 const fs::path& scratch() {
   static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("dread-fuzz-run-" + std::to_string(::getpid()));
+    const fs::path& d = dread::fuzz::scratchFolder("fuzz-run");
     fs::create_directories(d / "snapshots");
     dread::setSnapshotFolder(d / "snapshots");
     return d;

@@ -5,30 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace dread::yaml {
-
-namespace {
-const std::string kEmpty;
-}
-
-Type Node::type() const { return d_ ? d_->type : Type::Undefined; }
-const std::string& Node::Scalar() const { return d_ && d_->type == Type::Scalar ? d_->scalar : kEmpty; }
-Mark Node::mark() const { return d_ ? d_->mark : yaml::Mark{}; }
-bool Node::plain() const { return d_ && d_->plain; }
-
-size_t Node::size() const {
-  if (!d_) return 0;
-  if (d_->type == Type::Sequence) return d_->count;
-  if (d_->type == Type::Map) return d_->count / 2;
-  return 0;
-}
-
-Node Node::operator[](size_t i) const {
-  if (!d_ || d_->type != Type::Sequence || i >= d_->count) return Node();
-  return Node(d_->kids[i]);
-}
 
 Node Node::operator[](std::string_view key) const {
   if (!d_ || d_->type != Type::Map) return Node();
@@ -43,11 +23,6 @@ Node::iterator Node::begin() const { return iterator(d_, 0); }
 Node::iterator Node::end() const {
   if (!d_ || (d_->type != Type::Sequence && d_->type != Type::Map)) return iterator(d_, 0);
   return iterator(d_, d_->type == Type::Map ? d_->count / 2 : d_->count);
-}
-
-Item Node::iterator::operator*() const {
-  if (d_->type == Type::Map) return Item(Node(), Node(d_->kids[2 * i_]), Node(d_->kids[2 * i_ + 1]));
-  return Item(Node(d_->kids[i_]), Node(), Node());
 }
 
 // ---- scalars as values ---------------------------------------------------------
@@ -151,15 +126,25 @@ bool Node::read(std::string& out) const {
 
 // ---- building ---------------------------------------------------------------------
 
+Data& Document::add() {
+  if (used_ == capacity_) {
+    // Small for a value made in code, a few thousand at a time for a level.
+    capacity_ = std::min<size_t>(4096, std::max<size_t>(16, 2 * capacity_));
+    blocks_.push_back(std::make_unique<Data[]>(capacity_));
+    used_ = 0;
+  }
+  return blocks_.back()[used_++];
+}
+
 Node Document::null(yaml::Mark m) {
-  Data& d = values_.emplace_back();
+  Data& d = add();
   d.type = Type::Null;
   d.mark = m;
   return Node(&d);
 }
 
 Node Document::scalar(std::string text, yaml::Mark m, bool plain) {
-  Data& d = values_.emplace_back();
+  Data& d = add();
   d.type = Type::Scalar;
   d.mark = m;
   d.plain = plain;
@@ -168,7 +153,7 @@ Node Document::scalar(std::string text, yaml::Mark m, bool plain) {
 }
 
 Node Document::container(Type t, const Node* kids, size_t n, yaml::Mark m) {
-  Data& d = values_.emplace_back();
+  Data& d = add();
   d.type = t;
   d.mark = m;
   d.count = static_cast<uint32_t>(n);

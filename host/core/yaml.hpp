@@ -4,7 +4,7 @@
 // view into it that stays valid while the document lives. An absent key gives
 // an undefined node, so lookups chain without checks.
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -29,7 +29,7 @@ class Node {
   Node() = default;
   explicit Node(const Data* d) : d_(d) {}
 
-  Type type() const;
+  inline Type type() const;
   bool IsDefined() const { return d_ != nullptr; }
   bool IsNull() const { return type() == Type::Null; }
   bool IsScalar() const { return type() == Type::Scalar; }
@@ -37,15 +37,15 @@ class Node {
   bool IsMap() const { return type() == Type::Map; }
   explicit operator bool() const { return IsDefined(); }
   // The text of a scalar; empty for anything else.
-  const std::string& Scalar() const;
-  yaml::Mark mark() const;
+  inline const std::string& Scalar() const;
+  inline yaml::Mark mark() const;
   yaml::Mark Mark() const { return mark(); }
   // True for a plain scalar, false for a quoted one or one with a tag.
-  bool plain() const;
+  inline bool plain() const;
   // Items of a list, entries of a map; 0 for anything else.
-  size_t size() const;
+  inline size_t size() const;
   // An item of a list (undefined when out of range or not a list).
-  Node operator[](size_t i) const;
+  inline Node operator[](size_t i) const;
   Node operator[](int i) const { return i < 0 ? Node() : (*this)[static_cast<size_t>(i)]; }
   // The value of the first entry whose key is the scalar `key` (undefined when absent).
   Node operator[](std::string_view key) const;
@@ -92,13 +92,36 @@ struct Data {
   uint32_t count = 0;
 };
 
+inline const std::string& emptyText() {
+  static const std::string empty;
+  return empty;
+}
+
+inline Type Node::type() const { return d_ ? d_->type : Type::Undefined; }
+inline const std::string& Node::Scalar() const { return d_ && d_->type == Type::Scalar ? d_->scalar : emptyText(); }
+inline Mark Node::mark() const { return d_ ? d_->mark : yaml::Mark{}; }
+inline bool Node::plain() const { return d_ && d_->plain; }
+inline size_t Node::size() const {
+  if (!d_) return 0;
+  if (d_->type == Type::Sequence) return d_->count;
+  if (d_->type == Type::Map) return d_->count / 2;
+  return 0;
+}
+inline Node Node::operator[](size_t i) const {
+  if (!d_ || d_->type != Type::Sequence || i >= d_->count) return Node();
+  return Node(d_->kids[i]);
+}
+
 class Node::iterator {
  public:
   using value_type = Item;
   using difference_type = std::ptrdiff_t;
   iterator() = default;
   iterator(const Data* d, uint32_t i) : d_(d), i_(i) {}
-  Item operator*() const;
+  Item operator*() const {
+    if (d_->type == Type::Map) return Item(Node(), Node(d_->kids[2 * i_]), Node(d_->kids[2 * i_ + 1]));
+    return Item(Node(d_->kids[i_]), Node(), Node());
+  }
   iterator& operator++() {
     ++i_;
     return *this;
@@ -136,8 +159,12 @@ class Document {
 
  private:
   Node container(Type t, const Node* kids, size_t n, yaml::Mark m);
+  Data& add();
 
-  std::deque<Data> values_;
+  // Values in blocks that never move; a block per few thousand values.
+  std::vector<std::unique_ptr<Data[]>> blocks_;
+  size_t used_ = 0;  // of the last block
+  size_t capacity_ = 0;
   std::pmr::monotonic_buffer_resource kids_;
   Node root_;
 };

@@ -43,7 +43,7 @@ class Reader {
       error(list, std::string(templates ? "templates" : parent ? "children" : "objects") + " expects a list of objects");
       return;
     }
-    std::set<std::string> names;
+    std::unordered_set<std::string_view> names;  // views of the document's names
     for (const auto& node : list) {
       if (!node.IsMap()) {
         error(node, "an object is a map with at least a name");
@@ -54,7 +54,7 @@ class Reader {
         error(node, "an object needs a name");
         continue;
       }
-      const std::string name = nameNode.Scalar();
+      const std::string& name = nameNode.Scalar();
       if (name.find('/') != std::string::npos) {
         error(nameNode, "object names cannot hold '/', which separates the parts of a path");
         continue;
@@ -140,7 +140,13 @@ class Reader {
   // Every path a reference can name, to what it names: the first root of a name whose rest
   // resolves, then the first child of each name below it (as Scene::find walks), built once per
   // load so that resolving costs no scan of the roots.
-  static void indexPaths(const GameObject& o, std::string& path, std::unordered_map<std::string, GameObject*>& out) {
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using PathIndex = std::unordered_map<std::string, GameObject*, PathHash, std::equal_to<>>;
+
+  static void indexPaths(const GameObject& o, std::string& path, PathIndex& out) {
     out.emplace(path, const_cast<GameObject*>(&o));  // an earlier object of the same path stays
     const size_t base = path.size();
     std::unordered_set<std::string_view> seen;
@@ -153,7 +159,7 @@ class Reader {
   }
 
   void readFields(Scene& scene) {
-    std::unordered_map<std::string, GameObject*> paths;
+    PathIndex paths;
     for (const auto& r : scene.roots()) {
       std::string path = r->name();
       indexPaths(*r, path, paths);
@@ -167,7 +173,7 @@ class Reader {
           if (path == troot->name()) return troot;
           if (GameObject* o = troot->find(path)) return o;
         }
-        const auto it = paths.find(std::string(path));
+        const auto it = paths.find(path);
         return it == paths.end() ? nullptr : it->second;
       };
       ctx.findTemplate = [&scene](std::string_view name) { return scene.findTemplate(name); };

@@ -169,6 +169,26 @@ std::string indentationHint(std::string_view text, int line, int column, const s
       tabbed(parserMessage))
     return "bad indentation: line " + std::to_string(line) + " is indented with a tab; YAML indents with spaces only";
   if (blank(t)) return {};
+  // A stray closing bracket in a one-line map or list ends it early; the parser
+  // then sees the rest as a badly placed key, which is not what went wrong.
+  {
+    int opened = 0, closed = 0;
+    char quote = 0;
+    for (char c : t) {
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '{' || c == '[') {
+        ++opened;
+      } else if (c == '}' || c == ']') {
+        ++closed;
+      }
+    }
+    if (opened > 0 && closed > opened)
+      return "line " + std::to_string(line) + " closes " + std::to_string(closed) + " brackets ('}' or ']') but opens only " +
+             std::to_string(opened) + "; remove the stray closing bracket";
+  }
   const Line here = lineAt(lines, at);
   // A value that holds ": " after the key's own is a new key to the parser.
   const size_t colon = t.find(": ", static_cast<size_t>(here.key));

@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         IndentCase{"playtest.yaml",
                    "4:4: error: bad indentation: the '- ' of line 4 ('{at: 1, expect: ...') stands in column 4, but the "
                    "item above it (line 3) in column 3; the items of one list stand in the same column"},
+        IndentCase{"bracket.yaml",
+                   "4:85: error: line 4 closes 5 brackets ('}' or ']') but opens only 4; remove the stray closing "
+                   "bracket"},
         IndentCase{"tab.yaml", "3:1: error: bad indentation: line 3 is indented with a tab; YAML indents with spaces only"},
         IndentCase{"colon.yaml",
                    "5:21: error: line 5 ('text') holds a second ': ' after its key; a text that contains ': ' needs "

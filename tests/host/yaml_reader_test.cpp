@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/files/scenefile.hpp"
 #include "host/files/yamlfile.hpp"
 
 namespace dread {
@@ -156,6 +157,16 @@ TEST(YamlReader, AliasesThatMultiplyAreRefusedWhileLargeFilesRead) {
   EXPECT_TRUE(parseYamlText(big, "t", bigDoc, none));
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(bigDoc.root()["objects"].size(), 30000u);
+}
+
+// yaml-cpp placed an empty value at whatever follows it (the next key, often on
+// the next line); the scene reader places it just after its key's colon.
+TEST(YamlReader, NullValuesArePlacedAtTheirKey) {
+  Content content;
+  Diagnostics diags;
+  EXPECT_EQ(loadSceneText("objects:\n  - name: A\n    tag:\n    layer: 3\n", "s.yaml", "s", 0, content, diags), nullptr);
+  ASSERT_EQ(diags.size(), 1u);
+  EXPECT_EQ(diags[0].format(), "s.yaml:3:9: error: tag expects a text");
 }
 
 TEST(YamlReader, ScalarsReadAsYamlCppReadsThem) {
