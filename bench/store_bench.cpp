@@ -103,15 +103,16 @@ std::filesystem::path benchDir(const char* name) {
 // What the frame thread pays at the end of a frame that changed `keys` values of a store on disk:
 // the hand-off to the writer thread. A mean hides hitches, so every hand-off is timed on its own
 // and the median, p99 and max are reported (microseconds). A hand-off over 100 us is counted as
-// slow, and of those the ones during which the thread was switched out (preempted by the busy
-// machine or blocked) or took a page fault, so a max can be told apart from the store's own cost.
+// slow, and of those the ones during which the thread was preempted (the machine is busy), blocked
+// (it waited for something) or took a page fault, so a max can be told apart from the store's own
+// cost.
 void handOffFrames(benchmark::State& state, int keysPerFrame) {
   const auto usage = [] {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
     return u;
   };
-  double slow = 0, slowSwitched = 0, slowFaulted = 0;
+  double slow = 0, slowPreempted = 0, slowBlocked = 0, slowFaulted = 0;
   const auto dir = benchDir("handoff");
   {
     dread::Store store((dir / "prefs.db").string());
@@ -137,7 +138,8 @@ void handOffFrames(benchmark::State& state, int keysPerFrame) {
       us.push_back(took);
       if (took > 100) {
         ++slow;
-        if (after.ru_nivcsw + after.ru_nvcsw > before.ru_nivcsw + before.ru_nvcsw) ++slowSwitched;
+        if (after.ru_nivcsw > before.ru_nivcsw) ++slowPreempted;
+        if (after.ru_nvcsw > before.ru_nvcsw) ++slowBlocked;
         if (after.ru_minflt + after.ru_majflt > before.ru_minflt + before.ru_majflt) ++slowFaulted;
       }
     }
@@ -149,7 +151,8 @@ void handOffFrames(benchmark::State& state, int keysPerFrame) {
       state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
       state.counters["max_us"] = us.back();
       state.counters["over100us"] = slow;
-      state.counters["over100us_switched"] = slowSwitched;
+      state.counters["over100us_preempted"] = slowPreempted;
+      state.counters["over100us_blocked"] = slowBlocked;
       state.counters["over100us_faulted"] = slowFaulted;
     }
   }

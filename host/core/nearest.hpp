@@ -62,6 +62,12 @@ inline std::string nearestName(std::string_view name, const std::vector<std::str
     if (c.size() > name.size() && nearest_detail::lowered(c).rfind(low, 0) == 0 &&
         (shortest.empty() || c.size() < shortest.size()))
       shortest = c;
+  if (!shortest.empty()) return shortest;
+  // A name given without its group's prefix ("scream" for "scare_scream").
+  for (const auto& c : candidates)
+    if (c.size() > name.size() && nearest_detail::lowered(c).find(low) != std::string::npos &&
+        (shortest.empty() || c.size() < shortest.size()))
+      shortest = c;
   return shortest;
 }
 

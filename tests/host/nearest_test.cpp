@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"farFromAll", "Ladder", ""}, Case{"empty", "", ""},
                       Case{"tooManyEditsForAShortName", "Cmr", ""},
                       Case{"writtenShort", "Door", "DoorScript"}, Case{"writtenShortLowerCase", "player", "PlayerController"},
-                      Case{"nearBeatsShortened", "Drawr", "Drawer"}, Case{"twoLettersAreNoPrefix", "Bo", ""}),
+                      Case{"nearBeatsShortened", "Drawr", "Drawer"}, Case{"twoLettersAreNoPrefix", "Bo", ""},
+                      Case{"writtenWithoutItsPrefix", "Collider", "BoxCollider"},
+                      Case{"insideAName", "mission", "FuseMission"}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.label); });
 
 TEST(NameDistance, CountsEditsAndHalvesCaseChanges) {
