@@ -45,6 +45,12 @@ int main(int argc, char** argv) {
   run->add_option("-j,--jobs", many.jobs, "playtests run at once, each in a process of its own (default: the cores)")
       ->check(CLI::Range(1, 256))
       ->type_name("N");
+  run->add_option("--timeout", many.timeout,
+                  "several playtests: seconds of wall-clock time each may take before it is killed and fails "
+                  "(0: no limit)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("SECONDS")
+      ->capture_default_str();
   run->add_option("--junit", many.junitPath, "also write a JUnit XML report, one testcase per playtest")->type_name("FILE");
   run->add_option("--trace", opt.tracePath,
                   "also write every event to FILE as JSON Lines (several playtests: their traces one after another)")

@@ -9,10 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/world.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
 #include "host/platform/texture.hpp"
-#include "host/runtime.hpp"
 #include "map/manage_map.hpp"
 #include "map/stored_formats.hpp"
 
@@ -23,10 +22,7 @@ namespace {
 
 constexpr int kSize = 1024;
 
-struct MapLevel {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct MapLevel : bench::World {
   Texture2D picture{kSize, kSize};
   ManageMap* map = nullptr;
 

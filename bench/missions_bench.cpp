@@ -8,9 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/runtime.hpp"
+#include "bench/world.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
 #include "host/platform/ui.hpp"
 #include "missions/counters.hpp"
 
@@ -23,10 +22,7 @@ constexpr int kObjects = 10000;
 constexpr int kTagged = 200;
 const std::array<const char*, 8> kTags = {"Objective", "BossZombie", "Bomb", "Flesh", "Food", "Fuse", "Gasoline", "Page"};
 
-struct Level {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct Level : bench::World {
 
   explicit Level(bool counters) {
     auto s = std::make_unique<Scene>("b", 0);

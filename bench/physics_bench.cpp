@@ -5,18 +5,14 @@
 #include <memory>
 
 #include "host/platform/physics.hpp"
-#include "host/runtime.hpp"
+#include "bench/world.hpp"
 #include "host/core/scene.hpp"
-#include "host/platform/store.hpp"
 
 using namespace dread;
 
 namespace {
 
-struct Level {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt;
+struct Level : bench::World {
   GameObject* player = nullptr;
   CharacterController* mover = nullptr;
 
@@ -26,7 +22,7 @@ struct Level {
     s.fixedTime = 0.02f;
     return s;
   }
-  Level(int walls, int triggers, int crates) : rt(content, store, oneStep()) {
+  Level(int walls, int triggers, int crates) : World(oneStep()) {
     auto scene = std::make_unique<Scene>("bench", 0);
     GameObject& floor = scene->createObject("Floor");
     floor.setLocalPosition({0, -0.5f, 0});
@@ -91,52 +87,52 @@ void BM_MoverMove(benchmark::State& state) {
 }
 BENCHMARK(BM_MoverMove)->Arg(100)->Arg(400);
 
+// Frames of the scene that `build` fills, N = the benchmark's argument.
+template <class Build>
+void timeFrames(benchmark::State& state, Build build) {
+  bench::World world(Level::oneStep());
+  auto scene = std::make_unique<Scene>("bench", 0);
+  build(*scene);
+  world.rt.startScene(std::move(scene));
+  world.rt.frame();
+  for (auto _ : state) world.rt.frame();
+  state.SetComplexityN(state.range(0));
+}
+
 // A step of a level where nothing moves: static volumes only (growth: 100, 1,000, 10,000).
 void BM_PhysicsStaticVolumes(benchmark::State& state) {
-  Content content;
-  Store store(":memory:");
-  Runtime rt(content, store, Level::oneStep());
-  auto scene = std::make_unique<Scene>("bench", 0);
-  GameObject& rooms = scene->createObject("Rooms");
-  for (int64_t i = 0; i < state.range(0); ++i) {
-    GameObject& w = scene->createObject("Wall", &rooms);
-    w.setLocalPosition({static_cast<float>(i % 100) * 8.0f, 1.5f, static_cast<float>(i / 100) * 8.0f});
-    auto& box = w.add<BoxCollider>();
-    box.size = {4, 3, 0.3f};
-    box.isTrigger = i % 10 == 0;  // a tenth are triggers, as in a level
-  }
-  rt.startScene(std::move(scene));
-  rt.frame();
-  for (auto _ : state) rt.frame();
-  state.SetComplexityN(state.range(0));
+  timeFrames(state, [&](Scene& scene) {
+    GameObject& rooms = scene.createObject("Rooms");
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      GameObject& w = scene.createObject("Wall", &rooms);
+      w.setLocalPosition({static_cast<float>(i % 100) * 8.0f, 1.5f, static_cast<float>(i / 100) * 8.0f});
+      auto& box = w.add<BoxCollider>();
+      box.size = {4, 3, 0.3f};
+      box.isTrigger = i % 10 == 0;  // a tenth are triggers, as in a level
+    }
+  });
 }
 BENCHMARK(BM_PhysicsStaticVolumes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // N falling bodies, each in a trigger volume of its own (growth: 10, 100, 1,000): the reports.
 void BM_PhysicsBodiesInVolumes(benchmark::State& state) {
-  Content content;
-  Store store(":memory:");
-  Runtime rt(content, store, Level::oneStep());
-  auto scene = std::make_unique<Scene>("bench", 0);
-  GameObject& floor = scene->createObject("Floor");
-  floor.setLocalPosition({0, -0.5f, 0});
-  floor.add<BoxCollider>().size = {2000, 1, 2000};
-  for (int64_t i = 0; i < state.range(0); ++i) {
-    const glm::vec3 at{static_cast<float>(i % 32) * 3.0f, 0.5f, static_cast<float>(i / 32) * 3.0f};
-    GameObject& zone = scene->createObject("Zone");
-    zone.setLocalPosition(at);
-    auto& box = zone.add<BoxCollider>();
-    box.size = {2, 2, 2};
-    box.isTrigger = true;
-    GameObject& crate = scene->createObject("Crate");
-    crate.setLocalPosition(at + glm::vec3(0, 0.2f, 0));
-    crate.add<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
-    crate.add<Rigidbody>();
-  }
-  rt.startScene(std::move(scene));
-  rt.frame();
-  for (auto _ : state) rt.frame();
-  state.SetComplexityN(state.range(0));
+  timeFrames(state, [&](Scene& scene) {
+    GameObject& floor = scene.createObject("Floor");
+    floor.setLocalPosition({0, -0.5f, 0});
+    floor.add<BoxCollider>().size = {2000, 1, 2000};
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      const glm::vec3 at{static_cast<float>(i % 32) * 3.0f, 0.5f, static_cast<float>(i / 32) * 3.0f};
+      GameObject& zone = scene.createObject("Zone");
+      zone.setLocalPosition(at);
+      auto& box = zone.add<BoxCollider>();
+      box.size = {2, 2, 2};
+      box.isTrigger = true;
+      GameObject& crate = scene.createObject("Crate");
+      crate.setLocalPosition(at + glm::vec3(0, 0.2f, 0));
+      crate.add<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+      crate.add<Rigidbody>();
+    }
+  });
 }
 BENCHMARK(BM_PhysicsBodiesInVolumes)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -9,11 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "bench/world.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/sequence.hpp"
 #include "host/platform/physics.hpp"
-#include "host/platform/store.hpp"
-#include "host/runtime.hpp"
 #include "story/text_triggers.hpp"
 
 using namespace dread;
@@ -23,10 +22,7 @@ namespace {
 
 constexpr int kTriggers = 20;
 
-struct Hall {
-  Content content;
-  Store store{":memory:"};
-  Runtime rt{content, store};
+struct Hall : bench::World {
   explicit Hall(bool held) {
     auto s = std::make_unique<Scene>("hall", 0);
     GameObject& text = s->createObject("Text");

@@ -107,13 +107,7 @@ void CharacterDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 a
 
 void CharacterDamage::playDieSound() {
   if (!dieSound) return;
-  OneShotSound s;
-  s.volume = 1.0f;
-  s.spatialBlend = 1.0f;
-  s.pitch = 1.0f;
-  s.minDistance = 1.0f;
-  s.maxDistance = 500.0f;
-  PlayClipAt(dieSound, myTransform->position(), s);
+  PlayClipAt(dieSound, myTransform->position(), OneShotSound{});  // full volume, positional, 1 to 500 m
 }
 
 void CharacterDamage::unregister() {

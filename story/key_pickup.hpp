@@ -3,16 +3,7 @@
 // PickUpItem), it adds its name to the player's key ring and goes.
 #include <string>
 
-#include "host/core/assets.hpp"
-#include "host/core/behaviour.hpp"
-#include "host/core/handle.hpp"
-
-namespace dread {
-
-class GameObject;
-class PlayerController;
-
-}  // namespace dread
+#include "story/pickup_steps.hpp"
 
 namespace dread::game {
 

@@ -25,13 +25,7 @@ void prepare(Behaviour& item, Ref<GameObject>& placement, Ref<PlayerController>&
 }
 
 void finish(Behaviour& item, const Ref<GameObject>& placement, const AudioClip* pickupSound) {
-  OneShotSound s;
-  s.volume = 0.75f;
-  s.spatialBlend = 1.0f;
-  s.pitch = 1.0f;
-  s.minDistance = 1.0f;
-  s.maxDistance = 500.0f;
-  PlayClipAt(requireClip(pickupSound, "pickupSound"), placement->position(), s);
+  PlayClipAt(requireClip(pickupSound, "pickupSound"), placement->position(), OneShotSound{.volume = 0.75f});
   freePooledObjects(item.gameObject());
   Objects::Destroy(item.gameObject());
 }

@@ -1,17 +1,8 @@
 #pragma once
 // An item the player takes with the use action. What taking it means to the
 // level is wired in the scene to its two events.
-#include "host/core/assets.hpp"
-#include "host/core/behaviour.hpp"
 #include "host/core/event.hpp"
-#include "host/core/handle.hpp"
-
-namespace dread {
-
-class GameObject;
-class PlayerController;
-
-}  // namespace dread
+#include "story/pickup_steps.hpp"
 
 namespace dread::game {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-#include "host/files/content.hpp"
+#include "host/files/diagnostic.hpp"
 
 namespace dread {
 

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -234,6 +235,7 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
   struct Running {
     size_t index;
     Clock::time_point since;
+    bool overTime = false;
   };
   std::map<pid_t, Running> running;
   std::vector<PlaytestOutcome> outcomes(files.size());
@@ -242,6 +244,8 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
   size_t next = 0, done = 0;
   const std::string width = std::to_string(files.size());
   bool spawnFailed = false;
+  const bool limited = options.timeout > 0;
+  const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeout));
 
   const auto spawn = [&](size_t i) {
     std::vector<std::string> args{self, "run", "--quiet", "--trace", fileOf(i, ".jsonl").string()};
@@ -291,6 +295,7 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
   sigaction(SIGTERM, &stop, &oldTerm);
   if (oldInt.sa_handler == SIG_IGN) sigaction(SIGINT, &oldInt, nullptr);  // a background job keeps ignoring it
   interrupted = 0;
+  bool forwarded = false;  // the interrupt passed on to the children
   while (done < files.size() && !(interrupted && running.empty())) {
     while (!interrupted && next < files.size() && static_cast<int>(running.size()) < jobs) {
       const size_t i = next++;
@@ -298,20 +303,43 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
     }
     if (running.empty()) continue;
     int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
+    // Without a limit the runner sleeps in waitpid; with one it looks in often
+    // enough to stop a child that hangs soon after its time is up.
+    const pid_t pid = waitpid(-1, &status, limited ? WNOHANG : 0);
     if (pid < 0 && errno == EINTR) {
       for (auto& [child, _] : running) kill(child, SIGTERM);
       continue;
     }
     if (pid < 0) break;
+    if (pid == 0) {
+      const auto now = Clock::now();
+      for (auto& [child, r] : running) {
+        if (interrupted && !forwarded) kill(child, SIGTERM);
+        if (!r.overTime && now - r.since > limit) {
+          r.overTime = true;
+          kill(child, SIGKILL);
+        }
+      }
+      forwarded = forwarded || interrupted;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
     auto it = running.find(pid);
     if (it == running.end()) continue;
     const size_t i = it->second.index;
+    const bool overTime = it->second.overTime;
     PlaytestOutcome& o = outcomes[i];
     o.seconds = std::chrono::duration<double>(Clock::now() - it->second.since).count();
     running.erase(it);
     readOutcome(o, fileOf(i, ".jsonl"), fileOf(i, ".err"));
-    if (WIFSIGNALED(status)) {
+    if (overTime) {
+      // It ran, but not to its end: a failure of the playtest, not of its file.
+      o.invalid = false;
+      o.errors.clear();
+      ++o.failed;
+      o.failures.insert(o.failures.begin(), o.file + ": error: still running after the time limit of " +
+                                                 seconds(options.timeout) + " s (--timeout); it was stopped");
+    } else if (WIFSIGNALED(status)) {
       o.invalid = true;
       o.errors.insert(o.errors.begin(), o.file + ": error: the run ended with signal " + std::to_string(WTERMSIG(status)));
     } else if (WIFEXITED(status) && WEXITSTATUS(status) > 2) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/files/content.hpp"
+#include "host/files/diagnostic.hpp"
 
 namespace dread {
 
@@ -35,6 +35,7 @@ struct RunnerOptions {
   std::string junitPath;
   std::string tracePath;  // the traces of every playtest, one after another in file order
   std::string snapshots;
+  double timeout = 300;  // wall-clock seconds a playtest may take before it is stopped; 0: no limit
 };
 
 // Whether a playtest's path matches a -k pattern: the pattern appears in the
@@ -50,7 +51,7 @@ std::vector<std::string> collectPlaytests(const std::vector<std::string>& paths,
                                           Diagnostics& errors);
 
 // Runs each playtest as `dread run FILE` in a child process of `self`, at most
-// `jobs` at a time. Returns 0 when all pass, 1 when some fail, 2 when some are invalid.
+// `jobs` at a time; one that runs longer than `timeout` is killed and fails. Returns 0 when all pass, 1 when some fail, 2 when some are invalid.
 int runPlaytests(const std::string& self, const std::vector<std::string>& files, const RunnerOptions& options,
                  std::ostream& out, std::ostream& err);
 

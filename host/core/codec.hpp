@@ -18,6 +18,7 @@
 #include "host/core/assets.hpp"
 #include "host/core/event.hpp"
 #include "host/core/nearest.hpp"
+#include "host/core/prefab.hpp"
 
 namespace dread {
 
@@ -180,12 +181,6 @@ struct Codec<Ref<T>> {
   static void stamp(Ref<T>& r, const char* name) { r.setField(name); }
 };
 
-// A template (or a scene object) to make copies of: a template name of the
-// scene, else an object path.
-struct Prefab {
-  Ref<GameObject> root;
-  explicit operator bool() const { return bool(root); }
-};
 template <>
 struct Codec<Prefab> {
   static constexpr const char* label = "template name";

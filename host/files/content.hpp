@@ -11,17 +11,9 @@
 
 #include "host/core/assets.hpp"
 #include "host/core/yaml.hpp"
+#include "host/files/diagnostic.hpp"
 
 namespace dread {
-
-struct Diagnostic {
-  std::string file;
-  int line = 0;  // 1-based; 0 when the whole file is meant
-  int column = 0;
-  std::string message;
-  std::string format() const;  // FILE:LINE:COL: error: MESSAGE
-};
-using Diagnostics = std::vector<Diagnostic>;
 
 
 class Content {

@@ -55,21 +55,20 @@ void Input::noteRead(std::string_view name) const {
 bool Input::wasRead(std::string_view name) const { return namesRead_.find(name) != namesRead_.end(); }
 bool Input::wasRead(KeyCode k) const { return keysRead_.count(k) != 0; }
 
-bool Input::getButton(std::string_view name) const {
+bool Input::buttonFlag(std::string_view name, bool ButtonState::*flag) const {
   noteRead(name);
   auto it = buttons_.find(name);
-  return it != buttons_.end() && it->second.held;
+  return it != buttons_.end() && it->second.*flag;
 }
-bool Input::getButtonDown(std::string_view name) const {
-  noteRead(name);
-  auto it = buttons_.find(name);
-  return it != buttons_.end() && it->second.down;
+bool Input::keyFlag(KeyCode k, bool ButtonState::*flag) const {
+  keysRead_.insert(k);
+  auto it = keys_.find(k);
+  return it != keys_.end() && it->second.*flag;
 }
-bool Input::getButtonUp(std::string_view name) const {
-  noteRead(name);
-  auto it = buttons_.find(name);
-  return it != buttons_.end() && it->second.up;
-}
+
+bool Input::getButton(std::string_view name) const { return buttonFlag(name, &ButtonState::held); }
+bool Input::getButtonDown(std::string_view name) const { return buttonFlag(name, &ButtonState::down); }
+bool Input::getButtonUp(std::string_view name) const { return buttonFlag(name, &ButtonState::up); }
 float Input::getAxis(std::string_view name) const {
   noteRead(name);
   auto it = axes_.find(name);
@@ -84,21 +83,9 @@ float Input::getAxis(std::string_view name) const {
   if (name == "Vertical") return keyAxis(KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow);
   return 0.0f;
 }
-bool Input::getKey(KeyCode k) const {
-  keysRead_.insert(k);
-  auto it = keys_.find(k);
-  return it != keys_.end() && it->second.held;
-}
-bool Input::getKeyDown(KeyCode k) const {
-  keysRead_.insert(k);
-  auto it = keys_.find(k);
-  return it != keys_.end() && it->second.down;
-}
-bool Input::getKeyUp(KeyCode k) const {
-  keysRead_.insert(k);
-  auto it = keys_.find(k);
-  return it != keys_.end() && it->second.up;
-}
+bool Input::getKey(KeyCode k) const { return keyFlag(k, &ButtonState::held); }
+bool Input::getKeyDown(KeyCode k) const { return keyFlag(k, &ButtonState::down); }
+bool Input::getKeyUp(KeyCode k) const { return keyFlag(k, &ButtonState::up); }
 bool Input::getMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouse_[b].down; }
 bool Input::getMouseButton(int b) const { return b >= 0 && b < 3 && mouse_[b].held; }
 bool Input::getMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouse_[b].up; }

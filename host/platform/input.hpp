@@ -75,6 +75,10 @@ class Input {
   bool wasRead(KeyCode k) const;
 
  private:
+  // One flag of a button or key, noting that the game asked for it.
+  bool buttonFlag(std::string_view name, bool ButtonState::*flag) const;
+  bool keyFlag(KeyCode k, bool ButtonState::*flag) const;
+
   std::map<std::string, ButtonState, std::less<>> buttons_;
   std::map<std::string, bool, std::less<>> pressOnly_;  // released at the end of the frame
   std::map<KeyCode, ButtonState> keys_;

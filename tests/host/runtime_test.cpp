@@ -61,6 +61,14 @@ struct Harness : test::World {
   }
   // A scene the test fills and starts itself.
   std::unique_ptr<Scene> fresh() { return std::make_unique<Scene>("test", 0); }
+  // A started scene of one object that holds one behaviour.
+  template <class B>
+  B& startAlone(const char* name) {
+    auto s = fresh();
+    B& b = s->createObject(name).add<B>();
+    rt.startScene(std::move(s));
+    return b;
+  }
 };
 
 std::vector<std::string> take() {
@@ -226,9 +234,7 @@ TEST(Sequences, FirstStepRunsInsideTheStartAndTheWaitCountsScaledTime) {
   RunSettings rs;
   rs.frameTime = 0.1;
   Harness h(rs);
-  auto s = h.fresh();
-  Waiter& w = s->createObject("W").add<Waiter>();
-  h.rt.startScene(std::move(s));
+  Waiter& w = h.startAlone<Waiter>("W");
   w.startSequence(w.Steps(0.3));
   ASSERT_EQ(w.steps.size(), 1u) << "the first step runs inside the call that starts it";
   h.rt.frame();  // 0.1
@@ -244,9 +250,7 @@ TEST(Sequences, TimeScaleZeroFreezesWaitsAndAZeroWaitStillWaitsAFrame) {
   RunSettings rs;
   rs.frameTime = 0.1;
   Harness h(rs);
-  auto s = h.fresh();
-  Waiter& w = s->createObject("W").add<Waiter>();
-  h.rt.startScene(std::move(s));
+  Waiter& w = h.startAlone<Waiter>("W");
   h.rt.frame();
   w.startSequence(w.Steps(0.0));
   EXPECT_EQ(w.resumedAt, 0) << "never resumes in the frame in which it began waiting";
@@ -285,9 +289,7 @@ TEST(Sequences, EndWithDeactivationAndDestructionButNotWithDisabling) {
 
 TEST(Sequences, StoppingFromInsideFinishesTheCurrentStepOnly) {
   Harness h;
-  auto s = h.fresh();
-  Waiter& w = s->createObject("W").add<Waiter>();
-  h.rt.startScene(std::move(s));
+  Waiter& w = h.startAlone<Waiter>("W");
   w.startSequence(w.StopsItself());
   w.startSequence(w.Forever());
   for (int i = 0; i < 3; ++i) h.rt.frame();
@@ -310,9 +312,7 @@ TEST(Sequences, CannotStartOnAnInactiveObject) {
 
 TEST(Sequences, PoolServesSteadyStateStartsWithoutSystemAllocations) {
   Harness h;
-  auto s = h.fresh();
-  Waiter& w = s->createObject("W").add<Waiter>();
-  h.rt.startScene(std::move(s));
+  Waiter& w = h.startAlone<Waiter>("W");
   for (int i = 0; i < 4; ++i) {
     w.startSequence(w.Steps(0.0));
     h.rt.frame();

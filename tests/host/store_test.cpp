@@ -44,6 +44,16 @@ void set(Store& store, const std::string& key, const PrefValue& v) {
   if (const auto* s = std::get_if<std::string>(&v)) store.SetString(key, *s);
 }
 
+// Another connection holding the write lock makes every commit fail with "database is locked".
+void holdWriteLock(const std::string& path, sqlite3*& other) {
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+void releaseWriteLock(sqlite3* other) {
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+}
+
 std::string readBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -285,10 +295,8 @@ TEST_F(StoreTest, FailedCommitKeepsChangesAndReportsOnce) {
   store.SetInt("k", 1);
   store.commit();
 
-  // Another connection holding the write lock makes every commit fail with "database is locked".
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_NO_FATAL_FAILURE(holdWriteLock(path, other));
 
   store.commit();  // clean: must not even touch the file
   EXPECT_THAT(warnings_, testing::IsEmpty());
@@ -304,8 +312,7 @@ TEST_F(StoreTest, FailedCommitKeepsChangesAndReportsOnce) {
   EXPECT_EQ(warnings_.size(), 1u) << "the same error again is not repeated every frame";
   EXPECT_TRUE(store.dirty());
 
-  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(other);
+  ASSERT_NO_FATAL_FAILURE(releaseWriteLock(other));
   store.commit();
   EXPECT_FALSE(store.dirty());
   EXPECT_EQ(warnings_.size(), 1u);
@@ -324,8 +331,7 @@ TEST_F(StoreTest, FramesGoOnWhileAnotherProcessHoldsTheLock) {
   store.commit();
 
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_NO_FATAL_FAILURE(holdWriteLock(path, other));
   for (int32_t frame = 1; frame <= 2400; ++frame) {
     store.SetInt("k", frame);
     store.SetString("frame " + std::to_string(frame % 7), std::to_string(frame));
@@ -337,8 +343,7 @@ TEST_F(StoreTest, FramesGoOnWhileAnotherProcessHoldsTheLock) {
   EXPECT_THAT(warnings_[0], HasSubstr("locked"));
   EXPECT_TRUE(store.dirty());
 
-  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(other);
+  ASSERT_NO_FATAL_FAILURE(releaseWriteLock(other));
   store.commit();
   EXPECT_FALSE(store.dirty());
   Store reader(path);
