@@ -10,15 +10,15 @@
 
 namespace dread {
 
-void AnimationEventSpec::reflect(RecordReflect<AnimationEventSpec>& r) {
-  r.field("time", &AnimationEventSpec::time).field("call", &AnimationEventSpec::call).field("arg", &AnimationEventSpec::arg);
+void AnimationEvent::reflect(RecordReflect<AnimationEvent>& r) {
+  r.field("time", &AnimationEvent::time).field("call", &AnimationEvent::call).field("arg", &AnimationEvent::arg);
 }
-void AnimationClipSpec::reflect(RecordReflect<AnimationClipSpec>& r) {
-  r.field("name", &AnimationClipSpec::name)
-      .field("length", &AnimationClipSpec::length)
-      .field("loop", &AnimationClipSpec::loop)
-      .field("next", &AnimationClipSpec::next)
-      .field("events", &AnimationClipSpec::events);
+void AnimationClip::reflect(RecordReflect<AnimationClip>& r) {
+  r.field("name", &AnimationClip::name)
+      .field("length", &AnimationClip::length)
+      .field("loop", &AnimationClip::loop)
+      .field("next", &AnimationClip::next)
+      .field("events", &AnimationClip::events);
 }
 void BoolBinding::reflect(RecordReflect<BoolBinding>& r) {
   r.field("name", &BoolBinding::name).field("onTrue", &BoolBinding::onTrue).field("onFalse", &BoolBinding::onFalse);
@@ -63,14 +63,14 @@ void Animator::warnOnce(const std::string& key, const std::string& line) {
   if (warned_.insert(key).second) RunContext::current().warn(line);
 }
 
-const AnimationClipSpec* Animator::clip(const std::string& name) const {
+const AnimationClip* Animator::clip(const std::string& name) const {
   for (auto& c : clips)
     if (c.name == name) return &c;
   return nullptr;
 }
 
 float Animator::normalizedTime() const {
-  const AnimationClipSpec* c = clip(state);
+  const AnimationClip* c = clip(state);
   if (!c || c->length <= 0.0f) return state.empty() ? 0.0f : 1.0f;
   return std::clamp(stateTime / c->length, 0.0f, 1.0f);
 }
@@ -129,7 +129,7 @@ bool Animator::GetBool(const std::string& name) const {
 
 void Animator::afterSequences() {
   if (state.empty() || !isActiveAndEnabled()) return;
-  const AnimationClipSpec* c = clip(state);
+  const AnimationClip* c = clip(state);
   if (!c) return;
   const float dt = (unscaledTime ? RunContext::current().time.unscaledDeltaTime : RunContext::current().time.delta()) * speed;
   if (dt <= 0.0f) return;  // paused: the clip stands still and fires nothing
@@ -167,7 +167,7 @@ void Animator::afterSequences() {
   if (to >= len && !c->next.empty()) Play(c->next);
 }
 
-void Animator::fire(const AnimationEventSpec& e) {
+void Animator::fire(const AnimationEvent& e) {
   RunContext& r = RunContext::current();
   bool received = false;
   GameObject& o = gameObject();

@@ -16,20 +16,20 @@
 
 namespace dread {
 
-struct AnimationEventSpec {
+struct AnimationEvent {
   float time = 0.0f;   // seconds into the clip
   std::string call;    // operation name on the animator's object
   std::string arg;     // optional argument: text, or a number for operations that take one
-  static void reflect(RecordReflect<AnimationEventSpec>& r);
+  static void reflect(RecordReflect<AnimationEvent>& r);
 };
 
-struct AnimationClipSpec {
+struct AnimationClip {
   std::string name;
   float length = 1.0f;
   bool loop = false;
-  std::vector<AnimationEventSpec> events;
+  std::vector<AnimationEvent> events;
   std::string next = {};  // clip that follows when this one ends (not looping); none if empty
-  static void reflect(RecordReflect<AnimationClipSpec>& r);
+  static void reflect(RecordReflect<AnimationClip>& r);
 };
 
 struct BoolBinding {
@@ -65,7 +65,7 @@ class Animator : public Behaviour, FrameParticipant {
   float normalizedTime() const;  // 0..1 through the current clip (beyond 1 never: it holds)
 
   // Scene-set
-  std::vector<AnimationClipSpec> clips;
+  std::vector<AnimationClip> clips;
   std::vector<TriggerBinding> triggers;
   std::vector<BoolBinding> bools;
   std::string entry;  // clip playing when the animator starts; none if empty
@@ -78,8 +78,8 @@ class Animator : public Behaviour, FrameParticipant {
   std::map<std::string, bool> boolValues;
 
  private:
-  const AnimationClipSpec* clip(const std::string& name) const;
-  void fire(const AnimationEventSpec& e);
+  const AnimationClip* clip(const std::string& name) const;
+  void fire(const AnimationEvent& e);
   void warnOnce(const std::string& key, const std::string& line);
   bool registered_ = false;
   bool fresh_ = false;  // the clip started since the last advance: events at 0 are due
