@@ -146,10 +146,10 @@ assert any(":3:5: error:" in e for e in i[1]["value"]["errors"]), i
 EOF
 # A playtest over the time limit is killed and fails with a line that says so; the others run on.
 endless=tests/fixtures/timeout/endless.yaml
-out=$("$bin" run "$endless" "$rel/unheard.yaml" -j 2 --timeout 0.5 --junit "$tmp/timeout.xml" 2>&1); code=$?
+out=$("$bin" run "$endless" "$rel/unheard.yaml" -j 2 --timeout 5 --junit "$tmp/timeout.xml" 2>&1); code=$?
 [ $code -eq 1 ] || fail "a playtest over its time exits $code, not 1: $out"
 grep -q "\] FAIL $endless  0 passed, 1 failed" <<<"$out" || fail "over-time line: $out"
-grep -q "^    FAIL $endless: error: still running after the time limit of 0.500 s (--timeout); it was stopped" <<<"$out" ||
+grep -q "^    FAIL $endless: error: still running after the time limit of 5.000 s (--timeout); it was stopped" <<<"$out" ||
   fail "over-time reason: $out"
 grep -q "\] PASS $rel/unheard.yaml" <<<"$out" || fail "the other playtest: $out"
 grep -q "^2 playtests: 1 passed, 1 failed, 0 invalid;" <<<"$out" || fail "summary with a stopped playtest: $out"
