@@ -92,7 +92,7 @@ bool checkShape(const YAML::Node& n, std::vector<YAML::Node>& ancestors, const S
       return false;
     }
   if (static_cast<int>(ancestors.size()) >= kMaxNesting) {
-    error(n, "lists and maps nest deeper than " + std::to_string(kMaxNesting) + " levels");
+    error(n, "lists and maps are nested deeper than " + std::to_string(kMaxNesting) + " levels");
     return false;
   }
   ancestors.push_back(n);
@@ -242,16 +242,7 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
     return false;
   }
   YAML::Node doc;
-  try {
-    doc = YAML::Load(text);
-  } catch (const YAML::DeepRecursion& e) {
-    errors.push_back(diagAt(file, e.mark, "lists and maps nest deeper than " + std::to_string(kMaxNesting) + " levels"));
-    return false;
-  } catch (const YAML::ParserException& e) {
-    const std::string hint = indentationHint(text, e.mark.line + 1, e.mark.column + 1, e.msg);
-    errors.push_back(diagAt(file, e.mark, hint.empty() ? e.msg : hint));
-    return false;
-  }
+  if (!loadYamlText(text, file, doc, errors)) return false;
   if (!doc.IsMap()) {
     error(doc, "a scenario is a map with at least 'start' and 'steps'");
     return false;

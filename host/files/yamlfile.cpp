@@ -266,7 +266,7 @@ bool readContentFile(const std::filesystem::path& root, const std::filesystem::p
   return true;
 }
 
-bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& doc, Diagnostics& diags) {
+bool loadYamlText(std::string_view text, const std::string& file, YAML::Node& doc, Diagnostics& diags) {
   try {
     doc = YAML::Load(std::string(text));
   } catch (const YAML::DeepRecursion& e) {
@@ -281,7 +281,11 @@ bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& d
     diags.push_back(diagAt(file, e.mark, e.msg));
     return false;
   }
-  return checkYamlTree(doc, file, diags);
+  return true;
+}
+
+bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& doc, Diagnostics& diags) {
+  return loadYamlText(text, file, doc, diags) && checkYamlTree(doc, file, diags);
 }
 
 bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,

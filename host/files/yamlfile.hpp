@@ -33,6 +33,11 @@ inline constexpr std::size_t kMaxYamlValues = 200000;
 // read at all (the first three); a repeated key only adds its error.
 bool checkYamlTree(const YAML::Node& doc, const std::string& file, Diagnostics& diags);
 
+// Parses `text` alone, without the checks of checkYamlTree: a syntax error
+// (with a hint in words where indentation is the likely cause) or nesting
+// deeper than the parser goes is refused at its place in `file`.
+bool loadYamlText(std::string_view text, const std::string& file, YAML::Node& doc, Diagnostics& diags);
+
 // Reads `path`, which must be a readable regular file whose real path lies
 // inside the real path of `root` (an empty root skips that test). A path
 // holding a NUL is refused rather than cut short.
