@@ -16,12 +16,12 @@ void KeyPickup::PickUpItem(GameObject*) {
 void KeyPickup::FreePooledObjects() { pickup::freePooledObjects(gameObject()); }
 
 DREAD_REGISTER(KeyPickup) {
-  r.state("itemTransform", &KeyPickup::itemTransform)
-      .state("player", &KeyPickup::player)
-      .field("pickupSound", &KeyPickup::pickupSound)
-      .field("itemName", &KeyPickup::itemName)
-      .op("PickUpItem", &KeyPickup::PickUpItem)
-      .op("FreePooledObjects", &KeyPickup::FreePooledObjects);
+  r.state(DREAD_NAMED(KeyPickup, itemTransform))
+      .state(DREAD_NAMED(KeyPickup, player))
+      .field(DREAD_NAMED(KeyPickup, pickupSound))
+      .field(DREAD_NAMED(KeyPickup, itemName))
+      .op(DREAD_NAMED(KeyPickup, PickUpItem))
+      .op(DREAD_NAMED(KeyPickup, FreePooledObjects));
 }
 DREAD_DESCRIBE(KeyPickup, "A key: used by the player, it adds its name to the key ring and goes.")
 

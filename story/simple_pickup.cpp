@@ -18,13 +18,13 @@ void SimplePickup::PickUpItem(GameObject*) {
 void SimplePickup::FreePooledObjects() { pickup::freePooledObjects(gameObject()); }
 
 DREAD_REGISTER(SimplePickup) {
-  r.state("itemTransform", &SimplePickup::itemTransform)
-      .state("player", &SimplePickup::player)
-      .field("onDie_1", &SimplePickup::onDie_1)
-      .field("onDie_2", &SimplePickup::onDie_2)
-      .field("pickupSound", &SimplePickup::pickupSound)
-      .op("PickUpItem", &SimplePickup::PickUpItem)
-      .op("FreePooledObjects", &SimplePickup::FreePooledObjects);
+  r.state(DREAD_NAMED(SimplePickup, itemTransform))
+      .state(DREAD_NAMED(SimplePickup, player))
+      .field(DREAD_NAMED(SimplePickup, onDie_1))
+      .field(DREAD_NAMED(SimplePickup, onDie_2))
+      .field(DREAD_NAMED(SimplePickup, pickupSound))
+      .op(DREAD_NAMED(SimplePickup, PickUpItem))
+      .op(DREAD_NAMED(SimplePickup, FreePooledObjects));
 }
 DREAD_DESCRIBE(SimplePickup, "An item taken with the use action; its two events wire what taking it means to the level.")
 

@@ -2,6 +2,7 @@
 // services: scene, active, exists, text, prefs, noPrefs, timeScale, volume,
 // field, log, sounds.
 #include <charconv>
+#include "host/core/codec.hpp"
 #include <cmath>
 #include <string>
 
@@ -150,7 +151,7 @@ void field(const std::string& target, const nlohmann::json& want, ExpectContext&
   if (f == nullptr && fieldPath == "enabled")
     return ctx.verdict(b->enabled() == want, what, std::string("it is ") + (b->enabled() ? "true" : "false"));
   if (!f) return ctx.verdict(false, what, t->name + " has no field '" + fieldPath.substr(0, sub) + "'");
-  nlohmann::json got = f->json(t->self(*b));
+  nlohmann::json got = fieldJson(*f, t->self(*b));
   while (sub != std::string::npos) {
     const size_t next = fieldPath.find('.', sub + 1);
     const std::string part = fieldPath.substr(sub + 1, next == std::string::npos ? std::string::npos : next - sub - 1);

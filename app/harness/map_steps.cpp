@@ -52,7 +52,7 @@ void checkSnapshot(const YAML::Node& s, const StepError& error) {
 // The texture (and the region of it) that a field holds, or null with the reason.
 const Texture2D* textureOf(const Behaviour& b, const FieldInfo& f, Rect& region, std::string& why) {
   const void* self = b.type().self(const_cast<Behaviour&>(b));
-  const void* at = f.address ? f.address(self) : nullptr;
+  const void* at = f.address(self);
   const Texture2D* t = nullptr;
   const Sprite* sprite = nullptr;
   if (f.type == typeid(Texture2D*)) t = *static_cast<Texture2D* const*>(at);

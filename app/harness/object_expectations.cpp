@@ -188,7 +188,7 @@ void statics(const YAML::Node& v, ExpectContext& ctx) {
     const std::string text = kv.first.Scalar();
     const nlohmann::json want = values::value(kv.second, "static", values::inRun(ctx));
     const StaticInfo* s = staticNamed(text);
-    const nlohmann::json got = s ? s->read() : nlohmann::json();
+    const nlohmann::json got = s ? staticJson(*s) : nlohmann::json();
     ctx.verdict(values::matches(got, want), "static " + text + " = " + values::show(want), "it is " + values::show(got));
   }
 }

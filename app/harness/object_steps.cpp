@@ -86,8 +86,8 @@ void runSet(const YAML::Node& s, StepContext& ctx) {
   f->parse(type->self(*b), value, lc);
   Registry::stampFields(*b);
   if (rt.timeline.enabled())
-    rt.timeline.emit("set", t.path, t.type + "." + t.field + " = " + values::show(f->json(type->self(*b))),
-                     f->json(type->self(*b)));
+    rt.timeline.emit("set", t.path, t.type + "." + t.field + " = " + values::show(fieldJson(*f, type->self(*b))),
+                     fieldJson(*f, type->self(*b)));
 }
 
 ScenarioAction activation(const char* action, bool on) {

@@ -1,4 +1,5 @@
 #include "app/harness/scenario.hpp"
+#include "host/core/codec.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,6 @@
 // Reading playtest values: one conversion for `dread check` and for the run.
 #include <charconv>
+#include "host/core/codec.hpp"
 #include <cstdio>
 #include <cmath>
 #include <string>

@@ -1,4 +1,5 @@
 #include "app/reference/reference.hpp"
+#include "host/core/codec.hpp"
 
 #include <ostream>
 #include <set>

@@ -32,10 +32,14 @@ class Assets {
  public:
   template <class T>
   const T* find(std::string_view name) const {
-    auto it = byKind_.find(typeid(T));
+    return static_cast<const T*>(find(typeid(T), name));
+  }
+  // The same by the kind's C++ type, for the one codec of every asset kind.
+  const Asset* find(std::type_index kind, std::string_view name) const {
+    auto it = byKind_.find(kind);
     if (it == byKind_.end()) return nullptr;
     auto a = it->second.find(name);
-    return a == it->second.end() ? nullptr : static_cast<const T*>(a->second.get());
+    return a == it->second.end() ? nullptr : a->second.get();
   }
   template <class T>
   T* findMutable(std::string_view name) {
@@ -49,8 +53,11 @@ class Assets {
   }
   template <class T>
   std::vector<std::string> names() const {
+    return names(typeid(T));
+  }
+  std::vector<std::string> names(std::type_index kind) const {
     std::vector<std::string> out;
-    auto it = byKind_.find(typeid(T));
+    auto it = byKind_.find(kind);
     if (it != byKind_.end())
       for (auto& [n, _] : it->second) out.push_back(n);
     return out;

@@ -1,4 +1,5 @@
 #include "host/files/content.hpp"
+#include "host/core/codec.hpp"
 
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"

@@ -1,4 +1,5 @@
 #include "host/files/scenefile.hpp"
+#include "host/core/codec.hpp"
 
 #include <algorithm>
 #include <set>
@@ -209,7 +210,7 @@ class Reader {
         const yaml::Node written = fields[name];
         const FieldInfo* f = t.fields.find(name);
         if (!written || !f) continue;
-        const nlohmann::json v = f->json(obj);
+        const nlohmann::json v = fieldJson(*f, obj);
         bool negative = false;
         if (v.is_number()) negative = v.get<double>() < 0;
         else if (v.is_array())

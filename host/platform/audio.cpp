@@ -123,24 +123,19 @@ void PlayClipAtPoint(const AudioClip* clip, glm::vec3 p, float volume) {
 }
 
 DREAD_REGISTER(AudioSource) {
-  r.field("clip", &AudioSource::clip)
-      .field("volume", &AudioSource::volume)
-      .field("pitch", &AudioSource::pitch)
-      .field("loop", &AudioSource::loop)
-      .field("mute", &AudioSource::mute)
-      .field("playOnAwake", &AudioSource::playOnAwake)
-      .field("spatialBlend", &AudioSource::spatialBlend)
-      .field("minDistance", &AudioSource::minDistance)
-      .field("maxDistance", &AudioSource::maxDistance)
-      .op("Play", &AudioSource::Play)
-      .op("Stop", &AudioSource::Stop);
-  // Read-only, for scenario checks: whether anything plays now.
-  FieldInfo playing;
-  playing.name = "isPlaying";
-  playing.label = "true or false";
-  playing.settable = false;
-  playing.json = [](const void* obj) { return nlohmann::json(static_cast<const AudioSource*>(obj)->isPlaying()); };
-  r.info().fields.fields.push_back(std::move(playing));
+  r.field(DREAD_NAMED(AudioSource, clip))
+      .field(DREAD_NAMED(AudioSource, volume))
+      .field(DREAD_NAMED(AudioSource, pitch))
+      .field(DREAD_NAMED(AudioSource, loop))
+      .field(DREAD_NAMED(AudioSource, mute))
+      .field(DREAD_NAMED(AudioSource, playOnAwake))
+      .field(DREAD_NAMED(AudioSource, spatialBlend))
+      .field(DREAD_NAMED(AudioSource, minDistance))
+      .field(DREAD_NAMED(AudioSource, maxDistance))
+      .op(DREAD_NAMED(AudioSource, Play))
+      .op(DREAD_NAMED(AudioSource, Stop))
+      // Read-only, for scenario checks: whether anything plays now.
+      .reads<&AudioSource::isPlaying>("isPlaying");
 }
 DREAD_DESCRIBE(AudioSource, "Plays a clip on its object, once or looping, at its volume.")
 

@@ -93,20 +93,20 @@ void Renderer::setMaterial(Material* m) {
 }
 
 DREAD_REGISTER(MeshRenderer) {
-  r.field("materials", &MeshRenderer::materials)
-      .field("castShadows", &MeshRenderer::castShadows)
-      .field("mesh", &MeshRenderer::mesh);
+  r.field(DREAD_NAMED(MeshRenderer, materials))
+      .field(DREAD_NAMED(MeshRenderer, castShadows))
+      .field(DREAD_NAMED(MeshRenderer, mesh));
 }
 DREAD_DESCRIBE(MeshRenderer, "Draws a primitive mesh of its object with its materials.")
 DREAD_REGISTER(SkinnedMeshRenderer) {
-  r.field("materials", &SkinnedMeshRenderer::materials)
-      .field("castShadows", &SkinnedMeshRenderer::castShadows)
-      .field("boundsCenter", &SkinnedMeshRenderer::boundsCenter)
-      .field("boundsSize", &SkinnedMeshRenderer::boundsSize);
+  r.field(DREAD_NAMED(SkinnedMeshRenderer, materials))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, castShadows))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsCenter))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsSize));
 }
 DREAD_DESCRIBE(SkinnedMeshRenderer, "Draws a character's skinned mesh (as its bounds box) with its materials.")
 DREAD_REGISTER(Light) {
-  r.field("intensity", &Light::intensity).field("range", &Light::range).field("color", &Light::color);
+  r.field(DREAD_NAMED(Light, intensity)).field(DREAD_NAMED(Light, range)).field(DREAD_NAMED(Light, color));
 }
 DREAD_DESCRIBE(Light, "A light with intensity, range and colour.")
 

@@ -58,7 +58,7 @@ class HarnessCounter : public Behaviour {
   static RunStatic<int32_t> hits;
 };
 RunStatic<int32_t> HarnessCounter::hits{0};
-DREAD_REGISTER(HarnessCounter) { r.shared("hits", HarnessCounter::hits).op("Hit", &HarnessCounter::Hit); }
+DREAD_REGISTER(HarnessCounter) { r.shared("hits", HarnessCounter::hits).op(DREAD_NAMED(HarnessCounter, Hit)); }
 
 [[maybe_unused]] const bool kProbe = [] {
   registerScenarioAction("probe", {[](const YAML::Node& s, const StepError& e) { values::floatValue(s["probe"], "probe", e); },

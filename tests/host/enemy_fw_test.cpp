@@ -58,7 +58,7 @@ class DissolveRecorder : public Behaviour {
 
 DREAD_REGISTER_AS(RecordingTarget, "TestRecordingTarget") {}
 DREAD_REGISTER_AS(DissolveRecorder, "TestDissolveRecorder") {
-  r.op("resetDissolveMaterial", &DissolveRecorder::resetDissolveMaterial);
+  r.op(DREAD_NAMED(DissolveRecorder, resetDissolveMaterial));
 }
 
 namespace {

@@ -46,7 +46,7 @@ class Ticker : public Behaviour {
 
 }  // namespace
 
-DREAD_REGISTER_AS(Probe, "TestProbe") { r.field("other", &Probe::other).field("value", &Probe::value); }
+DREAD_REGISTER_AS(Probe, "TestProbe") { r.field(DREAD_NAMED(Probe, other)).field(DREAD_NAMED(Probe, value)); }
 DREAD_REGISTER_AS(Ticker, "TestTicker") {}
 
 namespace {
