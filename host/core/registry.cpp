@@ -1,12 +1,15 @@
 #include "host/core/registry.hpp"
 
 #include "host/core/codec.hpp"
+#include "host/core/field_edit.hpp"
 
 #include "host/core/nearest.hpp"
 #include "host/core/run_context.hpp"
 #include "host/core/scene.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -76,6 +79,15 @@ std::string TypeInfo::opNames() const {
   return s.empty() ? "none" : s;
 }
 
+struct Registry::Tables {
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName;
+  std::map<std::type_index, TypeInfo*> byType;
+  std::map<std::type_index, std::unique_ptr<TypeInfo>> generic;
+};
+
+Registry::Registry() : tables_(std::make_unique<Tables>()) {}
+Registry::~Registry() = default;
+
 Registry& Registry::get() {
   static Registry r;
   return r;
@@ -84,26 +96,26 @@ Registry& Registry::get() {
 TypeInfo& Registry::add(TypeInfo t) {
   auto owned = std::make_unique<TypeInfo>(std::move(t));
   TypeInfo& ref = *owned;
-  byType_[ref.cpp] = &ref;
-  byName_[ref.name] = std::move(owned);
+  tables_->byType[ref.cpp] = &ref;
+  tables_->byName[ref.name] = std::move(owned);
   return ref;
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {
-  auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : it->second.get();
+  auto it = tables_->byName.find(name);
+  return it == tables_->byName.end() ? nullptr : it->second.get();
 }
 
 const TypeInfo* Registry::find(std::type_index t) const {
-  auto it = byType_.find(t);
-  return it == byType_.end() ? nullptr : it->second;
+  auto it = tables_->byType.find(t);
+  return it == tables_->byType.end() ? nullptr : it->second;
 }
 
 const TypeInfo& Registry::forObject(const Behaviour& b) {
   std::type_index t = typeid(b);
   if (const TypeInfo* ti = find(t)) return *ti;
   // Unregistered classes (made in code, such as test doubles) get every hook.
-  auto& g = generic_[t];
+  auto& g = tables_->generic[t];
   if (!g) {
     g = std::make_unique<TypeInfo>();
     g->name = t.name();
@@ -112,22 +124,67 @@ const TypeInfo& Registry::forObject(const Behaviour& b) {
   return *g;
 }
 
-bool Registry::describe(const TypeInfo& t, std::string text) {
-  auto it = byName_.find(t.name);
-  if (it != byName_.end()) it->second->description = std::move(text);
+bool Registry::describe(const TypeInfo& t, const char* text) {
+  auto it = tables_->byName.find(t.name);
+  if (it != tables_->byName.end()) it->second->description = text;
   return true;
 }
 
 std::vector<std::string> Registry::names() const {
   std::vector<std::string> v;
-  for (auto& [n, t] : byName_) v.push_back(n);
+  for (auto& [n, t] : tables_->byName) v.push_back(n);
   return v;
 }
 
 std::vector<const TypeInfo*> Registry::all() const {
   std::vector<const TypeInfo*> v;
-  for (auto& [n, t] : byName_) v.push_back(t.get());
+  for (auto& [n, t] : tables_->byName) v.push_back(t.get());
   return v;
+}
+
+TypeInfo& addType(const TypeMaking& m) {
+  TypeInfo t;
+  t.name = m.name;
+  t.source = m.source;
+  t.hooks = m.hooks;
+  t.cpp = *m.cpp;
+  t.create = m.create;
+  t.clone = m.clone;
+  t.self = m.self;
+  return Registry::get().add(std::move(t));
+}
+
+FieldInfo& addField(FieldSet& s, const FieldMaking& m) {
+  FieldInfo& f = s.fields.emplace_back();
+  f.name = m.name;
+  f.settable = m.settable;
+  f.notes = *m.notes;
+  f.codec = m.codec;
+  f.type = *m.type;
+  f.at = m.at;
+  std::memcpy(f.member, m.member, m.memberSize);
+  return f;
+}
+
+void addOp(TypeInfo& t, const char* name, ArgKind arg, void (*invoke)(const OpInfo&, Behaviour&, const OpArg&),
+           const void* fn, size_t fnSize) {
+  OpInfo& o = t.ops.emplace_back();
+  o.name = name;
+  o.arg = arg;
+  o.invoke = invoke;
+  std::memcpy(o.fn, fn, fnSize);
+}
+
+void addStatic(TypeInfo& t, const char* name, void* counter, const FieldCodec* codec, const void* (*value)(void*)) {
+  t.statics.push_back({name, counter, codec, value});
+}
+
+void addComputed(TypeInfo& t, const char* name, const FieldCodec* codec) {
+  FieldInfo& f = t.fields.fields.emplace_back();
+  f.name = name;
+  f.settable = false;
+  f.codec = codec;
+  f.at = [](const FieldInfo&, void* obj) { return obj; };  // the codec reads the object itself
 }
 
 void Registry::stampFields(Behaviour& b) {

@@ -14,11 +14,10 @@
 // member's place and a pointer to the codec of the member's type, and the codecs
 // themselves (parsers, JSON, schemas) are compiled once in host/core/codecs.cpp.
 // Tools that read or show values include host/core/codec.hpp.
-#include <array>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +26,6 @@
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "host/core/behaviour.hpp"
@@ -216,18 +214,20 @@ template <class E>
   requires NamedEnum<E>
 struct CodecFor<E> {
   static constexpr size_t n = std::size(EnumNames<E>::values);
-  static constexpr std::array<const char*, n> names = [] {
-    std::array<const char*, n> a{};
-    for (size_t i = 0; i < n; ++i) a[i] = EnumNames<E>::values[i].first;
-    return a;
-  }();
-  static constexpr std::array<int64_t, n> values = [] {
-    std::array<int64_t, n> a{};
-    for (size_t i = 0; i < n; ++i) a[i] = static_cast<int64_t>(EnumNames<E>::values[i].second);
-    return a;
+  struct Table {
+    const char* names[n];
+    int64_t values[n];
+  };
+  static constexpr Table table = [] {
+    Table t{};
+    for (size_t i = 0; i < n; ++i) {
+      t.names[i] = EnumNames<E>::values[i].first;
+      t.values[i] = static_cast<int64_t>(EnumNames<E>::values[i].second);
+    }
+    return t;
   }();
   static const FieldCodec* get() {
-    static const EnumShape shape{&typeid(E), valueOps<E>(), names.data(), values.data(), n,
+    static const EnumShape shape{&typeid(E), valueOps<E>(), table.names, table.values, n,
                                  [](const void* v) { return static_cast<int64_t>(*static_cast<const E*>(v)); },
                                  [](void* v, int64_t x) { *static_cast<E*>(v) = static_cast<E>(x); }};
     static const FieldCodec* c = enumCodec(shape);
@@ -307,29 +307,6 @@ struct FieldSet {
   std::vector<std::string> allNames() const;  // state too
 };
 
-template <class T, class F>
-void* memberAt(const FieldInfo& f, void* obj) {
-  F T::*m;
-  std::memcpy(&m, f.member, sizeof m);
-  return &(static_cast<T*>(obj)->*m);
-}
-
-// T is the class registered; C the class that declares the member (T or a base).
-template <class T, class C, class F>
-FieldInfo makeField(const Member<C, F>& m, bool settable) {
-  FieldInfo f;
-  f.name = m.name;
-  f.settable = settable;
-  f.notes = m.notes;
-  f.codec = codecOf<F>();
-  f.type = typeid(F);
-  F T::*p = m.ptr;
-  static_assert(sizeof p <= sizeof f.member);
-  std::memcpy(f.member, &p, sizeof p);
-  f.at = &memberAt<T, F>;
-  return f;
-}
-
 // A class-wide counter that a class shows to playtests (`expect: {static: ...}`).
 struct StaticInfo {
   std::string name;
@@ -345,7 +322,7 @@ struct TypeInfo {
   uint32_t hooks = kHookAll;
   std::type_index cpp = typeid(void);
   std::unique_ptr<Behaviour> (*create)() = nullptr;
-  std::unique_ptr<Behaviour> (*clone)(const Behaviour&) = nullptr;
+  std::unique_ptr<Behaviour> (*clone)(const Behaviour&) = nullptr;  // null: not copyable
   // The registered class's own address for a component of it: fields are reached
   // through it, so a class need not list Behaviour as its first base.
   void* (*self)(Behaviour&) = [](Behaviour& b) -> void* { return &b; };
@@ -369,35 +346,25 @@ class Registry {
   const TypeInfo& forObject(const Behaviour& b);  // registered type, or a generic one
   // Gives a registered type its one-line description (DREAD_DESCRIBE). True, for
   // the static that the macro initialises.
-  bool describe(const TypeInfo& t, std::string text);
-  std::vector<const TypeInfo*> all() const;       // sorted by name
-  std::vector<std::string> names() const;         // sorted, for "unknown ..." messages
+  bool describe(const TypeInfo& t, const char* text);
+  std::vector<const TypeInfo*> all() const;  // sorted by name
+  std::vector<std::string> names() const;    // sorted, for "unknown ..." messages
 
   // Stamps field names on a new component's references.
   static void stampFields(Behaviour& b);
 
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+  ~Registry();
+
  private:
-  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
-  std::map<std::type_index, TypeInfo*> byType_;
-  std::map<std::type_index, std::unique_ptr<TypeInfo>> generic_;
+  Registry();
+  struct Tables;  // by name and by C++ type (registry.cpp)
+  std::unique_ptr<Tables> tables_;
 };
 
 // Euler angles in degrees as rotations are written: about z, then x, then y.
 glm::quat eulerDegrees(glm::vec3 degrees);
-
-// ---- live edits ----------------------------------------------------------------
-
-// A value for a field, as an inspector gives it: read by the field's codec just as
-// the same value in a scene file would be, so enumerations take their names,
-// references and templates take paths (resolved in the live scene, "." for the
-// component's own object), assets their names, rotations Euler degrees and
-// colours three or four channels.
-using FieldValue = std::variant<bool, int32_t, float, std::string, glm::vec2, glm::vec3, glm::vec4>;
-
-// Sets a field of a live component. False (with the reason in `error`) for a
-// field the type does not have, one kept by the behaviour itself, or a value its
-// codec refuses; the field then keeps its value.
-bool setField(Behaviour& b, std::string_view field, const FieldValue& value, std::string* error = nullptr);
 
 // Which hooks a class overrides: a hook whose member pointer still has the base
 // class type is the base's empty one.
@@ -421,6 +388,96 @@ constexpr uint32_t hookMask() {
   return m;
 }
 
+// ---- what the templates below hand to registry.cpp ------------------------------
+// Out of line, so that a registering file compiles little more than the pointers.
+
+struct TypeMaking {
+  const char* name;
+  const char* source;
+  uint32_t hooks;
+  const std::type_info* cpp;
+  std::unique_ptr<Behaviour> (*create)();
+  std::unique_ptr<Behaviour> (*clone)(const Behaviour&);
+  void* (*self)(Behaviour&);
+};
+TypeInfo& addType(const TypeMaking& m);
+
+struct FieldMaking {
+  const char* name;
+  bool settable;
+  const FieldNotes* notes;
+  const FieldCodec* codec;
+  const std::type_info* type;
+  void* (*at)(const FieldInfo& self, void* obj);
+  const void* member;  // the member pointer's bytes
+  size_t memberSize;
+};
+FieldInfo& addField(FieldSet& s, const FieldMaking& m);
+void addOp(TypeInfo& t, const char* name, ArgKind arg, void (*invoke)(const OpInfo&, Behaviour&, const OpArg&),
+           const void* fn, size_t fnSize);
+void addStatic(TypeInfo& t, const char* name, void* counter, const FieldCodec* codec, const void* (*value)(void*));
+void addComputed(TypeInfo& t, const char* name, const FieldCodec* codec);
+
+template <class T, class F>
+void* memberAt(const FieldInfo& f, void* obj) {
+  F T::*m;
+  std::memcpy(&m, f.member, sizeof m);
+  return &(static_cast<T*>(obj)->*m);
+}
+
+// T is the class registered; C the class that declares the member (T or a base).
+template <class T, class C, class F>
+void addMember(FieldSet& s, const Member<C, F>& m, bool settable) {
+  F T::*p = m.ptr;
+  static_assert(sizeof p <= sizeof FieldInfo::member);
+  addField(s, {m.name, settable, &m.notes, codecOf<F>(), &typeid(F), &memberAt<T, F>, &p, sizeof p});
+}
+
+// The argument kinds of operations, and how each is passed.
+template <class A>
+struct OpKind;
+template <>
+struct OpKind<void> {
+  static constexpr ArgKind kind = ArgKind::None;
+};
+template <>
+struct OpKind<std::string> {
+  static constexpr ArgKind kind = ArgKind::String;
+  static const std::string& of(const OpArg& a) { return a.s; }
+};
+template <>
+struct OpKind<const std::string&> : OpKind<std::string> {};
+template <>
+struct OpKind<float> {
+  static constexpr ArgKind kind = ArgKind::Float;
+  static float of(const OpArg& a) { return a.f; }
+};
+template <>
+struct OpKind<bool> {
+  static constexpr ArgKind kind = ArgKind::Bool;
+  static bool of(const OpArg& a) { return a.b; }
+};
+template <>
+struct OpKind<int32_t> {
+  static constexpr ArgKind kind = ArgKind::Int;
+  static int32_t of(const OpArg& a) { return a.i; }
+};
+template <>
+struct OpKind<GameObject*> {
+  static constexpr ArgKind kind = ArgKind::Object;
+  static GameObject* of(const OpArg& a) { return a.object; }
+};
+
+template <class T, class P, class A>
+void invokeOp(const OpInfo& o, Behaviour& b, const OpArg& a) {
+  P fn;
+  std::memcpy(&fn, o.fn, sizeof fn);
+  if constexpr (std::is_void_v<A>)
+    (static_cast<T&>(b).*fn)();
+  else
+    (static_cast<T&>(b).*fn)(OpKind<A>::of(a));
+}
+
 template <class T>
 class Reflect {
  public:
@@ -429,14 +486,14 @@ class Reflect {
   template <class F, class C>
     requires std::is_base_of_v<C, T>
   Reflect& field(const Member<C, F>& m) {
-    t_.fields.fields.push_back(makeField<T>(m, true));
+    addMember<T>(t_.fields, m, true);
     return *this;
   }
   // Internal state: readable by scenario checks, refused in scene files.
   template <class F, class C>
     requires std::is_base_of_v<C, T>
   Reflect& state(const Member<C, F>& m) {
-    t_.fields.fields.push_back(makeField<T>(m, false));
+    addMember<T>(t_.fields, m, false);
     return *this;
   }
   // A value the class computes, readable by scenario checks like state:
@@ -447,18 +504,16 @@ class Reflect {
     static const ComputedShape shape{
         codecOf<V>(), [](const void* obj) -> void* { return new V((static_cast<const T*>(obj)->*Getter)()); },
         [](void* v) { delete static_cast<V*>(v); }};
-    FieldInfo f;
-    f.name = name;
-    f.settable = false;
-    f.codec = computedCodec(shape);
-    f.at = [](const FieldInfo&, void* obj) { return obj; };
-    t_.fields.fields.push_back(std::move(f));
+    addComputed(t_, name, computedCodec(shape));
     return *this;
   }
+  // A public operation, callable by name from events, buttons and playtests. It
+  // takes nothing, a text, a number, a bool, an integer or a scene object (the
+  // use action's PickUpItem).
   template <class Fn, class C>
     requires std::is_base_of_v<C, T>
   Reflect& op(const Member<C, Fn>& m) {
-    return op(m.name, static_cast<Fn T::*>(m.ptr));
+    return opNamed(m.name, static_cast<Fn T::*>(m.ptr));
   }
   template <class... M>
   Reflect& fields(const M&... ms) {
@@ -477,45 +532,8 @@ class Reflect {
   }
   // A class-wide counter, readable by playtests as "Type.name".
   template <class V>
-  Reflect& shared(std::string name, RunStatic<V>& counter) {
-    t_.statics.push_back({std::move(name), &counter, codecOf<V>(),
-                          [](void* c) -> const void* { return &static_cast<RunStatic<V>*>(c)->value(); }});
-    return *this;
-  }
-  Reflect& op(std::string name, void (T::*fn)()) {
-    t_.ops.push_back({std::move(name), ArgKind::None,
-                      [fn](Behaviour& b, const OpArg&) { (static_cast<T&>(b).*fn)(); }});
-    return *this;
-  }
-  Reflect& op(std::string name, void (T::*fn)(std::string)) {
-    t_.ops.push_back({std::move(name), ArgKind::String,
-                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.s); }});
-    return *this;
-  }
-  Reflect& op(std::string name, void (T::*fn)(const std::string&)) {
-    t_.ops.push_back({std::move(name), ArgKind::String,
-                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.s); }});
-    return *this;
-  }
-  Reflect& op(std::string name, void (T::*fn)(float)) {
-    t_.ops.push_back({std::move(name), ArgKind::Float,
-                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.f); }});
-    return *this;
-  }
-  Reflect& op(std::string name, void (T::*fn)(bool)) {
-    t_.ops.push_back({std::move(name), ArgKind::Bool,
-                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.b); }});
-    return *this;
-  }
-  Reflect& op(std::string name, void (T::*fn)(int32_t)) {
-    t_.ops.push_back({std::move(name), ArgKind::Int,
-                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.i); }});
-    return *this;
-  }
-  // An operation that receives a scene object (the use action's PickUpItem).
-  Reflect& op(std::string name, void (T::*fn)(GameObject*)) {
-    t_.ops.push_back({std::move(name), ArgKind::Object,
-                      [fn](Behaviour& b, const OpArg& a) { (static_cast<T&>(b).*fn)(a.object); }});
+  Reflect& shared(const char* name, RunStatic<V>& counter) {
+    addStatic(t_, name, &counter, codecOf<V>(), [](void* c) -> const void* { return &static_cast<RunStatic<V>*>(c)->value(); });
     return *this;
   }
   // A text field that names a scene: `dread check` looks it up in the build manifest.
@@ -548,22 +566,31 @@ class Reflect {
   TypeInfo& info() { return t_; }
 
  private:
+  template <class A, class P>
+  Reflect& opOf(const char* name, P fn) {
+    static_assert(sizeof fn <= sizeof OpInfo::fn);
+    addOp(t_, name, OpKind<A>::kind, &invokeOp<T, P, A>, &fn, sizeof fn);
+    return *this;
+  }
+  Reflect& opNamed(const char* name, void (T::*fn)()) { return opOf<void>(name, fn); }
+  Reflect& opNamed(const char* name, void (T::*fn)(std::string)) { return opOf<std::string>(name, fn); }
+  Reflect& opNamed(const char* name, void (T::*fn)(const std::string&)) { return opOf<const std::string&>(name, fn); }
+  Reflect& opNamed(const char* name, void (T::*fn)(float)) { return opOf<float>(name, fn); }
+  Reflect& opNamed(const char* name, void (T::*fn)(bool)) { return opOf<bool>(name, fn); }
+  Reflect& opNamed(const char* name, void (T::*fn)(int32_t)) { return opOf<int32_t>(name, fn); }
+  Reflect& opNamed(const char* name, void (T::*fn)(GameObject*)) { return opOf<GameObject*>(name, fn); }
+
   TypeInfo& t_;
 };
 
 template <class T>
-TypeInfo& registerType(std::string name, void (*describe)(Reflect<T>&), const char* source = "") {
+TypeInfo& registerType(const char* name, void (*describe)(Reflect<T>&), const char* source = "") {
   static_assert(std::is_base_of_v<Behaviour, T>);
-  TypeInfo t;
-  t.name = std::move(name);
-  t.source = source;
-  t.hooks = hookMask<T>();
-  t.cpp = typeid(T);
-  t.create = [] { return std::unique_ptr<Behaviour>(new T()); };
-  t.self = [](Behaviour& b) -> void* { return static_cast<T*>(&b); };
+  std::unique_ptr<Behaviour> (*clone)(const Behaviour&) = nullptr;
   if constexpr (std::is_copy_constructible_v<T>)
-    t.clone = [](const Behaviour& b) { return std::unique_ptr<Behaviour>(new T(static_cast<const T&>(b))); };
-  TypeInfo& added = Registry::get().add(std::move(t));
+    clone = [](const Behaviour& b) { return std::unique_ptr<Behaviour>(new T(static_cast<const T&>(b))); };
+  TypeInfo& added = addType({name, source, hookMask<T>(), &typeid(T), [] { return std::unique_ptr<Behaviour>(new T()); },
+                             clone, [](Behaviour& b) -> void* { return static_cast<T*>(&b); }});
   Reflect<T> r(added);
   describe(r);
   return added;
@@ -577,12 +604,12 @@ class RecordReflect {
   explicit RecordReflect(FieldSet& s) : s_(s) {}
   template <class F>
   RecordReflect& field(const Member<T, F>& m) {
-    s_.fields.push_back(makeField<T>(m, true));
+    addMember<T>(s_, m, true);
     return *this;
   }
   template <class F>
   RecordReflect& state(const Member<T, F>& m) {
-    s_.fields.push_back(makeField<T>(m, false));
+    addMember<T>(s_, m, false);
     return *this;
   }
   template <class... M>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "host/core/field_edit.hpp"
 #include "host/core/registry.hpp"
 #include "host/platform/ui.hpp"
 #include "tests/support/world.hpp"

@@ -366,7 +366,7 @@ TEST(MissingReferences, AnEventSkipsAGoneListenerAndCallsTheRest) {
   GameObject& b = s->createObject("B");
   Probe& q = b.add<Probe>();
   Event e;
-  const OpInfo op{"Bump", ArgKind::None, [](Behaviour& x, const OpArg&) { static_cast<Probe&>(x).value += 1; }};
+  const OpInfo op{"Bump", ArgKind::None, [](const OpInfo&, Behaviour& x, const OpArg&) { static_cast<Probe&>(x).value += 1; }};
   Listener l1, l2;
   l1.target = &p;
   l1.op = &op;
