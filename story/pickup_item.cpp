@@ -1,4 +1,4 @@
-#include "story/pickup_steps.hpp"
+#include "story/pickup_item.hpp"
 
 #include <vector>
 
@@ -12,27 +12,28 @@
 #include "host/platform/physics.hpp"
 #include "host/services.hpp"
 
-namespace dread::game::pickup {
+namespace dread::game {
 
-void prepare(Behaviour& item, Ref<GameObject>& placement, Ref<PlayerController>& player) {
-  placement = &item.gameObject();
+void PickupItem::start() {
+  itemTransform = &gameObject();
   player = &playerControllerFromMainCamera();
   Ref<Collider> volume("collision volume (on the item)");
-  volume = item.gameObject().get<Collider>();
+  volume = gameObject().get<Collider>();
   Ref<CharacterController> body("bodyCapsule (the player's CharacterController)");
   body = player->bodyCapsule();
   Physics::IgnoreCollision(*volume, *body);
 }
 
-void finish(Behaviour& item, const Ref<GameObject>& placement, const AudioClip* pickupSound) {
-  PlayClipAt(requireClip(pickupSound, "pickupSound"), placement->position(), OneShotSound{.volume = 0.75f});
-  freePooledObjects(item.gameObject());
-  Objects::Destroy(item.gameObject());
+void PickupItem::PickUpItem(GameObject*) {
+  taken();
+  PlayClipAt(requireClip(pickupSound, "pickupSound"), itemTransform->position(), OneShotSound{.volume = 0.75f});
+  FreePooledObjects();
+  Objects::Destroy(gameObject());
 }
 
-void freePooledObjects(GameObject& item) {
+void PickupItem::FreePooledObjects() {
   std::vector<FadingImpactMark*> found;
-  item.getAllInChildren(found, true);
+  gameObject().getAllInChildren(found, true);
   if (!found.empty()) {
     std::vector<Ref<GameObject>> holders;
     for (FadingImpactMark* m : found) holders.emplace_back(&m->gameObject());
@@ -41,7 +42,7 @@ void freePooledObjects(GameObject& item) {
     for (auto& h : holders)
       if (h) pool->Return(*h);
   }
-  ArrowObject::ReleaseAllIn(item);
+  ArrowObject::ReleaseAllIn(gameObject());
 }
 
-}  // namespace dread::game::pickup
+}  // namespace dread::game
