@@ -7,17 +7,21 @@
 //   DREAD_REGISTER(FuseMission) {
 //     r.fields(DREAD_NAMED(Self, textObj))          // set by scene files
 //      .state(DREAD_NAMED(Self, fuse))              // readable, not set by scenes
-//      .op(DREAD_NAMED(Self, GetThoseFuses));
+//      .op(DREAD_NAMED(Self, GetThoseFuses))
+//      .op(DREAD_NAMED(Self, setText, "SetText"));  // a scene name unlike the member's
 //   }
+//
+// Every name is written once, by DREAD_NAMED (member.hpp), which also carries a
+// field's notes for editors: DREAD_NAMED(Self, speed).help("...").required().
 //
 // This header is what a behaviour file reads: a field record is its name, the
 // member's place and a pointer to the codec of the member's type, and the codecs
 // themselves (parsers, JSON, schemas) are compiled once in host/core/codecs.cpp.
 // Tools that read or show values include host/core/codec.hpp.
-#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
