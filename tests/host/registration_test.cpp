@@ -12,12 +12,16 @@ using namespace dread;
 
 namespace {
 
+// A base before Behaviour: its fields are reached through the registered class.
 struct Part {
+  int32_t parts = 3;
+};
+struct Counting : Behaviour {
   int32_t bumps = 0;
   void Bump() { ++bumps; }
 };
 
-struct NotedProbe : Part, Behaviour {
+struct NotedProbe : Part, Counting {
   float speed = 2.5f;
   bool rotationFrozen = false;
   std::string mode = "Walk";
@@ -33,6 +37,7 @@ DREAD_REGISTER_AS(NotedProbe, "NotedProbe") {
   r.fields(DREAD_NAMED(Self, speed).help("metres per second").required(),
            DREAD_NAMED(Self, rotationFrozen, "freezeRotation"),
            DREAD_NAMED(Self, mode).oneOf(kModes).required("when the probe moves"))
+      .state(DREAD_NAMED(Self, parts))
       .ops(DREAD_NAMED(Self, setLabel, "SetLabel"), DREAD_NAMED(Self, Bump));
 }
 
@@ -46,6 +51,7 @@ TEST(Registration, AFieldGoesByTheScenesNameWhenItDiffersFromTheMembers) {
   p.rotationFrozen = true;
   EXPECT_EQ(fieldJson(*f, t->self(p)), nlohmann::json(true));
   EXPECT_EQ(std::string_view(f->label()), "true or false");
+  EXPECT_EQ(fieldJson(*t->fields.find("parts"), t->self(p)), nlohmann::json(3));
 }
 
 TEST(Registration, NotesWrittenOnTheNameReachTheFieldRecord) {
@@ -72,7 +78,7 @@ TEST(Registration, NotesWrittenOnTheNameReachTheFieldRecord) {
   EXPECT_STREQ(t->fields.find("mode")->notes.choices[1], "Run");
 }
 
-TEST(Registration, OperationsAreCalledByNameOnTheRegisteredClassAndItsBases) {
+TEST(Registration, OperationsAreCalledByTheScenesNameOnTheClassAndItsBase) {
   const TypeInfo* t = Registry::get().find("NotedProbe");
   ASSERT_NE(t, nullptr);
   NotedProbe p;
@@ -82,7 +88,6 @@ TEST(Registration, OperationsAreCalledByNameOnTheRegisteredClassAndItsBases) {
   EXPECT_EQ(t->op("setLabel"), nullptr);
   t->op("SetLabel", ArgKind::String)->call(p, text);
   EXPECT_EQ(p.label, "hello");
-  // Part comes before Behaviour among the bases: the call reaches it through the class.
   t->op("Bump", ArgKind::None)->call(p, OpArg{});
   t->op("Bump", ArgKind::None)->call(p, OpArg{});
   EXPECT_EQ(p.bumps, 2);
