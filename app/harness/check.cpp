@@ -217,7 +217,7 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
     const bool manifest = content.load(target, errors);
     const auto scenes = filesIn(target / "scenes", false);
     if (manifest) checkUnlisted(content, scenes, warnings);
-    if (manifest) checkClipUses(content, scenes, errors, warnings);
+    if (fs::exists(target / "build.yaml")) checkClipUses(content, scenes, errors, warnings);
     for (auto& s : scenes) {
       checkScene(s, content, manifest, errors, warnings);
       ++files;
