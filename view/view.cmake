@@ -61,7 +61,7 @@ if(NOT DREAD_SANITIZE)
 endif()
 
 # The view's benchmarks: a frame of a sample level on the software renderer, and the scene walk alone.
-add_executable(dread_view_bench ${CMAKE_SOURCE_DIR}/bench/view/view_bench.cpp)
+add_executable(dread_view_bench ${CMAKE_SOURCE_DIR}/bench/view/view_bench.cpp ${CMAKE_SOURCE_DIR}/bench/view/sound_bench.cpp)
 target_compile_options(dread_view_bench PRIVATE ${DREAD_WARNINGS})
 target_compile_definitions(dread_view_bench PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 target_link_libraries(dread_view_bench PRIVATE dread_view dread_harness dread_game benchmark::benchmark benchmark::benchmark_main)
