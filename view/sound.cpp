@@ -56,7 +56,7 @@ struct Mixer::Impl {
     return alGetError() == AL_NO_ERROR ? s : 0;
   }
   void release(ALuint s) {
-    alSourceStop(s);
+    alSourceRewind(s);  // back to AL_INITIAL: whoever takes it next starts it
     alSourcei(s, AL_BUFFER, 0);
     freeSources.push_back(s);
   }

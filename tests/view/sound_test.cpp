@@ -131,6 +131,10 @@ TEST(Sound, ALoopSoundsOnAndAOneShotEndsWithItsClip) {
   Sound once = listen(playtest("once", "  - {at: 0.1, activate: Once}\n", 1.2));
   EXPECT_GT(rms(once, 0, 0.15, 0.55), 0.05);
   EXPECT_LT(rms(once, 0, 0.7, 1.2), 1e-5) << "a one-shot after its length";
+  // A sound after one that ended plays on the OpenAL source the first one left.
+  Sound next = listen(playtest("next", "  - {at: 0.1, activate: Once}\n  - {at: 0.8, activate: Flat}\n", 1.3));
+  EXPECT_LT(rms(next, 0, 0.65, 0.8), 1e-5);
+  EXPECT_GT(rms(next, 0, 0.85, 1.25), 0.05) << "the second sound is heard";
 }
 
 TEST(Sound, TheSameRunGivesTheSameSamples) {
