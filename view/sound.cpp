@@ -4,7 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <map>
 
@@ -134,10 +138,40 @@ std::unique_ptr<Mixer> Mixer::openLoopback(int sampleRate, std::string& error) {
   return m;
 }
 
+namespace {
+// OpenAL's backends (ALSA above all) write their probing to stderr; without a device
+// that is a screenful. The caller says it in one line instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+}  // namespace
+
 std::unique_ptr<Mixer> Mixer::openDevice(std::string& error) {
   std::unique_ptr<Mixer> m(new Mixer);
   m->impl_ = std::make_unique<Impl>();
-  m->impl_->device = alcOpenDevice(nullptr);
+  {
+    QuietStderr quiet;
+    m->impl_->device = alcOpenDevice(nullptr);
+  }
   if (!m->impl_->device) {
     error = "no sound device: the game goes on silently";
     return nullptr;
