@@ -77,11 +77,21 @@ void readClips(Content& c, const YAML::Node& n, const std::string& file, Diagnos
     float seconds = 0.0f;
     const bool isLength = len && len.IsScalar() && YAML::convert<float>::decode(len, seconds);
     if (path && path.IsScalar() && !isLength) {
+      // Read as every content file is: inside the content folder, a regular file.
       const std::filesystem::path f = c.root() / path.Scalar();
-      clip->file = f.lexically_normal().string();
+      std::error_code ec;
+      std::string bytes, error;
       SoundInfo info;
-      std::string error;
-      if (readSoundFileInfo(f, info, error)) {
+      bool ok = false;
+      if (!std::filesystem::exists(f, ec)) {
+        error = "missing sound file " + path.Scalar();
+      } else if (!readContentFile(c.root(), f, bytes, error)) {
+        error = "cannot read " + path.Scalar() + ": " + error;
+      } else {
+        ok = readSoundInfo(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), info, error);
+      }
+      clip->file = std::filesystem::weakly_canonical(f, ec).string();
+      if (ok) {
         clip->channels = info.channels;
         clip->sampleRate = info.sampleRate;
         clip->frames = info.frames;

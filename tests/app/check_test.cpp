@@ -73,7 +73,10 @@ TEST(CheckContent, ClipFilesAreReadAndTheirUseChecked) {
       assets + "6:10: error: clip 'empty': the sound file is empty",
       assets + "7:8: error: clip 'cut': truncated: the last Ogg page is cut short",
       assets + "8:9: error: clip 'text': unreadable: neither Ogg Vorbis nor WAV",
-      assets + "9:9: error: clip 'gone': missing sound file " + dir + "/sounds/gone.ogg",
+      assets + "9:9: error: clip 'gone': missing sound file sounds/gone.ogg",
+      assets + "10:12: error: clip 'outside': cannot read ../check_assets/assets.yaml: it lies outside the content "
+               "folder (its real path is " +
+          std::filesystem::canonical(dir + "/../check_assets/assets.yaml").string() + ")",
       assets + "4:3: error: clip 'wide' is stereo but plays positionally (spatialBlend above 0, " + dir +
           "/scenes/one.yaml:7); a sound placed in the world is mono",
   };
@@ -81,7 +84,7 @@ TEST(CheckContent, ClipFilesAreReadAndTheirUseChecked) {
     EXPECT_NE(c.err.find(line + "\n"), std::string::npos) << line << "\nnot in:\n" << c.err;
   // The mono clip played positionally and the stereo one played flat are right.
   EXPECT_EQ(c.err.find("'good'"), std::string::npos) << c.err;
-  EXPECT_NE(c.err.find("5 errors in "), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("6 errors in "), std::string::npos) << c.err;
 }
 
 struct IndentCase {
