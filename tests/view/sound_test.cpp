@@ -12,7 +12,12 @@
 #include <unistd.h>
 
 #include "app/harness/scenario.hpp"
+#include "host/core/scene.hpp"
+#include "host/files/content.hpp"
 #include "host/files/sound_file.hpp"
+#include "host/platform/audio.hpp"
+#include "host/platform/store.hpp"
+#include "host/runtime.hpp"
 #include "view/listen.hpp"
 #include "view/sound.hpp"
 
@@ -162,6 +167,104 @@ TEST(Sound, AScaresSoundStartsAtItsTimelineFrame) {
   ASSERT_LT(first, s.frames()) << "the scare is never heard";
   const double heard = s.startsAt + static_cast<double>(first) / s.sampleRate;
   EXPECT_NEAR(heard, at, 1.0 / 60.0) << "heard at " << heard << " s, the timeline says " << at << " s (frame " << m[2] << ")";
+}
+
+// The sound scene run frame by frame in the test, so that it can call what
+// behaviours call: Play, PlayOneShot, Stop, PlayClipAtPoint, with fields set between.
+struct Live {
+  Content content;
+  Store store{":memory:"};
+  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<Mixer> mixer;
+  Sound out;
+  const AudioClip* tone = nullptr;
+  Live() {
+    Diagnostics d;
+    content.load(kSource / "tests/content", d);
+    rt = std::make_unique<Runtime>(content, store);
+    rt->loadSceneNow(content.indexOf("sound_cases").value_or(-1), d);
+    EXPECT_TRUE(d.empty()) << d.front().format();
+    rt->frame();
+    std::string error;
+    mixer = Mixer::openLoopback(48000, error);
+    EXPECT_TRUE(mixer) << error;
+    tone = content.assets().find<AudioClip>("tone");
+  }
+  AudioSource& source(const char* path) {
+    GameObject* o = rt->scene()->find(path);
+    return *o->get<AudioSource>();
+  }
+  // Frames of 1/60 s: the mix of each after it, 800 samples.
+  void run(double seconds) {
+    for (int f = 0; f < static_cast<int>(std::lround(seconds * 60)); ++f) {
+      mixer->update(*rt);
+      const size_t have = out.frames();
+      out.samples.resize((have + 800) * 2);
+      mixer->render(out.samples.data() + have * 2, 800);
+      rt->frame();
+    }
+  }
+  double now() const { return static_cast<double>(out.frames()) / 48000.0; }
+  double level(int channel, double from, double to) const { return rms(out, channel, from, to); }
+  // Upward zero crossings per second of the left channel over a span: the pitch of a tone.
+  double frequency(double from, double to) const {
+    int ups = 0;
+    for (auto i = static_cast<size_t>(from * 48000); i + 1 < static_cast<size_t>(to * 48000); ++i)
+      ups += out.samples[2 * i] <= 0.0f && out.samples[2 * i + 2] > 0.0f;
+    return ups / (to - from);
+  }
+};
+
+TEST(Sound, PlayStopOneShotsPitchAndVolumeOnALiveSource) {
+  Live live;
+  ASSERT_TRUE(live.mixer && live.tone);
+  AudioSource& flat = live.source("Flat");
+  flat.loop = false;
+  flat.playOnAwake = false;
+  live.rt->scene()->find("Flat")->SetActive(true);
+  live.run(0.1);
+  EXPECT_LT(live.level(0, 0.0, 0.1), 1e-5) << "nothing plays before Play";
+
+  const double t0 = live.now();
+  flat.Play();
+  live.run(0.3);
+  const double full = live.level(0, t0 + 0.02, t0 + 0.3);
+  EXPECT_GT(full, 0.05);
+  EXPECT_NEAR(live.frequency(t0 + 0.02, t0 + 0.3), 440.0, 15.0);
+
+  const double t1 = live.now();
+  flat.Stop();
+  live.run(0.2);
+  EXPECT_LT(live.level(0, t1 + 0.02, t1 + 0.2), 1e-5) << "Stop silences";
+
+  // Volume 0.5: half the amplitude; pitch 2: an octave up, and over in half the clip's length.
+  flat.volume = 0.5f;
+  flat.pitch = 2.0f;
+  const double t2 = live.now();
+  flat.Play();
+  live.run(0.5);
+  EXPECT_NEAR(live.level(0, t2 + 0.02, t2 + 0.2) / full, 0.5, 0.03);
+  EXPECT_NEAR(live.frequency(t2 + 0.02, t2 + 0.2), 880.0, 25.0);
+  EXPECT_LT(live.level(0, t2 + 0.3, t2 + 0.5), 1e-5);
+
+  // A one-shot at its scale, beside nothing else.
+  flat.volume = 1.0f;
+  flat.pitch = 1.0f;
+  const double t3 = live.now();
+  flat.PlayOneShot(live.tone, 0.25f);
+  live.run(0.7);
+  EXPECT_NEAR(live.level(0, t3 + 0.02, t3 + 0.4) / full, 0.25, 0.03);
+  EXPECT_LT(live.level(0, t3 + 0.55, t3 + 0.7), 1e-5);
+
+  // A one-shot at a point, 5 m to the listener's left: the left channel, then gone with its object.
+  const double t4 = live.now();
+  PlayClipAtPoint(live.tone, glm::vec3(-5, 0, 0));
+  live.run(0.7);
+  const double l = live.level(0, t4 + 0.02, t4 + 0.4), r = live.level(1, t4 + 0.02, t4 + 0.4);
+  EXPECT_GT(l, 0.02);
+  EXPECT_GT(l, 10 * r);
+  EXPECT_LT(live.level(0, t4 + 0.55, t4 + 0.7), 1e-5);
+  EXPECT_EQ(live.rt->scene()->find("One shot audio"), nullptr);
 }
 
 TEST(Sound, FileHeadersSayWhatIsWrong) {
