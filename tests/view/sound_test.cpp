@@ -16,6 +16,7 @@
 #include "host/files/content.hpp"
 #include "host/files/sound_file.hpp"
 #include "host/platform/audio.hpp"
+#include "host/platform/camera.hpp"
 #include "host/platform/store.hpp"
 #include "host/runtime.hpp"
 #include "view/listen.hpp"
@@ -265,6 +266,31 @@ TEST(Sound, PlayStopOneShotsPitchAndVolumeOnALiveSource) {
   EXPECT_GT(l, 10 * r);
   EXPECT_LT(live.level(0, t4 + 0.55, t4 + 0.7), 1e-5);
   EXPECT_EQ(live.rt->scene()->find("One shot audio"), nullptr);
+}
+
+// The listener is the camera that renders: turned about, the left source is on its right;
+// a camera switched on over it (a scare's) hears from where it stands.
+TEST(Sound, TheListenerIsTheCameraThatRenders) {
+  Live live;
+  ASSERT_TRUE(live.mixer);
+  live.rt->scene()->find("Left")->SetActive(true);
+  live.run(0.3);
+  EXPECT_GT(live.level(0, 0.1, 0.3), 10 * live.level(1, 0.1, 0.3));
+  GameObject& ear = *live.rt->scene()->find("Ear");
+  ear.setRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+  const double t = live.now();
+  live.run(0.3);
+  EXPECT_GT(live.level(1, t + 0.05, t + 0.3), 10 * live.level(0, t + 0.05, t + 0.3)) << "turned about";
+
+  // Another camera, deeper, 1 m from the source: it renders, and hears it at full gain (5 m gave 1/5).
+  ear.setRotation(glm::quat(1, 0, 0, 0));
+  GameObject& scare = live.rt->scene()->createObject("ScareCam");
+  scare.setPosition(glm::vec3(-5, 0, -1));
+  scare.add<Camera>().depth = 5;
+  const double t2 = live.now();
+  live.run(0.3);
+  const double before = live.level(0, 0.1, 0.3), after = live.level(0, t2 + 0.05, t2 + 0.3);
+  EXPECT_GT(after, 2 * before) << "before " << before << ", after " << after;
 }
 
 TEST(Sound, FileHeadersSayWhatIsWrong) {
