@@ -95,7 +95,9 @@ bool listenScenario(const ListenRequest& request, Sound& out, std::string& error
     return false;
   }
   if (!started) {
-    error = "the run ended before " + std::to_string(request.from) + " s";
+    std::ostringstream m;
+    m << request.scenario.string() << ": error: the run ended before --from " << request.from << " s";
+    error = m.str();
     return false;
   }
   if (!ended) renderTo(lastT + std::max(frameTime, 0.0));  // the sound of the last frame
