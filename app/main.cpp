@@ -8,10 +8,10 @@
 #include <CLI/CLI.hpp>
 
 #include "host/files/content.hpp"
-#include "app/harness/check.hpp"
-#include "app/harness/runner.hpp"
-#include "app/harness/scenario.hpp"
-#include "app/harness/snapshots.hpp"
+#include "playtest/check.hpp"
+#include "playtest/runner.hpp"
+#include "playtest/scenario.hpp"
+#include "playtest/snapshots.hpp"
 #include "app/reference/reference.hpp"
 #include "host/platform/store.hpp"
 #include "host/files/scenefile.hpp"

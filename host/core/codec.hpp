@@ -57,7 +57,6 @@ class Remap {
 };
 
 std::string describeNode(const yaml::Node& n);  // "'abc'", "a list", "a map"
-std::string describeNode(const YAML::Node& n);
 std::string componentLabel(std::type_index t);  // registered name of a component type
 
 // Enumerations name their values: specialise EnumNames<E> with

@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/harness/scenario.hpp"
-#include "app/harness/steps.hpp"
+#include "playtest/scenario.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/registry.hpp"
+#include "host/core/timeline.hpp"
 #include "host/runtime.hpp"
 
 namespace fs = std::filesystem;
@@ -61,15 +62,17 @@ RunStatic<int32_t> HarnessCounter::hits{0};
 DREAD_REGISTER(HarnessCounter) { r.shared("hits", HarnessCounter::hits).op("Hit", &HarnessCounter::Hit); }
 
 [[maybe_unused]] const bool kProbe = [] {
-  registerScenarioAction("probe", {[](const YAML::Node& s, const StepError& e) { values::floatValue(s["probe"], "probe", e); },
-                                   [](const YAML::Node&, StepContext&) { ++probeRuns; },
+  registerScenarioAction("probe", {[](const yaml::Node& s, const StepError& e) -> StepRun {
+                                     values::floatValue(s["probe"], "probe", e);
+                                     return [](StepContext&) { ++probeRuns; };
+                                   },
                                    std::vector<std::string>{"note"}});
-  registerExpectation("frameIs", {[](const YAML::Node& v, const StepError& e) { values::number(v, "frameIs", e, 0); },
-                                  [](const YAML::Node& v, ExpectContext& ctx) {
-                                    const auto want = static_cast<int64_t>(v.as<double>());
-                                    ctx.verdict(ctx.runtime().time.frame == want, "frameIs " + v.Scalar(),
-                                                "it is " + std::to_string(ctx.runtime().time.frame));
-                                  }});
+  registerExpectation("frameIs", judged([](const yaml::Node& v, const StepError& e) { return values::number(v, "frameIs", e, 0); },
+                                        [](double v, ExpectContext& ctx) {
+                                          const auto want = static_cast<int64_t>(v);
+                                          ctx.verdict(ctx.runtime().time.frame == want, "frameIs " + formatNumber(v),
+                                                      "it is " + std::to_string(ctx.runtime().time.frame));
+                                        }));
   return true;
 }();
 
