@@ -242,24 +242,24 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
     const bool hasManifest = fs::exists(root / "build.yaml");
     std::string bytes, why;
     yaml::Document tree;
-    YamlCount count;
     Diagnostics parsed;
-    if (!readContentFile(hasManifest ? root : fs::path(), target, bytes, why)) {
+    bool read = false;
+    if (!readContentFile(hasManifest ? root : fs::path(), target, bytes, why))
       errors.push_back({target.string(), 0, 0, "cannot read the file: " + why});
-    } else if (parseYamlText(bytes, target.string(), tree, parsed, kSceneLimits, &count) &&
-               looksLikeScenario(tree.root())) {
+    else
+      read = parseYamlText(bytes, target.string(), tree, parsed, kUnknownFileLimits);
+    if (read && looksLikeScenario(tree.root())) {
       errors.insert(errors.end(), parsed.begin(), parsed.end());
       Scenario sc;
-      if (count.pastSmallFileLimit) errors.push_back(count.refusal);
-      else if (sc.read(target, tree.root(), errors, warnings) && parsed.empty()) checkPlaytest(sc, errors, warnings);
-    } else {
+      if (sc.read(target, tree.root(), errors, warnings) && parsed.empty()) checkPlaytest(sc, errors, warnings);
+    } else if (why.empty()) {
       // The manifest and assets the scene is read against: their errors are theirs,
       // reported in their own files before the scene's.
       Content content;
       const bool manifest = hasManifest && content.load(root, errors);
       const size_t before = errors.size();
       errors.insert(errors.end(), parsed.begin(), parsed.end());
-      if (tree.root()) checkSceneTree(target, tree.root(), content, manifest, errors, warnings, before);
+      if (read) checkSceneTree(target, tree.root(), content, manifest, errors, warnings, before);
     }
     ++files;
   } else {

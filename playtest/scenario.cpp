@@ -49,35 +49,6 @@ std::string joined(const std::vector<std::string>& names) {
 
 // ---- the file before it is read as YAML -------------------------------------------
 
-// The place of the first byte that is not UTF-8, or nothing.
-std::optional<yaml::Mark> invalidUtf8(const std::string& text) {
-  yaml::Mark m{0, 0, 0};
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool ok = len > 0 && i + len <= n;
-    for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
-    if (ok && len > 1) {
-      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
-      uint32_t cp = c & (0xFF >> (len + 1));
-      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-      const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (!ok) return m;
-    if (c == '\n') {
-      ++m.line;
-      m.column = 0;
-    } else {
-      ++m.column;
-    }
-    i += len;
-  }
-  return std::nullopt;
-}
-
 std::filesystem::path findContentRoot(std::filesystem::path dir) {
   for (auto d = dir; !d.empty(); d = d.parent_path()) {
     if (std::filesystem::exists(d / "build.yaml")) return d;
@@ -347,10 +318,6 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
     std::ostringstream ss;
     ss << in.rdbuf();
     text = ss.str();
-  }
-  if (auto bad = invalidUtf8(text)) {
-    errors.push_back(diagAt(file, *bad, "the file is not UTF-8 text (an invalid byte here)"));
-    return false;
   }
   // The limits of every content file, and no more values than a file of this kind needs.
   yaml::Document tree;

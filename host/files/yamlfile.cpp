@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -190,6 +191,45 @@ yaml::Mark markOf(const yaml_mark_t& m) {
   return {static_cast<int>(m.index), static_cast<int>(m.line), static_cast<int>(m.column)};
 }
 
+// The place of the first byte that is not UTF-8, or nothing.
+std::optional<yaml::Mark> invalidUtf8(std::string_view text) {
+  yaml::Mark m{0, 0, 0};
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
+    if (ok && len > 1) {
+      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+      uint32_t cp = c & (0xFF >> (len + 1));
+      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+      const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+      ok = cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    }
+    if (!ok) return m;
+    if (c == '\n') {
+      ++m.line;
+      m.column = 0;
+    } else {
+      ++m.column;
+    }
+    i += len;
+  }
+  return std::nullopt;
+}
+
+// The place of a byte offset, as libyaml counts it: lines from 0, columns in characters.
+yaml::Mark markAt(std::string_view text, size_t offset) {
+  yaml::Mark m{static_cast<int>(offset), 0, 0};
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') ++m.line, m.column = 0;
+    else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++m.column;
+  }
+  return m;
+}
+
 bool nullText(std::string_view s) { return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL"; }
 
 // Two keys are the same key when they mean the same value however written: every
@@ -231,10 +271,14 @@ std::string repeatedKey(const yaml::Node& key, const yaml::Node& earlier) {
 // nothing walks the finished tree again.
 class EventReader {
  public:
-  EventReader(yaml::Document& doc, const std::string& file, YamlLimits limits, Diagnostics& diags, YamlCount* count)
-      : doc_(doc), file_(file), limits_(limits), diags_(diags), count_(count) {}
+  EventReader(yaml::Document& doc, const std::string& file, YamlLimits limits, Diagnostics& diags)
+      : doc_(doc), file_(file), limits_(limits), diags_(diags) {}
 
   bool run(std::string_view text) {
+    if (auto bad = invalidUtf8(text)) {
+      fail(*bad, "the file is not UTF-8 text (an invalid byte here)");
+      return false;
+    }
     yaml_parser_t parser;
     if (!yaml_parser_initialize(&parser)) {
       fail({}, "the YAML reader could not start");
@@ -250,7 +294,9 @@ class EventReader {
       if (!yaml_parser_parse(&parser, &e)) {
         std::string msg = parser.problem ? parser.problem : "the text is not valid YAML";
         if (parser.context) msg += std::string(" (") + parser.context + ")";
-        const yaml::Mark at = markOf(parser.problem ? parser.problem_mark : parser.context_mark);
+        // The reader (characters the file may not hold) gives an offset, the others a place.
+        const yaml::Mark at = parser.error == YAML_READER_ERROR ? markAt(text, parser.problem_offset)
+                              : markOf(parser.problem ? parser.problem_mark : parser.context_mark);
         std::string hint = indentationHint(text, at.line + 1, at.column + 1, msg);
         fail(at, hint.empty() ? std::move(msg) : std::move(hint));
         ok = false;
@@ -312,16 +358,11 @@ class EventReader {
     return withinTotal(at);
   }
   bool withinTotal(const yaml::Mark& at) {
-    if (written_ + aliased_ <= kMaxYamlValues) return true;
-    Diagnostic d = diagAt(file_, at, "the file holds more than " + std::to_string(kMaxYamlValues) +
-                                         " values (aliases count each time they are used); a file of this kind never "
-                                         "needs that many");
-    if (limits_.capWritten) {
-      diags_.push_back(std::move(d));
-      return false;
-    }
-    if (count_ && !count_->pastSmallFileLimit) *count_ = {true, std::move(d)};
-    return true;
+    if (written_ + aliased_ <= kMaxYamlValues || !limits_.capWritten) return true;
+    if (limits_.unlessScene && (firstKey_ == "objects" || firstKey_ == "templates")) return true;
+    fail(at, "the file holds more than " + std::to_string(kMaxYamlValues) +
+                 " values (aliases count each time they are used); a file of this kind never needs that many");
+    return false;
   }
 
   bool event(const yaml_event_t& e, bool& done) {
@@ -338,9 +379,10 @@ class EventReader {
         done = true;
         return true;
       case YAML_SCALAR_EVENT: {
-        if (!written(at)) return false;
         const auto& s = e.data.scalar;
         const std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
+        if (open_.size() == 1 && open_[0].type == yaml::Type::Map && kids_.empty()) firstKey_ = text;
+        if (!written(at)) return false;
         const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE && !s.tag;
         yaml::Node n = plain && nullText(text) ? doc_.null(at) : doc_.scalar(std::string(text), at, plain);
         if (s.anchor) anchors_[reinterpret_cast<const char*>(s.anchor)] = {n, at, 1, false, ++definitions_};
@@ -419,7 +461,6 @@ class EventReader {
   const std::string& file_;
   YamlLimits limits_;
   Diagnostics& diags_;
-  YamlCount* count_;
   std::vector<Open> open_;
   std::vector<yaml::Node> kids_;  // items of every open list and map, innermost last
   std::unordered_map<std::string, Anchor> anchors_;
@@ -428,14 +469,15 @@ class EventReader {
   uint64_t written_ = 0;
   uint64_t definitions_ = 0;
   int documents_ = 0;
+  std::string firstKey_;  // of the root map
   bool rootSet_ = false;
 };
 
 }  // namespace
 
 bool parseYamlText(std::string_view text, const std::string& file, yaml::Document& doc, Diagnostics& diags,
-                   YamlLimits limits, YamlCount* count) {
-  return EventReader(doc, file, limits, diags, count).run(text);
+                   YamlLimits limits) {
+  return EventReader(doc, file, limits, diags).run(text);
 }
 
 bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,

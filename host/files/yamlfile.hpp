@@ -29,17 +29,13 @@ inline constexpr std::size_t kMaxYamlValues = 200000;
 // steps is refused as soon as it passes that, long before it is read whole.
 struct YamlLimits {
   bool capWritten = false;
+  // For a file read before its kind is known (`dread check FILE`): capped as a
+  // small file unless its map starts with a scene's key (objects, templates).
+  bool unlessScene = false;
 };
-inline constexpr YamlLimits kSceneLimits{false};
-inline constexpr YamlLimits kSmallFileLimits{true};
-
-// For a file read before its kind is known (`dread check FILE`): where it passed
-// what a small file may hold, so that a playtest read with a scene's limits is
-// refused at the same place, in the same words, as when it is run.
-struct YamlCount {
-  bool pastSmallFileLimit = false;
-  Diagnostic refusal;  // the error a small file gets there
-};
+inline constexpr YamlLimits kSceneLimits{false, false};
+inline constexpr YamlLimits kSmallFileLimits{true, false};
+inline constexpr YamlLimits kUnknownFileLimits{true, true};
 
 // Reads `path`, which must be a readable regular file whose real path lies
 // inside the real path of `root` (an empty root skips that test). A path
@@ -59,7 +55,7 @@ std::string indentationHint(std::string_view text, int line, int column, const s
 // map (null however spelt, lists and maps by their contents) is an error at the
 // second one, and the tree is still read (true).
 bool parseYamlText(std::string_view text, const std::string& file, yaml::Document& doc, Diagnostics& diags,
-                   YamlLimits limits = kSceneLimits, YamlCount* count = nullptr);
+                   YamlLimits limits = kSceneLimits);
 // Reads a content file (see readContentFile) and parses it. `what` names the
 // file in the message when it cannot be read ("the scene file").
 bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,
