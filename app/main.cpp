@@ -39,9 +39,11 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingPath)
       ->type_name("PATH...");
+  // One value per -k, taken as written: CLI11 would otherwise read "[ab]" as a list of one item, ab.
   run->add_option("-k", patterns,
                   "only playtests whose path holds PATTERN (*, ? and [..] are wildcards); given twice, either")
-      ->type_name("PATTERN");
+      ->type_name("PATTERN")
+      ->allow_extra_args(false);
   run->add_option("-j,--jobs", many.jobs, "playtests run at once, each in a process of its own (default: the cores)")
       ->check(CLI::Range(1, 256))
       ->type_name("N");
