@@ -1,8 +1,9 @@
 #pragma once
 // A desktop player's keyboard and mouse, turned into the playtests' own steps
 // ({axis: Horizontal, value: 1}, {hold: Use}, {click: [x, y]}, ...), written as
-// YAML flow maps, one batch per fixed frame. The window feeds it; so can a test, headless. Because the
-// game sees only these steps, a recorded session replays exactly.
+// YAML flow maps, one batch per fixed frame. The window feeds it; so can a test,
+// headless. Because the game sees only these steps, a recorded session replays
+// exactly.
 #include <map>
 #include <optional>
 #include <string>
