@@ -8,6 +8,7 @@
 
 #include "playtest/scenario.hpp"
 #include "playtest/scene_uses.hpp"
+#include "host/files/clip_check.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
@@ -210,11 +211,13 @@ void checkSceneTree(const fs::path& file, const yaml::Node& root, const Content&
 }
 
 // A scene file, and when it loads, what it names and looks for: the file is read
-// once, and its tree goes to every check.
-void checkScene(const fs::path& file, const Content& content, bool manifest, Diagnostics& errors, Diagnostics& warnings) {
+// once, and its tree goes to every check (the folder's clip check among them).
+void checkScene(const fs::path& file, const Content& content, bool manifest, Diagnostics& errors, Diagnostics& warnings,
+                ClipUses* clips = nullptr) {
   const size_t before = errors.size();
   yaml::Document tree;
   if (!loadYamlFile(content.root(), file, "the scene file", tree, errors)) return;
+  if (clips) clips->add(tree.root(), file.string());
   checkSceneTree(file, tree.root(), content, manifest, errors, warnings, before);
 }
 
@@ -228,9 +231,18 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
     const bool manifest = content.load(target, errors);
     const auto scenes = filesIn(target / "scenes", false);
     if (manifest) checkUnlisted(content, scenes, warnings);
+    // The clips' diagnostics come before the scenes', though the scenes' trees tell them.
+    const size_t errorsBefore = errors.size(), warningsBefore = warnings.size();
+    ClipUses clips;
     for (auto& s : scenes) {
-      checkScene(s, content, manifest, errors, warnings);
+      checkScene(s, content, manifest, errors, warnings, &clips);
       ++files;
+    }
+    if (fs::exists(target / "build.yaml")) {
+      Diagnostics clipErrors, clipWarnings;
+      checkClipUses(content, clips, clipErrors, clipWarnings);
+      errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), clipErrors.begin(), clipErrors.end());
+      warnings.insert(warnings.begin() + static_cast<std::ptrdiff_t>(warningsBefore), clipWarnings.begin(), clipWarnings.end());
     }
     for (auto& s : filesIn(target / "scenarios", true)) {
       checkPlaytest(s, errors, warnings);
