@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
 #include "host/runtime.hpp"
 #include "view/sound.hpp"
 

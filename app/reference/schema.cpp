@@ -4,7 +4,7 @@
 #include <ostream>
 #include <set>
 
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <yaml-cpp/yaml.h>
 
 #include "host/core/assets.hpp"
 #include "host/core/nearest.hpp"
@@ -77,7 +76,6 @@ nlohmann::json staticJson(const StaticInfo& s);
 nlohmann::json codecSchema(const FieldCodec& c);
 
 std::string describeNode(const yaml::Node& n);  // "'abc'", "a list", "a map"
-std::string describeNode(const YAML::Node& n);
 std::string componentLabel(std::type_index t);  // registered name of a component type
 
 nlohmann::json numbersSchema(int minItems, int maxItems);

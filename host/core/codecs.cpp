@@ -32,12 +32,6 @@ std::string describeNode(const yaml::Node& n) {
   if (n.IsMap()) return "a map";
   return "'" + n.Scalar() + "'";
 }
-std::string describeNode(const YAML::Node& n) {
-  if (!n.IsDefined() || n.IsNull()) return "nothing";
-  if (n.IsSequence()) return "a list";
-  if (n.IsMap()) return "a map";
-  return "'" + n.Scalar() + "'";
-}
 
 std::string componentLabel(std::type_index t) {
   if (const TypeInfo* ti = Registry::get().find(t)) return ti->name;

@@ -19,10 +19,6 @@ std::string Diagnostic::format() const {
   return s.append(": error: ").append(message);
 }
 
-Diagnostic diagAt(const std::string& file, const YAML::Mark& mark, std::string message) {
-  return {file, mark.line + 1, mark.column + 1, std::move(message)};
-}
-
 Diagnostic diagAt(const std::string& file, const yaml::Mark& mark, std::string message) {
   return {file, mark.line + 1, mark.column + 1, std::move(message)};
 }
@@ -61,7 +57,7 @@ std::map<std::string, int>& sectionOrder() {
   return s;
 }
 
-void readClips(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+void readClips(Content& c, const yaml::Node& n, const std::string& file, Diagnostics& diags) {
   if (!n.IsMap()) {
     diags.push_back(diagAt(file, n.Mark(), "clips expects a map of clip names to their sound files (sounds/NAME.ogg)"));
     return;
@@ -72,11 +68,11 @@ void readClips(Content& c, const YAML::Node& n, const std::string& file, Diagnos
     clip->declaredIn = file;
     clip->line = kv.first.Mark().line + 1;
     clip->column = kv.first.Mark().column + 1;
-    const YAML::Node value = kv.second;
-    YAML::Node path = value.IsMap() ? value["file"] : value;
-    YAML::Node len = value.IsMap() ? value["length"] : value;
+    const yaml::Node value = kv.second;
+    yaml::Node path = value.IsMap() ? value["file"] : value;
+    yaml::Node len = value.IsMap() ? value["length"] : value;
     float seconds = 0.0f;
-    const bool isLength = len && len.IsScalar() && YAML::convert<float>::decode(len, seconds);
+    const bool isLength = len && len.IsScalar() && len.read(seconds);
     if (path && path.IsScalar() && !isLength) {
       // Read as every content file is: inside the content folder, a regular file.
       const std::filesystem::path f = c.root() / path.Scalar();
@@ -134,13 +130,14 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
   scenes_.clear();
   const size_t before = diags.size();
   const std::string build = (root / "build.yaml").string();
-  YAML::Node doc;
-  if (!loadYamlFile(root, build, "the build manifest", doc, diags)) return false;
+  yaml::Document manifest;
+  if (!loadYamlFile(root, build, "the build manifest", manifest, diags, kSmallFileLimits)) return false;
+  const yaml::Node doc = manifest.root();
   if (!doc.IsMap()) {
     diags.push_back(diagAt(build, doc.Mark(), "the build manifest is a map with 'scenes:', a list of scene names in build order, got " + describeNode(doc)));
     return false;
   }
-  YAML::Node list = doc["scenes"];
+  yaml::Node list = doc["scenes"];
   if (!list || !list.IsSequence()) {
     diags.push_back(diagAt(build, list ? list.Mark() : doc.Mark(), "the build manifest needs 'scenes:', a list of scene names in build order"));
     return false;
@@ -163,11 +160,8 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
     std::string key = kv.first.Scalar();
     if (key == "scenes") continue;
     if (key == "queriesHitTriggers") {
-      try {
-        queriesHitTriggers = kv.second.as<bool>();
-      } catch (const YAML::Exception&) {
+      if (!kv.second.read(queriesHitTriggers))
         diags.push_back(diagAt(build, kv.second.Mark(), "queriesHitTriggers expects true or false"));
-      }
       continue;
     }
     if (key == "makerSite") {
@@ -186,12 +180,12 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
   const auto assetsPath = root / "assets.yaml";
   if (std::filesystem::exists(assetsPath)) {
     const std::string file = assetsPath.string();
-    YAML::Node a;
-    if (loadYamlFile(root, assetsPath, "the asset list", a, diags)) {
+    yaml::Document assets;
+    if (loadYamlFile(root, assetsPath, "the asset list", assets, diags, kSmallFileLimits)) {
+      const yaml::Node a = assets.root();
       if (a.IsMap()) {
-        // Nodes are handles whose assignment writes through, so the order is kept apart from them.
         std::vector<std::pair<int, size_t>> order;
-        std::vector<std::pair<YAML::Node, YAML::Node>> entries;
+        std::vector<std::pair<yaml::Node, yaml::Node>> entries;
         for (auto kv : a) {
           auto o = sectionOrder().find(kv.first.Scalar());
           order.emplace_back(o == sectionOrder().end() ? 0 : o->second, entries.size());
@@ -207,13 +201,7 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
             diags.push_back(diagAt(file, kv.first.Mark(), unknownName("asset section", kv.first.Scalar(), known, "sections")));
             continue;
           }
-          // A reader that meets a shape it did not expect must not end the load.
-          try {
-            it->second(*this, kv.second, file, diags);
-          } catch (const YAML::Exception& e) {
-            diags.push_back(diagAt(file, e.mark.is_null() ? kv.first.Mark() : e.mark,
-                                   "section '" + kv.first.Scalar() + "' is not of the expected shape (" + e.msg + ")"));
-          }
+          it->second(*this, kv.second, file, diags);
         }
       } else if (!a.IsNull()) {
         diags.push_back(diagAt(file, a.Mark(), "assets.yaml holds a map of asset sections"));

@@ -270,6 +270,13 @@ std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const st
   return diags.size() == before ? std::move(scene) : nullptr;
 }
 
+std::unique_ptr<Scene> loadSceneTree(const yaml::Node& root, const std::string& file, const std::string& name, int buildIndex,
+                                     const Content& content, Diagnostics& diags) {
+  const size_t before = diags.size();
+  auto scene = readScene(root, file, name, buildIndex, content, diags);
+  return diags.size() == before ? std::move(scene) : nullptr;
+}
+
 std::unique_ptr<Scene> loadSceneText(std::string_view text, const std::string& file, const std::string& name,
                                      int buildIndex, const Content& content, Diagnostics& diags) {
   const size_t before = diags.size();

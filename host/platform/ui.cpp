@@ -453,14 +453,14 @@ DREAD_REGISTER(ScrollRect) {
 DREAD_DESCRIBE(ScrollRect, "A scroll view: moves its content within a viewport, with optional scrollbars.")
 
 namespace {
-void readFonts(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+void readFonts(Content& c, const yaml::Node& n, const std::string& file, Diagnostics& diags) {
   auto add = [&c](const std::string& name, std::filesystem::path path = {}) {
     auto f = std::make_unique<Font>();
     f->name = name;
     f->file = std::move(path);
     c.assets().add(std::move(f));
   };
-  auto named = [&](const YAML::Node& f) {
+  auto named = [&](const yaml::Node& f) {
     if (f.IsScalar() && !f.Scalar().empty()) add(f.Scalar());
     else diags.push_back(diagAt(file, f.Mark(), "a font is named by a text"));
   };

@@ -18,7 +18,7 @@
 #include "host/core/registry.hpp"
 #include "host/platform/render.hpp"
 #include "host/runtime.hpp"
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
 #include "host/services.hpp"
 #include "tests/support/world.hpp"
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
 #include "host/core/scene.hpp"
 #include "host/files/content.hpp"
 #include "host/files/sound_file.hpp"

@@ -14,7 +14,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"  // before codec.hpp, which it completes
@@ -29,14 +29,12 @@ namespace {
 
 std::string shown(glm::vec3 v) { return "[" + formatFloat(v.x) + ", " + formatFloat(v.y) + ", " + formatFloat(v.z) + "]"; }
 
-using Check = std::function<void(const YAML::Node&, const StepError&)>;
-
 // A vector, or {is: VECTOR, within: TOLERANCE}.
 struct Near {
   glm::vec3 value{0.0f};
   float within = 0.0f;
 };
-Near nearOf(const YAML::Node& n, const char* what, float fallback, const StepError& e) {
+Near nearOf(const yaml::Node& n, const char* what, float fallback, const StepError& e) {
   Near r;
   r.within = fallback;
   if (n.IsMap()) {
@@ -53,37 +51,30 @@ Near nearOf(const YAML::Node& n, const char* what, float fallback, const StepErr
   return r;
 }
 
-Check nearMap(const char* what, float fallback) {
-  return [what, fallback](const YAML::Node& v, const StepError& e) {
-    if (!values::map(v, what, e)) return;
-    for (auto kv : v) nearOf(kv.second, what, fallback, e);
-  };
-}
-
-// Runs `f` for every PATH: VALUE of the map whose object is there.
-template <class F>
-void eachObject(const YAML::Node& v, ExpectContext& ctx, const char* kind, F f) {
-  for (auto kv : v) {
-    const std::string path = kv.first.Scalar();
+// Runs `f` for every PATH: VALUE whose object is there.
+template <class T, class F>
+void eachObject(const Entries<T>& v, ExpectContext& ctx, const char* kind, F f) {
+  for (auto& [path, want] : v) {
     GameObject* o = ctx.find(path);
     if (!o) ctx.verdict(false, std::string(kind) + " " + path, "no object at that path");
-    else f(*o, path, kv.second);
+    else f(*o, path, want);
   }
 }
 
 PathLister keysArePaths() {
-  return [](const YAML::Node& v, std::vector<PathUse>& out) {
+  return [](const yaml::Node& v, std::vector<PathUse>& out) {
     if (v.IsMap())
       for (auto kv : v)
-        if (kv.first.IsScalar()) out.push_back({kv.first, kv.first.Scalar(), ""});
+        if (kv.first.IsScalar()) out.push_back({kv.first.Mark(), kv.first.Scalar(), ""});
   };
 }
 
 constexpr float kRotationWithin = 0.1f;   // degrees
 
-void rotation(const YAML::Node& v, ExpectContext& ctx) {
-  eachObject(v, ctx, "rotation", [&](GameObject& o, const std::string& path, const YAML::Node& want) {
-    const Near n = nearOf(want, "rotation", kRotationWithin, values::inRun(ctx));
+Near readRotation(const yaml::Node& n, const StepError& e) { return nearOf(n, "rotation", kRotationWithin, e); }
+
+void rotation(const Entries<Near>& v, ExpectContext& ctx) {
+  eachObject(v, ctx, "rotation", [&](GameObject& o, const std::string& path, const Near& n) {
     const glm::quat a = o.rotation(), b = eulerDegrees(n.value);
     const float dot = std::min(1.0f, std::fabs(glm::dot(a, b)));
     const float apart = glm::degrees(2.0f * std::acos(dot));
@@ -92,37 +83,32 @@ void rotation(const YAML::Node& v, ExpectContext& ctx) {
   });
 }
 
-void tag(const YAML::Node& v, ExpectContext& ctx) {
-  eachObject(v, ctx, "tag", [&](GameObject& o, const std::string& path, const YAML::Node& want) {
-    const std::string t = values::text(want, "tag", values::inRun(ctx));
+void tag(const Entries<std::string>& v, ExpectContext& ctx) {
+  eachObject(v, ctx, "tag", [&](GameObject& o, const std::string& path, const std::string& t) {
     ctx.verdict(o.tag() == t, "tag " + path + " " + t, "it is tagged " + o.tag());
   });
 }
 
-void layer(const YAML::Node& v, ExpectContext& ctx) {
-  eachObject(v, ctx, "layer", [&](GameObject& o, const std::string& path, const YAML::Node& want) {
-    const int l = static_cast<int>(values::number(want, "layer", values::inRun(ctx), 0, 31));
+void layer(const Entries<int>& v, ExpectContext& ctx) {
+  eachObject(v, ctx, "layer", [&](GameObject& o, const std::string& path, int l) {
     ctx.verdict(o.layer() == l, "layer " + path + " " + std::to_string(l), "it is on layer " + std::to_string(o.layer()));
   });
 }
 
-void checkHas(const YAML::Node& v, const StepError& e) {
-  if (!values::map(v, "has", e)) return;
-  for (auto kv : v) {
-    if (!values::map(kv.second, "has", e)) continue;
-    for (auto c : kv.second) {
-      if (!Registry::get().find(c.first.Scalar()))
-        e(c.first, unknownName("component type", c.first.Scalar(), Registry::get().names()));
-      values::boolean(c.second, "has", e);
-    }
+Entries<bool> readHas(const yaml::Node& v, const StepError& e) {
+  Entries<bool> out;
+  if (!values::map(v, "has", e)) return out;
+  for (auto c : v) {
+    if (!Registry::get().find(c.first.Scalar()))
+      e(c.first, unknownName("component type", c.first.Scalar(), Registry::get().names()));
+    out.emplace_back(c.first.Scalar(), values::boolean(c.second, "has", e));
   }
+  return out;
 }
 
-void has(const YAML::Node& v, ExpectContext& ctx) {
-  eachObject(v, ctx, "has", [&](GameObject& o, const std::string& path, const YAML::Node& want) {
-    for (auto c : want) {
-      const std::string type = c.first.Scalar();
-      const bool wanted = values::boolean(c.second, "has", values::inRun(ctx));
+void has(const Entries<Entries<bool>>& v, ExpectContext& ctx) {
+  eachObject(v, ctx, "has", [&](GameObject& o, const std::string& path, const Entries<bool>& want) {
+    for (auto& [type, wanted] : want) {
       const TypeInfo* t = Registry::get().find(type);
       const bool got = t && o.getByType(*t) != nullptr;
       ctx.verdict(got == wanted, "has " + path + " " + type + " " + (wanted ? "true" : "false"),
@@ -131,20 +117,16 @@ void has(const YAML::Node& v, ExpectContext& ctx) {
   });
 }
 
-void count(const YAML::Node& v, ExpectContext& ctx) {
-  for (auto kv : v) {
-    const std::string t = kv.first.Scalar();
-    const int want = static_cast<int>(values::number(kv.second, "count", values::inRun(ctx), 0, 1e9));
+void count(const Entries<int>& v, ExpectContext& ctx) {
+  for (auto& [t, want] : v) {
     Scene* s = ctx.runtime().scene();
     const int got = s ? static_cast<int>(s->findWithTag(t).size()) : 0;
     ctx.verdict(got == want, "count " + t + " " + std::to_string(want), std::to_string(got) + " active objects bear it");
   }
 }
 
-void writes(const YAML::Node& v, ExpectContext& ctx) {
-  for (auto kv : v) {
-    const std::string key = kv.first.Scalar();
-    const int want = static_cast<int>(values::number(kv.second, "writes", values::inRun(ctx), 0, 1e9));
+void writes(const Entries<int>& v, ExpectContext& ctx) {
+  for (auto& [key, want] : v) {
     int got = 0;
     for (auto& w : ctx.writes())
       if (w.key == key) ++got;
@@ -164,11 +146,12 @@ const StaticInfo* staticNamed(const std::string& text) {
   return nullptr;
 }
 
-void checkStatic(const YAML::Node& v, const StepError& e) {
-  if (!values::map(v, "static", e)) return;
+Entries<nlohmann::json> readStatic(const yaml::Node& v, const StepError& e) {
+  Entries<nlohmann::json> out;
+  if (!values::map(v, "static", e)) return out;
   for (auto kv : v) {
-    values::value(kv.second, "static", e);
     const std::string text = kv.first.Scalar();
+    out.emplace_back(text, values::value(kv.second, "static", e));
     if (staticNamed(text)) continue;
     const size_t dot = text.find('.');
     const TypeInfo* t = dot == std::string::npos ? nullptr : Registry::get().find(text.substr(0, dot));
@@ -181,20 +164,18 @@ void checkStatic(const YAML::Node& v, const StepError& e) {
                                                joinNames(names) + ")" +
                                                didYouMean(text.substr(dot + 1), names));
   }
+  return out;
 }
 
-void statics(const YAML::Node& v, ExpectContext& ctx) {
-  for (auto kv : v) {
-    const std::string text = kv.first.Scalar();
-    const nlohmann::json want = values::value(kv.second, "static", values::inRun(ctx));
+void statics(const Entries<nlohmann::json>& v, ExpectContext& ctx) {
+  for (auto& [text, want] : v) {
     const StaticInfo* s = staticNamed(text);
     const nlohmann::json got = s ? staticJson(*s) : nlohmann::json();
     ctx.verdict(values::matches(got, want), "static " + text + " = " + values::show(want), "it is " + values::show(got));
   }
 }
 
-void noLog(const YAML::Node& v, ExpectContext& ctx) {
-  const std::string text = values::text(v, "noLog", values::inRun(ctx));
+void noLog(const std::string& text, ExpectContext& ctx) {
   std::string found;
   for (auto& e : ctx.events())
     if ((e.kind == "log" || e.kind == "warning") && e.subject.empty() && e.detail.find(text) != std::string::npos) {
@@ -204,47 +185,41 @@ void noLog(const YAML::Node& v, ExpectContext& ctx) {
   ctx.verdict(found.empty(), "noLog \"" + text + "\"", "the log has \"" + found + "\"");
 }
 
-void checkCursor(const YAML::Node& v, const StepError& e) {
-  if (!values::map(v, "cursor", e)) return;
+Entries<bool> readCursor(const yaml::Node& v, const StepError& e) {
+  Entries<bool> out;
+  if (!values::map(v, "cursor", e)) return out;
   for (auto kv : v) {
     const std::string k = kv.first.Scalar();
     if (k != "locked" && k != "visible") e(kv.first, "cursor: '" + k + "' is not one of locked, visible");
-    values::boolean(kv.second, "cursor", e);
+    out.emplace_back(k, values::boolean(kv.second, "cursor", e));
   }
+  return out;
 }
 
-void cursor(const YAML::Node& v, ExpectContext& ctx) {
+void cursor(const Entries<bool>& v, ExpectContext& ctx) {
   const Input& in = ctx.runtime().input();
-  for (auto kv : v) {
-    const std::string k = kv.first.Scalar();
-    const bool want = values::boolean(kv.second, "cursor", values::inRun(ctx));
+  for (auto& [k, want] : v) {
     const bool got = k == "locked" ? in.cursorLocked() : in.cursorVisible();
     ctx.verdict(got == want, "cursor " + k + " " + (want ? "true" : "false"), std::string("it is ") + (got ? "true" : "false"));
   }
 }
 
 [[maybe_unused]] const bool kObjectExpectations = [] {
-  auto mapOfText = [](const char* kind) {
-    return [kind](const YAML::Node& v, const StepError& e) {
-      if (!values::map(v, kind, e)) return;
-      for (auto kv : v) values::text(kv.second, kind, e);
-    };
+  auto textOf = [](const char* kind) {
+    return [kind](const yaml::Node& n, const StepError& e) { return values::text(n, kind, e); };
   };
-  auto mapOfCount = [](const char* kind, double hi) {
-    return [kind, hi](const YAML::Node& v, const StepError& e) {
-      if (!values::map(v, kind, e)) return;
-      for (auto kv : v) values::number(kv.second, kind, e, 0, hi);
-    };
+  auto countOf = [](const char* kind, double hi) {
+    return [kind, hi](const yaml::Node& n, const StepError& e) { return static_cast<int>(values::number(n, kind, e, 0, hi)); };
   };
-  registerExpectation("rotation", {nearMap("rotation", kRotationWithin), rotation, keysArePaths()});
-  registerExpectation("tag", {mapOfText("tag"), tag, keysArePaths()});
-  registerExpectation("layer", {mapOfCount("layer", 31), layer, keysArePaths()});
-  registerExpectation("has", {checkHas, has, keysArePaths()});
-  registerExpectation("count", {mapOfCount("count", 1e9), count});
-  registerExpectation("writes", {mapOfCount("writes", 1e9), writes});
-  registerExpectation("static", {checkStatic, statics});
-  registerExpectation("noLog", {[](const YAML::Node& v, const StepError& e) { values::text(v, "noLog", e); }, noLog});
-  registerExpectation("cursor", {checkCursor, cursor});
+  registerExpectation("rotation", judgedMap("rotation", readRotation, rotation, keysArePaths()));
+  registerExpectation("tag", judgedMap("tag", textOf("tag"), tag, keysArePaths()));
+  registerExpectation("layer", judgedMap("layer", countOf("layer", 31), layer, keysArePaths()));
+  registerExpectation("has", judgedMap("has", readHas, has, keysArePaths()));
+  registerExpectation("count", judgedMap("count", countOf("count", 1e9), count));
+  registerExpectation("writes", judgedMap("writes", countOf("writes", 1e9), writes));
+  registerExpectation("static", judged(readStatic, statics));
+  registerExpectation("noLog", judged(textOf("noLog"), noLog));
+  registerExpectation("cursor", judged(readCursor, cursor));
   return true;
 }();
 

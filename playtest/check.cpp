@@ -1,4 +1,4 @@
-#include "app/harness/check.hpp"
+#include "playtest/check.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -6,14 +6,15 @@
 #include <map>
 #include <ostream>
 
-#include "app/harness/scenario.hpp"
-#include "app/harness/scene_uses.hpp"
+#include "playtest/scenario.hpp"
+#include "playtest/scene_uses.hpp"
 #include "host/files/clip_check.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/files/scenefile.hpp"
+#include "host/files/yamlfile.hpp"
 
 namespace fs = std::filesystem;
 
@@ -95,10 +96,8 @@ std::vector<Span> knownScenes(const Scenario& sc) {
   std::vector<Span> spans{{0.0, 0.0, sc.start}};
   bool otherNamed = false;
   for (auto* s : order) {
-    if (s->action != "expect") continue;
-    const YAML::Node named = s->node["expect"]["scene"];
-    if (!named || !named.IsScalar()) continue;
-    const std::string name = named.Scalar();
+    if (s->action != "expect" || s->scene.empty()) continue;
+    const std::string& name = s->scene;
     if (name == spans.back().scene) spans.back().to = s->at;
     else spans.push_back({s->at, s->at, name}), otherNamed = true;
   }
@@ -116,9 +115,10 @@ void checkScenario(const fs::path& file, Diagnostics& errors, Diagnostics* warni
   if (warnings) warnings->insert(warnings->end(), w.begin(), w.end());
 }
 
-void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warnings) {
-  Scenario sc;
-  if (!sc.load(file, errors, warnings)) return;
+namespace {
+
+// A playtest as read against its content.
+void checkPlaytest(const Scenario& sc, Diagnostics& errors, Diagnostics& warnings) {
   Content content;
   if (!fs::exists(sc.content / "build.yaml")) {
     errors.push_back({sc.file, 0, 0, "no build.yaml in the folder of this file or above it; name one with 'content:'"});
@@ -148,27 +148,31 @@ void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warni
   };
   const auto spans = knownScenes(sc);
   for (auto& step : sc.steps) {
-    const ScenarioAction* a = findScenarioAction(step.action);
-    if (!a || !a->paths) continue;
+    if (step.paths.empty()) continue;
     const Span* span = nullptr;
     for (auto& sp : spans)
       if (step.at >= sp.from - 1e-9 && step.at <= sp.to + 1e-9) span = &sp;
     if (!span) continue;
     const Scene* scene = sceneNamed(span->scene);
     if (!scene) continue;
-    std::vector<PathUse> uses;
-    a->paths(step.node, uses);
-    for (auto& u : uses) {
+    for (auto& u : step.paths) {
       GameObject* o = findPath(*scene, u.path);
       // Warnings: what a run makes (copies, components added in code) the file cannot show.
       if (!o && !couldExist(*scene, u.path))
-        warnings.push_back(diagAt(sc.file, u.at.Mark(),
+        warnings.push_back(diagAt(sc.file, u.at,
                                   "no object at '" + u.path + "' in scene " + span->scene + didYouMean(u.path, pathsOf(*scene))));
       else if (o && !u.component.empty() && !bears(*o, u.component))
         warnings.push_back(
-            diagAt(sc.file, u.at.Mark(), "'" + u.path + "' in scene " + span->scene + " has no " + u.component));
+            diagAt(sc.file, u.at, "'" + u.path + "' in scene " + span->scene + " has no " + u.component));
     }
   }
+}
+
+}  // namespace
+
+void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warnings) {
+  Scenario sc;
+  if (sc.load(file, errors, warnings)) checkPlaytest(sc, errors, warnings);
 }
 
 namespace {
@@ -199,12 +203,22 @@ std::vector<fs::path> filesIn(const fs::path& dir, bool recursive) {
 
 namespace {
 
-// A scene file, and when it loads, what it names and looks for.
-void checkScene(const fs::path& file, const Content& content, bool manifest, Diagnostics& errors, Diagnostics& warnings) {
-  const size_t before = errors.size();
+void checkSceneTree(const fs::path& file, const yaml::Node& root, const Content& content, bool manifest, Diagnostics& errors,
+                    Diagnostics& warnings, size_t before) {
   const std::string name = file.stem().string();
-  loadSceneFile(file, name, content.indexOf(name).value_or(-1), content, errors);
-  if (errors.size() == before) checkSceneUses(file, content, manifest, errors, warnings);
+  loadSceneTree(root, file.string(), name, content.indexOf(name).value_or(-1), content, errors);
+  if (errors.size() == before) checkSceneUses(file, root, content, manifest, errors, warnings);
+}
+
+// A scene file, and when it loads, what it names and looks for: the file is read
+// once, and its tree goes to every check (the folder's clip check among them).
+void checkScene(const fs::path& file, const Content& content, bool manifest, Diagnostics& errors, Diagnostics& warnings,
+                ClipUses* clips = nullptr) {
+  const size_t before = errors.size();
+  yaml::Document tree;
+  if (!loadYamlFile(content.root(), file, "the scene file", tree, errors)) return;
+  if (clips) clips->add(tree.root(), file.string());
+  checkSceneTree(file, tree.root(), content, manifest, errors, warnings, before);
 }
 
 }  // namespace
@@ -217,25 +231,47 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
     const bool manifest = content.load(target, errors);
     const auto scenes = filesIn(target / "scenes", false);
     if (manifest) checkUnlisted(content, scenes, warnings);
-    if (fs::exists(target / "build.yaml")) checkClipUses(content, scenes, errors, warnings);
+    // The clips' diagnostics come before the scenes', though the scenes' trees tell them.
+    const size_t errorsBefore = errors.size(), warningsBefore = warnings.size();
+    ClipUses clips;
     for (auto& s : scenes) {
-      checkScene(s, content, manifest, errors, warnings);
+      checkScene(s, content, manifest, errors, warnings, &clips);
       ++files;
+    }
+    if (fs::exists(target / "build.yaml")) {
+      Diagnostics clipErrors, clipWarnings;
+      checkClipUses(content, clips, clipErrors, clipWarnings);
+      errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), clipErrors.begin(), clipErrors.end());
+      warnings.insert(warnings.begin() + static_cast<std::ptrdiff_t>(warningsBefore), clipWarnings.begin(), clipWarnings.end());
     }
     for (auto& s : filesIn(target / "scenarios", true)) {
       checkPlaytest(s, errors, warnings);
       ++files;
     }
   } else if (fs::is_regular_file(target)) {
-    if (looksLikeScenario(target)) {
-      checkPlaytest(target, errors, warnings);
-    } else {
+    // One read of the file, whichever it is; its tree goes to every check.
+    const fs::path root = contentOf(target);
+    const bool hasManifest = fs::exists(root / "build.yaml");
+    std::string bytes, why;
+    yaml::Document tree;
+    Diagnostics parsed;
+    bool read = false;
+    if (!readContentFile(hasManifest ? root : fs::path(), target, bytes, why))
+      errors.push_back({target.string(), 0, 0, "cannot read the file: " + why});
+    else
+      read = parseYamlText(bytes, target.string(), tree, parsed, kUnknownFileLimits);
+    if (read && looksLikeScenario(tree.root())) {
+      errors.insert(errors.end(), parsed.begin(), parsed.end());
+      Scenario sc;
+      if (sc.read(target, tree.root(), errors, warnings) && parsed.empty()) checkPlaytest(sc, errors, warnings);
+    } else if (why.empty()) {
       // The manifest and assets the scene is read against: their errors are theirs,
       // reported in their own files before the scene's.
       Content content;
-      const fs::path root = contentOf(target);
-      const bool manifest = fs::exists(root / "build.yaml") && content.load(root, errors);
-      checkScene(target, content, manifest, errors, warnings);
+      const bool manifest = hasManifest && content.load(root, errors);
+      const size_t before = errors.size();
+      errors.insert(errors.end(), parsed.begin(), parsed.end());
+      if (read) checkSceneTree(target, tree.root(), content, manifest, errors, warnings, before);
     }
     ++files;
   } else {

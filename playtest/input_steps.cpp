@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/platform/input.hpp"
 #include "host/runtime.hpp"
 
@@ -37,21 +37,23 @@ void listen(StepContext& ctx, const std::string& kind, const std::string& name, 
   ctx.startTask("heard " + kind + " " + name, std::make_unique<Heard>(kind, name, key));
 }
 
-void checkButton(const YAML::Node& step, const char* action, const StepError& error) {
-  const YAML::Node v = step[action];
+std::string buttonOf(const yaml::Node& step, const char* action, const StepError& error) {
+  const yaml::Node v = step[action];
   if (!v.IsScalar() || v.Scalar().empty()) error(v, std::string(action) + " expects a button name such as \"Use\"");
+  return v.Scalar();
 }
 
 ScenarioAction buttonStep(const char* action, Drive drive) {
-  return {[action](const YAML::Node& s, const StepError& e) { checkButton(s, action, e); },
-          [action, drive](const YAML::Node& s, StepContext& ctx) {
-            (ctx.runtime().input().*drive)(s[action].Scalar());
-            listen(ctx, "button", s[action].Scalar());
+  return {[action, drive](const yaml::Node& s, const StepError& e) -> StepRun {
+            return [name = buttonOf(s, action, e), drive](StepContext& ctx) {
+              (ctx.runtime().input().*drive)(name);
+              listen(ctx, "button", name);
+            };
           },
           std::vector<std::string>{}};
 }
 
-KeyCode keyOf(const YAML::Node& v, const StepError& error) {
+KeyCode keyOf(const yaml::Node& v, const StepError& error) {
   KeyCode k{};
   if (!v.IsScalar() || !parseKey(v.Scalar(), k)) error(v, "key expects a key name such as \"Escape\", \"Tab\", \"M\"");
   return k;
@@ -61,26 +63,25 @@ KeyCode keyOf(const YAML::Node& v, const StepError& error) {
   registerScenarioAction("hold", buttonStep("hold", &Input::hold));
   registerScenarioAction("release", buttonStep("release", &Input::release));
   registerScenarioAction("press", buttonStep("press", &Input::press));
-  registerScenarioAction(
-      "key", {[](const YAML::Node& s, const StepError& e) { keyOf(s["key"], e); },
-              [](const YAML::Node& s, StepContext& ctx) {
-                const KeyCode k = keyOf(s["key"], values::inRun(ctx));
-                ctx.runtime().input().pressKey(k);
-                listen(ctx, "key", s["key"].Scalar(), k);
-              },
-              std::vector<std::string>{}});
-  registerScenarioAction(
-      "axis", {[](const YAML::Node& s, const StepError& e) {
-                 if (!s["axis"].IsScalar() || s["axis"].Scalar().empty())
-                   e(s["axis"], "axis expects an axis name such as \"Mouse X\"");
-                 if (!s["value"]) e(s, "an axis step needs 'value'");
-                 else values::floatValue(s["value"], "value", e);
-               },
-               [](const YAML::Node& s, StepContext& ctx) {
-                 ctx.runtime().input().setAxis(s["axis"].Scalar(), values::floatValue(s["value"], "value", values::inRun(ctx)));
-                 listen(ctx, "axis", s["axis"].Scalar());
-               },
-               std::vector<std::string>{"value"}});
+  registerScenarioAction("key", {[](const yaml::Node& s, const StepError& e) -> StepRun {
+                                   return [k = keyOf(s["key"], e), name = s["key"].Scalar()](StepContext& ctx) {
+                                     ctx.runtime().input().pressKey(k);
+                                     listen(ctx, "key", name, k);
+                                   };
+                                 },
+                                 std::vector<std::string>{}});
+  registerScenarioAction("axis", {[](const yaml::Node& s, const StepError& e) -> StepRun {
+                                    if (!s["axis"].IsScalar() || s["axis"].Scalar().empty())
+                                      e(s["axis"], "axis expects an axis name such as \"Mouse X\"");
+                                    float value = 0.0f;
+                                    if (!s["value"]) e(s, "an axis step needs 'value'");
+                                    else value = values::floatValue(s["value"], "value", e);
+                                    return [name = s["axis"].Scalar(), value](StepContext& ctx) {
+                                      ctx.runtime().input().setAxis(name, value);
+                                      listen(ctx, "axis", name);
+                                    };
+                                  },
+                                  std::vector<std::string>{"value"}});
   return true;
 }();
 

@@ -1,4 +1,4 @@
-#include "app/harness/scene_uses.hpp"
+#include "playtest/scene_uses.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,6 @@
 #include "host/core/event.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
-#include "host/files/yamlfile.hpp"
 
 namespace fs = std::filesystem;
 
@@ -16,15 +15,15 @@ namespace dread {
 namespace {
 
 struct Component {
-  YAML::Node type;
-  YAML::Node fields;  // undefined when the entry names the type alone
+  yaml::Node type;
+  yaml::Node fields;  // undefined when the entry names the type alone
   const TypeInfo* info;
 };
 
 // A class that looks for tags, where a scene names it.
 struct Search {
   const TypeInfo* type;
-  YAML::Node at;
+  yaml::Node at;
 };
 
 // Whether an operation of `t` receives an animation event of this name and
@@ -38,25 +37,25 @@ bool receives(const TypeInfo& t, const std::string& call, const std::string& arg
   return numeric && (t.op(call, ArgKind::Float) || t.op(call, ArgKind::Int));
 }
 
-std::string text(const YAML::Node& n) { return n && n.IsScalar() ? n.Scalar() : std::string(); }
-bool isList(const YAML::Node& n) { return n && n.IsSequence(); }
+std::string text(const yaml::Node& n) { return n && n.IsScalar() ? n.Scalar() : std::string(); }
+bool isList(const yaml::Node& n) { return n && n.IsSequence(); }
 // The value of `key` in a map; undefined for anything else.
-YAML::Node at(const YAML::Node& map, const char* key) { return map && map.IsMap() ? map[key] : YAML::Node(YAML::NodeType::Undefined); }
+yaml::Node at(const yaml::Node& map, const char* key) { return map && map.IsMap() ? map[key] : yaml::Node(); }
 
 class Walk {
  public:
   Walk(std::string file, const Content& content, bool manifest, Diagnostics& errors, Diagnostics& warnings)
       : file_(std::move(file)), content_(content), manifest_(manifest), errors_(errors), warnings_(warnings) {}
 
-  void objects(const YAML::Node& list) {
+  void objects(const yaml::Node& list) {
     if (!list || !list.IsSequence()) return;
     for (const auto& o : list) {
       if (!o.IsMap()) continue;
       if (const std::string tag = text(o["tag"]); !tag.empty()) tags_.insert(tag);
       std::vector<Component> comps;
-      if (const YAML::Node cs = o["components"]; cs && cs.IsSequence())
+      if (const yaml::Node cs = o["components"]; cs && cs.IsSequence())
         for (const auto& e : cs) {
-          if (e.IsScalar()) comps.push_back({e, YAML::Node(), Registry::get().find(e.Scalar())});
+          if (e.IsScalar()) comps.push_back({e, yaml::Node(), Registry::get().find(e.Scalar())});
           else if (e.IsMap() && e.size() == 1)
             for (const auto& kv : e) comps.push_back({kv.first, kv.second, Registry::get().find(kv.first.Scalar())});
         }
@@ -100,7 +99,7 @@ class Walk {
     }
   }
 
-  void scene(const YAML::Node& n, const std::string& where) {
+  void scene(const yaml::Node& n, const std::string& where) {
     const std::string name = text(n);
     if (!manifest_ || name.empty() || content_.indexOf(name)) return;
     errors_.push_back(diagAt(file_, n.Mark(),
@@ -115,7 +114,7 @@ class Walk {
   }
 
   // A listener whose operation takes a scene's name as its argument.
-  void listenerArg(const YAML::Node& l, const std::string& where) {
+  void listenerArg(const yaml::Node& l, const std::string& where) {
     if (!l.IsMap() || !l["arg"]) return;
     const std::string call = text(l["call"]);
     const size_t slash = call.rfind('/');
@@ -128,11 +127,11 @@ class Walk {
   }
 
   // The clips that an animator's bindings, entry and hand-overs name are its own.
-  void clipNames(const YAML::Node& fields) {
+  void clipNames(const yaml::Node& fields) {
     std::vector<std::string> clips;
     if (isList(at(fields, "clips")))
       for (const auto& c : at(fields, "clips")) clips.push_back(text(at(c, "name")));
-    auto own = [&](const YAML::Node& n, const std::string& what) {
+    auto own = [&](const yaml::Node& n, const std::string& what) {
       const std::string name = text(n);
       if (name.empty() || std::find(clips.begin(), clips.end(), name) != clips.end()) return;
       errors_.push_back(diagAt(file_, n.Mark(),
@@ -151,11 +150,11 @@ class Walk {
       }
   }
 
-  void clipEvents(const YAML::Node& clip, const std::vector<Component>& onObject) {
+  void clipEvents(const yaml::Node& clip, const std::vector<Component>& onObject) {
     if (!clip.IsMap() || !clip["events"] || !clip["events"].IsSequence()) return;
     for (const auto& e : clip["events"]) {
       if (!e.IsMap()) continue;
-      const YAML::Node callNode = e["call"];
+      const yaml::Node callNode = e["call"];
       const std::string call = text(callNode), arg = text(e["arg"]);
       if (call.empty()) continue;
       std::vector<std::string> ops;
@@ -186,19 +185,13 @@ class Walk {
 
 }  // namespace
 
-void checkSceneUses(const fs::path& file, const Content& content, bool manifest, Diagnostics& errors,
-                    Diagnostics& warnings) {
-  YAML::Node doc;
-  Diagnostics unread;  // the scene's load has reported them already
-  if (!loadYamlFile(content.root(), file, "the scene file", doc, unread) || !doc.IsMap()) return;
+void checkSceneUses(const fs::path& file, const yaml::Node& doc, const Content& content, bool manifest,
+                    Diagnostics& errors, Diagnostics& warnings) {
+  if (!doc.IsMap()) return;
   Walk walk(file.string(), content, manifest, errors, warnings);
-  try {
-    walk.objects(at(doc, "objects"));
-    walk.objects(at(doc, "templates"));
-    walk.finish();
-  } catch (const YAML::Exception&) {
-    // A shape the walk did not expect: the scene loaded, so its checks are the loader's.
-  }
+  walk.objects(at(doc, "objects"));
+  walk.objects(at(doc, "templates"));
+  walk.finish();
 }
 
 void checkUnlisted(const Content& content, const std::vector<fs::path>& sceneFiles, Diagnostics& warnings) {

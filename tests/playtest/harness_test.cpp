@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/harness/scenario.hpp"
-#include "app/harness/steps.hpp"
+#include "playtest/check.hpp"
+#include "playtest/scenario.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/registry.hpp"
+#include "host/core/timeline.hpp"
 #include "host/runtime.hpp"
 
 namespace fs = std::filesystem;
@@ -61,15 +63,17 @@ RunStatic<int32_t> HarnessCounter::hits{0};
 DREAD_REGISTER(HarnessCounter) { r.shared("hits", HarnessCounter::hits).op(DREAD_NAMED(HarnessCounter, Hit)); }
 
 [[maybe_unused]] const bool kProbe = [] {
-  registerScenarioAction("probe", {[](const YAML::Node& s, const StepError& e) { values::floatValue(s["probe"], "probe", e); },
-                                   [](const YAML::Node&, StepContext&) { ++probeRuns; },
+  registerScenarioAction("probe", {[](const yaml::Node& s, const StepError& e) -> StepRun {
+                                     values::floatValue(s["probe"], "probe", e);
+                                     return [](StepContext&) { ++probeRuns; };
+                                   },
                                    std::vector<std::string>{"note"}});
-  registerExpectation("frameIs", {[](const YAML::Node& v, const StepError& e) { values::number(v, "frameIs", e, 0); },
-                                  [](const YAML::Node& v, ExpectContext& ctx) {
-                                    const auto want = static_cast<int64_t>(v.as<double>());
-                                    ctx.verdict(ctx.runtime().time.frame == want, "frameIs " + v.Scalar(),
-                                                "it is " + std::to_string(ctx.runtime().time.frame));
-                                  }});
+  registerExpectation("frameIs", judged([](const yaml::Node& v, const StepError& e) { return values::number(v, "frameIs", e, 0); },
+                                        [](double v, ExpectContext& ctx) {
+                                          const auto want = static_cast<int64_t>(v);
+                                          ctx.verdict(ctx.runtime().time.frame == want, "frameIs " + formatNumber(v),
+                                                      "it is " + std::to_string(ctx.runtime().time.frame));
+                                        }));
   return true;
 }();
 
@@ -145,8 +149,33 @@ TEST(HarnessTable, BadInputsGetTheirLocatedErrorInCheckAndRun) {
     const ScenarioResult r = runScenario(e.path(), {}, out, err);
     EXPECT_TRUE(r.invalid);
     EXPECT_EQ(err.str().substr(0, err.str().find('\n')), want);
+
+    // `dread check FILE`, which reads the file before it knows its kind, says the same.
+    std::ostringstream checkOut, checkErr;
+    EXPECT_EQ(checkPath(e.path(), checkOut, checkErr), 2);
+    EXPECT_EQ(checkErr.str().substr(0, checkErr.str().find('\n')), want);
   }
   EXPECT_GT(files, 0);
+}
+
+// A playtest is held to the values a small file may hold, counted as it is read:
+// one of many thousand steps is refused at the step that passes the limit.
+TEST(HarnessTable, APlaytestOfTooManyStepsIsRefusedWhereItPassesTheLimit) {
+  const fs::path file = fs::path(testing::TempDir()) / ("dread-many-steps-" + std::to_string(::getpid()) + ".yaml");
+  {
+    std::ofstream f(file);
+    f << "start: menu\nsteps:\n";
+    for (int i = 0; i < 50000; ++i) f << "  - {at: 0.5, key: M}\n";
+  }
+  Diagnostics errors, warnings;
+  Scenario sc;
+  EXPECT_FALSE(sc.load(file, errors, warnings));
+  ASSERT_EQ(errors.size(), 1u);
+  // Five values a step (the map, two keys, two values) and two before the list: the limit falls in step 40,000.
+  EXPECT_EQ(errors.front().format(), file.string() + ":40002:5: error: the file holds more than 200000 values (aliases "
+                                                     "count each time they are used); a file of this kind never needs that many");
+  EXPECT_TRUE(sc.steps.empty());
+  fs::remove(file);
 }
 
 TEST(HarnessTable, AWalkThatNeverArrivesFailsUnlessItMayStopShort) {

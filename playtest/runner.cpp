@@ -1,4 +1,4 @@
-#include "app/harness/runner.hpp"
+#include "playtest/runner.hpp"
 
 #include <fnmatch.h>
 #include <spawn.h>
@@ -21,7 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
+#include "host/files/yamlfile.hpp"
 
 extern char** environ;
 
@@ -44,13 +45,11 @@ bool isPlaytestFile(const fs::path& p) {
 // A file under a folder counts when it is a playtest, or when it is not YAML at
 // all (a broken playtest is reported, never silently left out).
 bool belongsToRun(const fs::path& p) {
-  if (looksLikeScenario(p)) return true;
-  try {
-    (void)YAML::LoadFile(p.string());
-    return false;
-  } catch (const YAML::Exception&) {
-    return true;
-  }
+  std::string bytes, why;
+  if (!readContentFile({}, p, bytes, why)) return true;
+  yaml::Document tree;
+  Diagnostics errors;
+  return !parseYamlText(bytes, p.string(), tree, errors) || looksLikeScenario(tree.root());
 }
 
 std::string readFile(const fs::path& p) {

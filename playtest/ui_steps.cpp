@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/timeline.hpp"
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
@@ -17,9 +17,8 @@ namespace {
 std::string point(glm::vec2 p) { return "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + "]"; }
 
 ScenarioAction pointStep(const char* action, void (*run)(Runtime&, glm::vec2)) {
-  return {[action](const YAML::Node& s, const StepError& e) { values::vec2(s[action], action, e); },
-          [action, run](const YAML::Node& s, StepContext& ctx) {
-            run(ctx.runtime(), values::vec2(s[action], action, values::inRun(ctx)));
+  return {[action, run](const yaml::Node& s, const StepError& e) -> StepRun {
+            return [p = values::vec2(s[action], action, e), run](StepContext& ctx) { run(ctx.runtime(), p); };
           },
           std::vector<std::string>{}};
 }

@@ -1,13 +1,13 @@
 // The scenario step `damage`: a hit of given damage delivered like the
 // framework's damage sources do.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
-#include <yaml-cpp/yaml.h>
 
-#include "app/harness/scenario.hpp"
-#include "app/harness/steps.hpp"
+#include "playtest/scenario.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/names.hpp"
 #include "host/core/timeline.hpp"
 #include "host/core/scene.hpp"
@@ -21,22 +21,33 @@ namespace dread {
 
 namespace {
 
-void checkDamageStep(const YAML::Node& s, const StepError& error) {
+struct Damage {
+  std::string path;
+  float amount = 0;
+  bool fromPlayer = false, explosion = false;
+  std::optional<glm::vec3> from;
+  std::optional<std::string> attacker;
+};
+
+Damage readDamage(const yaml::Node& s, const StepError& error) {
   for (const char* k : {"damage", "attacker"})
     if (s[k] && (!s[k].IsScalar() || s[k].Scalar().empty())) error(s[k], std::string(k) + " expects an object path");
+  Damage d;
+  d.path = s["damage"].Scalar();
   if (!s["amount"]) error(s, "a damage step needs 'amount', the damage to deal");
-  else values::floatValue(s["amount"], "amount", error);
-  for (const char* k : {"fromPlayer", "explosion"})
-    if (s[k]) values::boolean(s[k], k, error);
-  if (s["from"]) values::vec3(s["from"], "from", error);
+  else d.amount = values::floatValue(s["amount"], "amount", error);
+  d.fromPlayer = s["fromPlayer"] && values::boolean(s["fromPlayer"], "fromPlayer", error);
+  d.explosion = s["explosion"] && values::boolean(s["explosion"], "explosion", error);
+  if (s["from"]) d.from = values::vec3(s["from"], "from", error);
+  if (s["attacker"]) d.attacker = s["attacker"].Scalar();
+  return d;
 }
 
 nlohmann::json vecJson(glm::vec3 v) { return {v.x, v.y, v.z}; }
 
-void runDamageStep(const YAML::Node& s, StepContext& ctx) {
+void runDamageStep(const Damage& d, StepContext& ctx) {
   Runtime& rt = ctx.runtime();
-  const StepError error = values::inRun(ctx);
-  const std::string path = s["damage"].Scalar();
+  const std::string& path = d.path;
   GameObject* target = findPath(rt, path);
   if (!target) {
     rt.warn("damage: no object at " + path);
@@ -44,16 +55,16 @@ void runDamageStep(const YAML::Node& s, StepContext& ctx) {
   }
   GameObject* player = rt.scene() ? rt.scene()->findFirstWithTag(playerTag()) : nullptr;
   DamageHit h;
-  h.damage = values::floatValue(s["amount"], "amount", error);
-  h.isPlayer = s["fromPlayer"] && values::boolean(s["fromPlayer"], "fromPlayer", error);
-  h.isExplosion = s["explosion"] && values::boolean(s["explosion"], "explosion", error);
-  if (s["from"]) h.attackerPos = values::vec3(s["from"], "from", error);
+  h.damage = d.amount;
+  h.isPlayer = d.fromPlayer;
+  h.isExplosion = d.explosion;
+  if (d.from) h.attackerPos = *d.from;
   else if (player) h.attackerPos = player->position();
   h.attackDir = directionOf(target->position() - h.attackerPos);
-  if (s["attacker"]) {
-    h.attacker = findPath(rt, s["attacker"].Scalar());
+  if (d.attacker) {
+    h.attacker = findPath(rt, *d.attacker);
     if (!h.attacker) {
-      rt.warn("damage: no attacker at " + s["attacker"].Scalar());
+      rt.warn("damage: no attacker at " + *d.attacker);
       return;
     }
   } else if (h.isPlayer) {
@@ -75,11 +86,13 @@ void runDamageStep(const YAML::Node& s, StepContext& ctx) {
 }
 
 [[maybe_unused]] const bool damageStepRegistered = [] {
-  registerScenarioAction("damage", {checkDamageStep, runDamageStep,
+  registerScenarioAction("damage", {[](const yaml::Node& s, const StepError& e) -> StepRun {
+                                     return [d = readDamage(s, e)](StepContext& ctx) { runDamageStep(d, ctx); };
+                                   },
                                    std::vector<std::string>{"amount", "fromPlayer", "explosion", "from", "attacker"},
-                                   [](const YAML::Node& s, std::vector<PathUse>& out) {
+                                   [](const yaml::Node& s, std::vector<PathUse>& out) {
                                      for (const char* k : {"damage", "attacker"})
-                                       if (const YAML::Node n = s[k]; n && n.IsScalar()) out.push_back({n, n.Scalar(), ""});
+                                       if (const yaml::Node n = s[k]; n && n.IsScalar()) out.push_back({n.Mark(), n.Scalar(), ""});
                                    }});
   return true;
 }();

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/timeline.hpp"
 
@@ -13,7 +13,8 @@ namespace dread::values {
 
 namespace {
 
-bool isQuoted(const YAML::Node& n) { return n.Tag() == "!"; }
+// Quoted (or tagged) text is text, whatever it spells.
+bool isQuoted(const yaml::Node& n) { return n.IsScalar() && !n.plain(); }
 
 // Whole-text number parse; no locale, no leading '+' or spaces accepted by accident.
 bool parseDouble(const std::string& s, double& out) {
@@ -51,7 +52,7 @@ std::string range(double lo, double hi) {
 
 }  // namespace
 
-double number(const YAML::Node& n, std::string_view what, const StepError& error, double lo, double hi) {
+double number(const yaml::Node& n, std::string_view what, const StepError& error, double lo, double hi) {
   double v = 0;
   const bool isNumber = n.IsScalar() && !isQuoted(n) && parseDouble(n.Scalar(), v);
   if (!isNumber) {
@@ -68,18 +69,18 @@ double number(const YAML::Node& n, std::string_view what, const StepError& error
   return v;
 }
 
-float floatValue(const YAML::Node& n, std::string_view what, const StepError& error, double lo, double hi) {
+float floatValue(const yaml::Node& n, std::string_view what, const StepError& error, double lo, double hi) {
   return static_cast<float>(number(n, what, error, std::max(lo, -kMaxNumber), std::min(hi, kMaxNumber)));
 }
 
-bool boolean(const YAML::Node& n, std::string_view what, const StepError& error) {
+bool boolean(const yaml::Node& n, std::string_view what, const StepError& error) {
   bool b = false;
-  if (n.IsScalar() && !isQuoted(n) && YAML::convert<bool>::decode(n, b)) return b;
+  if (n.IsScalar() && !isQuoted(n) && n.read(b)) return b;
   error(n, std::string(what) + " expects true or false, got " + describeNode(n));
   return false;
 }
 
-std::string text(const YAML::Node& n, std::string_view what, const StepError& error) {
+std::string text(const yaml::Node& n, std::string_view what, const StepError& error) {
   if (!n.IsScalar()) {
     error(n, std::string(what) + " expects a text, got " + describeNode(n));
     return {};
@@ -89,7 +90,7 @@ std::string text(const YAML::Node& n, std::string_view what, const StepError& er
 
 namespace {
 template <int N>
-glm::vec<N, float> vec(const YAML::Node& n, std::string_view what, const StepError& error) {
+glm::vec<N, float> vec(const yaml::Node& n, std::string_view what, const StepError& error) {
   glm::vec<N, float> v(0.0f);
   if (!n.IsSequence() || n.size() != N) {
     error(n, std::string(what) + " expects " + (N == 2 ? "[x, y]" : "[x, y, z]") + ", got " + describeNode(n));
@@ -100,10 +101,10 @@ glm::vec<N, float> vec(const YAML::Node& n, std::string_view what, const StepErr
 }
 }  // namespace
 
-glm::vec2 vec2(const YAML::Node& n, std::string_view what, const StepError& error) { return vec<2>(n, what, error); }
-glm::vec3 vec3(const YAML::Node& n, std::string_view what, const StepError& error) { return vec<3>(n, what, error); }
+glm::vec2 vec2(const yaml::Node& n, std::string_view what, const StepError& error) { return vec<2>(n, what, error); }
+glm::vec3 vec3(const yaml::Node& n, std::string_view what, const StepError& error) { return vec<3>(n, what, error); }
 
-nlohmann::json value(const YAML::Node& n, std::string_view what, const StepError& error) {
+nlohmann::json value(const yaml::Node& n, std::string_view what, const StepError& error) {
   if (!n.IsDefined() || n.IsNull()) return nullptr;
   if (n.IsSequence()) {
     nlohmann::json a = nlohmann::json::array();
@@ -151,7 +152,7 @@ nlohmann::json value(const YAML::Node& n, std::string_view what, const StepError
   return s;
 }
 
-bool map(const YAML::Node& n, std::string_view what, const StepError& error) {
+bool map(const yaml::Node& n, std::string_view what, const StepError& error) {
   if (!n.IsMap()) {
     error(n, std::string(what) + " expects a map, got " + describeNode(n));
     return false;
@@ -180,8 +181,79 @@ bool matches(const nlohmann::json& got, const nlohmann::json& want) {
 
 std::string show(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
-StepError inRun(StepContext& ctx) {
-  return [&ctx](const YAML::Node&, std::string message) { ctx.verdict(false, "step " + ctx.where(), message); };
+void quiet(const yaml::Node&, std::string) {}
+
+namespace {
+bool nullWord(const std::string& s) { return s == "~" || s == "null" || s == "Null" || s == "NULL"; }
+
+// Whether a text can stand unquoted inside a flow list or map and read back as itself.
+bool plainInFlow(const std::string& s) {
+  if (s.empty() || nullWord(s) || s.back() == ' ') return false;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (std::string_view("?,[]{}#&*!|>'\"%@`").find(s[0]) != std::string_view::npos || blank(s[0])) return false;
+  if ((s[0] == '-' || s[0] == ':') && (s.size() == 1 || blank(s[1]))) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (std::string_view(",?[]{}").find(s[i]) != std::string_view::npos) return false;
+    if (s[i] == ':' && (i + 1 == s.size() || blank(s[i + 1]) || std::string_view(",]}").find(s[i + 1]) != std::string_view::npos))
+      return false;
+    if (s[i] == '#' && i > 0 && blank(s[i - 1])) return false;
+    if (c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+std::string singleQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string doubleQuoted(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+}  // namespace
+
+std::string flowText(const std::string& s) { return plainInFlow(s) ? s : doubleQuoted(s); }
+std::string quoted(const std::string& s) { return doubleQuoted(s); }
+
+std::string flow(const yaml::Node& n) {
+  if (n.IsSequence()) {
+    std::string out = "[";
+    for (size_t i = 0; i < n.size(); ++i) out += (i ? ", " : "") + flow(n[i]);
+    return out + "]";
+  }
+  if (n.IsMap()) {
+    std::string out = "{";
+    bool first = true;
+    for (auto kv : n) {
+      out += (first ? "" : ", ") + flow(kv.first) + ": " + flow(kv.second);
+      first = false;
+    }
+    return out + "}";
+  }
+  if (!n.IsScalar()) return "~";
+  const std::string& s = n.Scalar();
+  if (plainInFlow(s)) return s;
+  return s.find('\n') == std::string::npos && s.find('\t') == std::string::npos ? singleQuoted(s) : doubleQuoted(s);
 }
 
 }  // namespace dread::values

@@ -3,8 +3,8 @@
 // settings of the run, the store before the start, and timed steps (input,
 // moves, calls and expectations). See host/README.md for the format.
 //
-// Reading a file (`Scenario::load`) checks every step through the step table
-// (steps.hpp). A run is three parts: the world (content, store, runtime, as the
+// Reading a file (`Scenario::load`) reads every step once through the step table
+// (steps.hpp) into what it runs; the file's tree is gone before the run. A run is three parts: the world (content, store, runtime, as the
 // file sets them), the driver that applies the steps due before each frame and
 // checks expectations, and a loop that whoever owns the frames writes:
 //
@@ -19,9 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include <yaml-cpp/yaml.h>
-
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/files/content.hpp"
 
 namespace dread {
@@ -40,8 +38,9 @@ struct ScenarioOptions {
   // For whoever looks at the run (pictures, windows): called after every frame; false ends the run there.
   std::function<bool(Runtime&)> afterFrame;
   // For a window that owns the input: called at the start of every frame, after the file's steps due then;
-  // the steps it adds ({hold: Use}, {click: [x, y]}, ...) are checked and run at once, as the file's steps would.
-  std::function<void(Runtime&, std::vector<YAML::Node>& steps)> beforeFrame;
+  // the steps it adds, each a YAML flow map ("{hold: Use}", "{click: [10, 20]}"), are read and run at once,
+  // as the file's steps would.
+  std::function<void(Runtime&, std::vector<std::string>& steps)> beforeFrame;
   std::optional<double> until;  // in place of the scenario's own end
 };
 
@@ -57,15 +56,22 @@ struct ScenarioResult {
 // Limits that keep a playtest finite.
 constexpr double kMaxPlaytestSeconds = 24.0 * 3600.0;  // `until` and every `at`
 constexpr double kMinFrameTime = 1e-4;                  // `frameTime` and `fixedTime`
-constexpr int kMaxNesting = 64;                         // levels of lists and maps
 
 // A playtest file as read and checked.
 struct Scenario {
+  // A step as read: its time, its action and what runs it, with what the
+  // trace and `dread check` need of how it was written.
   struct Step {
     double at = 0.0;
     std::string action;
-    YAML::Node node;
-    int line = 0;  // 1-based
+    int line = 0;         // 1-based
+    yaml::Mark atMark;    // where its `at` is written
+    StepRun run;
+    std::string subject;  // the action's value when it is a text ("walk: Player")
+    nlohmann::json written;  // the step without `at`, for the trace (not for expect steps)
+    std::string traceKind;   // "input" or "step" (empty for expect steps)
+    std::vector<PathUse> paths;  // the object paths it names
+    std::string scene;           // the scene an expect step names, or empty
   };
 
   std::string file;  // as given, for messages
@@ -82,6 +88,8 @@ struct Scenario {
   // Reads and checks `path`. False with errors; warnings (steps out of time order)
   // go to `warnings`.
   bool load(const std::filesystem::path& path, Diagnostics& errors, Diagnostics& warnings);
+  // The same for the tree of `path`, read already (its errors reported).
+  bool read(const std::filesystem::path& path, const yaml::Node& root, Diagnostics& errors, Diagnostics& warnings);
   // Unscaled seconds the run lasts: `until`, else one second after the last step.
   double end() const;
 };
@@ -117,9 +125,9 @@ class ScenarioDriver {
   void attach(Runtime& rt);
   // Runs the steps due in the coming frame. False when the playtest is over.
   bool beforeFrame(Runtime& rt);
-  // Checks and runs a step that did not come from the file (a window's input), at once.
+  // Reads and runs a step that did not come from the file (a window's input, as YAML text), at once.
   // False, with the errors, for a step the table refuses.
-  bool runNow(const YAML::Node& step, Runtime& rt, Diagnostics& errors);
+  bool runNow(const std::string& step, Runtime& rt, Diagnostics& errors);
   // After each frame: where the objects that steps moved stand now (for the trace).
   void afterFrame(Runtime& rt);
   // After the last frame: what had to have happened by the end.
@@ -141,8 +149,12 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
 // goes further, see check.hpp).
 void checkScenario(const std::filesystem::path& file, Diagnostics& errors, Diagnostics* warnings = nullptr);
 
-// Whether a YAML file is a playtest rather than a scene (a map with `start` or `steps`).
-bool looksLikeScenario(const std::filesystem::path& file);
+// Whether a YAML tree is a playtest rather than a scene (a map with `start` or `steps`, no `objects`).
+bool looksLikeScenario(const yaml::Node& root);
+
+// Reads a step written as YAML text (a window's input) the way a file's step is read.
+// Null, with errors, for one the table refuses.
+std::optional<Scenario::Step> readStepText(const std::string& text, Diagnostics& errors);
 
 // Resolves a path of object names from the scene root; "Parent/Name[1]" is the
 // second of the siblings named "Name" (in scene order), "Name[0]" the first.

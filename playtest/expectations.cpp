@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
@@ -20,29 +20,20 @@ namespace dread {
 
 namespace {
 
-using Check = std::function<void(const YAML::Node&, const StepError&)>;
+bool isBool(const yaml::Node& n, const StepError& e) { return values::boolean(n, "the expected value", e); }
+std::string isText(const yaml::Node& n, const StepError& e) { return values::text(n, "the expected value", e); }
+nlohmann::json isValue(const yaml::Node& n, const StepError& e) { return values::value(n, "the expected value", e); }
+float isNumber(const yaml::Node& n, const StepError& e) { return values::floatValue(n, "the expected value", e); }
 
-// A map of object paths (or keys) to values that each `read` accepts.
-template <class Read>
-Check mapOf(const char* kind, Read read) {
-  return [kind, read](const YAML::Node& v, const StepError& e) {
-    if (!values::map(v, kind, e)) return;
-    for (auto kv : v) read(kv.second, e);
-  };
-}
-
-void scene(const YAML::Node& v, ExpectContext& ctx) {
+void scene(const std::string& want, ExpectContext& ctx) {
   Runtime& rt = ctx.runtime();
-  const std::string want = v.Scalar();
   const std::string got = rt.scene() ? rt.scene()->name() : "";
   ctx.observed(got);
   ctx.verdict(got == want, "scene " + want, "the scene is " + got);
 }
 
-void active(const YAML::Node& v, ExpectContext& ctx) {
-  for (auto p : v) {
-    const std::string path = p.first.Scalar();
-    const bool want = values::boolean(p.second, "active", values::inRun(ctx));
+void active(const Entries<bool>& v, ExpectContext& ctx) {
+  for (auto& [path, want] : v) {
     GameObject* o = ctx.find(path);
     if (!o) ctx.verdict(false, "active " + path, "no object at that path");
     else {
@@ -54,20 +45,16 @@ void active(const YAML::Node& v, ExpectContext& ctx) {
   }
 }
 
-void exists(const YAML::Node& v, ExpectContext& ctx) {
-  for (auto p : v) {
-    const std::string path = p.first.Scalar();
-    const bool want = values::boolean(p.second, "exists", values::inRun(ctx));
+void exists(const Entries<bool>& v, ExpectContext& ctx) {
+  for (auto& [path, want] : v) {
     const bool got = ctx.find(path) != nullptr;
     ctx.observed(got);
     ctx.verdict(got == want, "exists " + path + " " + (want ? "true" : "false"), got ? "it exists" : "it does not exist");
   }
 }
 
-void text(const YAML::Node& v, ExpectContext& ctx) {
-  for (auto p : v) {
-    const std::string path = p.first.Scalar();
-    const std::string want = values::text(p.second, "text", values::inRun(ctx));
+void text(const Entries<std::string>& v, ExpectContext& ctx) {
+  for (auto& [path, want] : v) {
     GameObject* o = ctx.find(path);
     Text* t = o ? o->get<Text>() : nullptr;
     if (!t) ctx.verdict(false, "text " + path, o ? "the object has no Text" : "no object at that path");
@@ -84,11 +71,9 @@ nlohmann::json stored(const PrefValue& v) {
   return std::get<std::string>(v);
 }
 
-void prefs(const YAML::Node& v, ExpectContext& ctx) {
+void prefs(const Entries<nlohmann::json>& v, ExpectContext& ctx) {
   Runtime& rt = ctx.runtime();
-  for (auto p : v) {
-    const std::string key = p.first.Scalar();
-    const nlohmann::json want = values::value(p.second, "prefs", values::inRun(ctx));
+  for (auto& [key, want] : v) {
     const std::string what = "prefs " + key + " = " + values::show(want);
     const auto& vals = rt.store.values();
     auto it = vals.find(key);
@@ -106,27 +91,24 @@ void prefs(const YAML::Node& v, ExpectContext& ctx) {
   }
 }
 
-void noPrefs(const YAML::Node& v, ExpectContext& ctx) {
-  for (auto p : v) {
-    const std::string key = p.Scalar();
-    ctx.verdict(!ctx.runtime().store.HasKey(key), "no prefs " + key, "the key is present");
-  }
+void noPrefs(const std::vector<std::string>& keys, ExpectContext& ctx) {
+  for (auto& key : keys) ctx.verdict(!ctx.runtime().store.HasKey(key), "no prefs " + key, "the key is present");
 }
 
-void checkNoPrefs(const YAML::Node& v, const StepError& e) {
-  if (!v.IsSequence()) return e(v, "noPrefs expects a list of keys");
-  for (auto k : v) values::text(k, "noPrefs", e);
+std::vector<std::string> readNoPrefs(const yaml::Node& v, const StepError& e) {
+  std::vector<std::string> keys;
+  if (!v.IsSequence()) return e(v, "noPrefs expects a list of keys"), keys;
+  for (auto k : v) keys.push_back(values::text(k, "noPrefs", e));
+  return keys;
 }
 
-void timeScale(const YAML::Node& v, ExpectContext& ctx) {
-  const float want = values::floatValue(v, "timeScale", values::inRun(ctx));
+void timeScale(float want, ExpectContext& ctx) {
   const float got = ctx.runtime().time.timeScale;
   ctx.observed(got);
   ctx.verdict(std::fabs(got - want) < 1e-6f, "timeScale " + formatFloat(want), "it is " + formatFloat(got));
 }
 
-void volume(const YAML::Node& v, ExpectContext& ctx) {
-  const float want = values::floatValue(v, "volume", values::inRun(ctx));
+void volume(float want, ExpectContext& ctx) {
   const float got = ctx.runtime().listenerVolume();
   ctx.observed(got);
   ctx.verdict(std::fabs(got - want) < 1e-6f, "volume " + formatFloat(want), "it is " + formatFloat(got));
@@ -169,8 +151,8 @@ void field(const std::string& target, const nlohmann::json& want, ExpectContext&
   ctx.verdict(values::matches(got, want), what, "it is " + values::show(got));
 }
 
-void fields(const YAML::Node& v, ExpectContext& ctx) {
-  for (auto p : v) field(p.first.Scalar(), values::value(p.second, "field", values::inRun(ctx)), ctx);
+void fields(const Entries<nlohmann::json>& v, ExpectContext& ctx) {
+  for (auto& [target, want] : v) field(target, want, ctx);
 }
 
 // A line of the game's log since the previous check.
@@ -181,8 +163,7 @@ bool logged(const ExpectContext& ctx, const std::string& want) {
   return false;
 }
 
-void log(const YAML::Node& v, ExpectContext& ctx) {
-  const std::string want = values::text(v, "log", values::inRun(ctx));
+void log(const std::string& want, ExpectContext& ctx) {
   ctx.verdict(logged(ctx, want), "log \"" + want + "\"", "no such line since the previous check");
 }
 
@@ -310,21 +291,28 @@ bool soundMatches(const SoundPattern& p, const TimelineEvent& e) {
   return true;
 }
 
-void checkSounds(const YAML::Node& v, const StepError& e) {
-  if (!values::map(v, "sounds", e)) return;
+struct SoundCount {
+  std::string text;
+  std::optional<SoundPattern> pattern;
+  int count = 0;
+};
+
+std::vector<SoundCount> readSounds(const yaml::Node& v, const StepError& e) {
+  std::vector<SoundCount> out;
+  if (!values::map(v, "sounds", e)) return out;
   for (auto kv : v) {
+    SoundCount c;
+    c.text = kv.first.Scalar();
     std::string why;
-    if (!parseSound(kv.first.Scalar(), why)) e(kv.first, "sounds: " + why);
-    values::number(kv.second, "sounds (a count)", e, 0, 1e9);
+    if (!(c.pattern = parseSound(c.text, why))) e(kv.first, "sounds: " + why);
+    c.count = static_cast<int>(values::number(kv.second, "sounds (a count)", e, 0, 1e9));
+    out.push_back(std::move(c));
   }
+  return out;
 }
 
-void sounds(const YAML::Node& v, ExpectContext& ctx) {
-  for (auto kv : v) {
-    const std::string text = kv.first.Scalar();
-    std::string why;
-    const auto pattern = parseSound(text, why);
-    const int count = static_cast<int>(values::number(kv.second, "sounds", values::inRun(ctx), 0, 1e9));
+void sounds(const std::vector<SoundCount>& v, ExpectContext& ctx) {
+  for (auto& [text, pattern, count] : v) {
     int got = 0;
     for (auto& e : ctx.events())
       if (e.kind == "sound" && pattern && soundMatches(*pattern, e)) ++got;
@@ -336,14 +324,14 @@ void sounds(const YAML::Node& v, ExpectContext& ctx) {
 // ---- what `dread check` looks up in the scene -------------------------------------------
 
 PathLister keysArePaths(const char* component, bool onlyWhenTrue = false) {
-  return [component, onlyWhenTrue](const YAML::Node& v, std::vector<PathUse>& out) {
+  return [component, onlyWhenTrue](const yaml::Node& v, std::vector<PathUse>& out) {
     if (!v.IsMap()) return;
     for (auto kv : v) {
       if (!kv.first.IsScalar()) continue;
       // An object expected absent need not be in the scene.
       bool want = true;
-      if (onlyWhenTrue && (!YAML::convert<bool>::decode(kv.second, want) || !want)) continue;
-      out.push_back({kv.first, kv.first.Scalar(), component});
+      if (onlyWhenTrue && (!kv.second.read(want) || !want)) continue;
+      out.push_back({kv.first.Mark(), kv.first.Scalar(), component});
     }
   };
 }
@@ -360,10 +348,11 @@ bool splitField(const std::string& target, std::string& path, std::string& type,
   return !path.empty() && !type.empty() && !fieldPath.empty();
 }
 
-void checkFields(const YAML::Node& v, const StepError& e) {
-  if (!values::map(v, "field", e)) return;
+Entries<nlohmann::json> readFields(const yaml::Node& v, const StepError& e) {
+  Entries<nlohmann::json> out;
+  if (!values::map(v, "field", e)) return out;
   for (auto kv : v) {
-    values::value(kv.second, "the expected value", e);
+    out.emplace_back(kv.first.Scalar(), values::value(kv.second, "the expected value", e));
     std::string path, type, fieldPath;
     if (!splitField(kv.first.Scalar(), path, type, fieldPath)) {
       e(kv.first, "field expects \"PATH/Type.field\", got '" + kv.first.Scalar() + "'");
@@ -376,32 +365,29 @@ void checkFields(const YAML::Node& v, const StepError& e) {
       e(kv.first, t->name + " has no field '" + first + "' (fields: " + t->fields.names() + ")" +
                       didYouMean(first, t->fields.allNames()));
   }
+  return out;
 }
 
-void fieldPaths(const YAML::Node& v, std::vector<PathUse>& out) {
+void fieldPaths(const yaml::Node& v, std::vector<PathUse>& out) {
   if (!v.IsMap()) return;
   for (auto kv : v) {
     std::string path, type, fieldPath;
-    if (kv.first.IsScalar() && splitField(kv.first.Scalar(), path, type, fieldPath)) out.push_back({kv.first, path, type});
+    if (kv.first.IsScalar() && splitField(kv.first.Scalar(), path, type, fieldPath)) out.push_back({kv.first.Mark(), path, type});
   }
 }
 
 [[maybe_unused]] const bool kExpectations = [] {
-  auto isText = [](const YAML::Node& n, const StepError& e) { values::text(n, "the expected value", e); };
-  auto isBool = [](const YAML::Node& n, const StepError& e) { values::boolean(n, "the expected value", e); };
-  auto isValue = [](const YAML::Node& n, const StepError& e) { values::value(n, "the expected value", e); };
-  auto isNumber = [](const YAML::Node& n, const StepError& e) { values::floatValue(n, "the expected value", e); };
-  registerExpectation("scene", {isText, scene});
-  registerExpectation("active", {mapOf("active", isBool), active, keysArePaths("")});
-  registerExpectation("exists", {mapOf("exists", isBool), exists, keysArePaths("", true)});
-  registerExpectation("text", {mapOf("text", isText), text, keysArePaths("Text")});
-  registerExpectation("prefs", {mapOf("prefs", isValue), prefs});
-  registerExpectation("noPrefs", {checkNoPrefs, noPrefs});
-  registerExpectation("timeScale", {isNumber, timeScale});
-  registerExpectation("volume", {isNumber, volume});
-  registerExpectation("field", {checkFields, fields, fieldPaths});
-  registerExpectation("log", {isText, log});
-  registerExpectation("sounds", {checkSounds, sounds});
+  registerExpectation("scene", judged(isText, scene));
+  registerExpectation("active", judgedMap("active", isBool, active, keysArePaths("")));
+  registerExpectation("exists", judgedMap("exists", isBool, exists, keysArePaths("", true)));
+  registerExpectation("text", judgedMap("text", isText, text, keysArePaths("Text")));
+  registerExpectation("prefs", judgedMap("prefs", isValue, prefs));
+  registerExpectation("noPrefs", judged(readNoPrefs, noPrefs));
+  registerExpectation("timeScale", judged(isNumber, timeScale));
+  registerExpectation("volume", judged(isNumber, volume));
+  registerExpectation("field", judged(readFields, fields, fieldPaths));
+  registerExpectation("log", judged(isText, log));
+  registerExpectation("sounds", judged(readSounds, sounds));
   return true;
 }();
 

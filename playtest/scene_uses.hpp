@@ -12,8 +12,8 @@ namespace dread {
 
 // For a scene that loaded without errors. `manifest`: the content has a build
 // manifest to look scene names up in.
-void checkSceneUses(const std::filesystem::path& file, const Content& content, bool manifest, Diagnostics& errors,
-                    Diagnostics& warnings);
+void checkSceneUses(const std::filesystem::path& file, const yaml::Node& root, const Content& content, bool manifest,
+                    Diagnostics& errors, Diagnostics& warnings);
 
 // Scene files of a content folder that its build manifest does not list.
 void checkUnlisted(const Content& content, const std::vector<std::filesystem::path>& sceneFiles, Diagnostics& warnings);

@@ -1,4 +1,4 @@
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
 #include "host/core/codec.hpp"
 
 #include <algorithm>
@@ -11,8 +11,6 @@
 #include <ostream>
 #include <set>
 #include <sstream>
-
-#include <yaml-cpp/depthguard.h>
 
 #include "host/core/nearest.hpp"
 #include "host/files/yamlfile.hpp"
@@ -52,74 +50,6 @@ std::string joined(const std::vector<std::string>& names) {
 
 // ---- the file before it is read as YAML -------------------------------------------
 
-// The place of the first byte that is not UTF-8, or nothing.
-std::optional<YAML::Mark> invalidUtf8(const std::string& text) {
-  YAML::Mark m;
-  m.line = 0;
-  m.column = 0;
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool ok = len > 0 && i + len <= n;
-    for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
-    if (ok && len > 1) {
-      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
-      uint32_t cp = c & (0xFF >> (len + 1));
-      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-      const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (!ok) return m;
-    if (c == '\n') {
-      ++m.line;
-      m.column = 0;
-    } else {
-      ++m.column;
-    }
-    i += len;
-  }
-  return std::nullopt;
-}
-
-// Refuses aliases that contain themselves and nesting past the limit, before
-// anything walks the tree recursively.
-bool checkShape(const YAML::Node& n, std::vector<YAML::Node>& ancestors, const StepError& error) {
-  if (!n.IsSequence() && !n.IsMap()) return true;
-  for (auto& a : ancestors)
-    if (a.is(n)) {
-      error(n, "an alias refers to a list or map that contains it (a cycle)");
-      return false;
-    }
-  if (static_cast<int>(ancestors.size()) >= kMaxNesting) {
-    error(n, "lists and maps are nested deeper than " + std::to_string(kMaxNesting) + " levels");
-    return false;
-  }
-  ancestors.push_back(n);
-  bool ok = true;
-  if (n.IsSequence()) {
-    for (auto x : n)
-      if (!(ok = checkShape(x, ancestors, error))) break;
-  } else {
-    for (auto kv : n)
-      if (!(ok = checkShape(kv.first, ancestors, error) && checkShape(kv.second, ancestors, error))) break;
-  }
-  ancestors.pop_back();
-  return ok;
-}
-
-// Duplicate keys of a map are an error at the second one.
-void checkUniqueKeys(const YAML::Node& map, const StepError& error) {
-  std::vector<std::string> seen;
-  for (auto kv : map) {
-    if (!kv.first.IsScalar()) continue;
-    const std::string& k = kv.first.Scalar();
-    if (std::find(seen.begin(), seen.end(), k) != seen.end()) error(kv.first, "'" + k + "' is given twice");
-    else seen.push_back(k);
-  }
-}
-
 std::filesystem::path findContentRoot(std::filesystem::path dir) {
   for (auto d = dir; !d.empty(); d = d.parent_path()) {
     if (std::filesystem::exists(d / "build.yaml")) return d;
@@ -128,7 +58,7 @@ std::filesystem::path findContentRoot(std::filesystem::path dir) {
   return dir;
 }
 
-void checkStepKeys(const YAML::Node& step, const std::string& action, const std::vector<std::string>& keys,
+void checkStepKeys(const yaml::Node& step, const std::string& action, const std::vector<std::string>& keys,
                    const StepError& error) {
   for (auto kv : step) {
     const std::string k = kv.first.Scalar();
@@ -138,15 +68,11 @@ void checkStepKeys(const YAML::Node& step, const std::string& action, const std:
   }
 }
 
-void checkAction(const YAML::Node& step, const std::string& action, const StepError& error) {
+// The action's keys, then its reader: what the step runs.
+StepRun readAction(const yaml::Node& step, const std::string& action, const StepError& error) {
   const ScenarioAction& a = actions().at(action);
   if (a.keys) checkStepKeys(step, action, *a.keys, error);
-  // A reader that looks past what the step holds must refuse the step, not end the program.
-  try {
-    if (a.check) a.check(step, error);
-  } catch (const YAML::Exception& e) {
-    error(step, "this " + action + " step cannot be read (" + e.msg + ")");
-  }
+  return a.read ? a.read(step, error) : StepRun();
 }
 
 }  // namespace
@@ -184,10 +110,16 @@ std::vector<std::string> expectationNames() { return namesOf(expectations()); }
 
 namespace {
 
-void checkExpect(const YAML::Node& step, const StepError& error) {
-  const YAML::Node v = step["expect"];
-  if (!v.IsMap()) return error(v, "expect expects a map of checks, got " + describeNode(v));
-  checkUniqueKeys(v, error);
+struct Check {
+  std::string name;
+  ExpectContext::Expected expected;
+  ExpectRun run;
+};
+
+StepRun readExpect(const yaml::Node& step, const StepError& error) {
+  const yaml::Node v = step["expect"];
+  if (!v.IsMap()) return error(v, "expect expects a map of checks, got " + describeNode(v)), nullptr;
+  std::vector<Check> checks;
   for (auto kv : v) {
     const std::string k = kv.first.Scalar();
     auto it = expectations().find(k);
@@ -195,21 +127,25 @@ void checkExpect(const YAML::Node& step, const StepError& error) {
       error(kv.first, unknownName("check", k, expectationNames(), "checks"));
       continue;
     }
-    if (it->second.check) it->second.check(kv.second, error);
+    Check c{k, {values::value(kv.second, k, values::quiet), {}}, nullptr};
+    if (kv.second.IsMap())
+      for (auto e : kv.second)
+        if (e.first.IsScalar()) c.expected.entries.emplace_back(e.first.Scalar(), values::value(e.second, k, values::quiet));
+    c.run = it->second.read ? it->second.read(kv.second, error) : ExpectRun();
+    checks.push_back(std::move(c));
   }
-}
-
-void runExpect(const YAML::Node& step, StepContext& ctx) {
-  auto& ec = dynamic_cast<ExpectContext&>(ctx);
-  for (auto kv : step["expect"]) {
-    ec.checking(kv.first.Scalar(), kv.second);
-    expectations().at(kv.first.Scalar()).evaluate(kv.second, ec);
-  }
+  return [checks = std::move(checks)](StepContext& ctx) {
+    auto& ec = dynamic_cast<ExpectContext&>(ctx);
+    for (const Check& c : checks) {
+      ec.checking(c.name, c.expected);
+      if (c.run) c.run(ec);
+    }
+  };
 }
 
 [[maybe_unused]] const bool kExpectStep = [] {
-  registerScenarioAction("expect", {checkExpect, runExpect, std::vector<std::string>{},
-                                   [](const YAML::Node& step, std::vector<PathUse>& out) {
+  registerScenarioAction("expect", {readExpect, std::vector<std::string>{},
+                                   [](const yaml::Node& step, std::vector<PathUse>& out) {
                                      if (!step["expect"].IsMap()) return;
                                      for (auto kv : step["expect"])
                                        if (auto* e = findExpectation(kv.first.Scalar()); e && e->paths) e->paths(kv.second, out);
@@ -221,12 +157,158 @@ void runExpect(const YAML::Node& step, StepContext& ctx) {
 
 // ---- reading the file ---------------------------------------------------------------
 
+namespace {
+
+// What reading the top-level keys shares.
+struct Reading {
+  Scenario& sc;
+  const StepError& error;
+  Diagnostics& warnings;
+  std::filesystem::path dir;  // of the file
+  yaml::Node until;           // where `until` is written, if it is
+};
+
+// The input steps, traced as "input"; the others as "step".
+bool isInput(const std::string& action) {
+  static const std::set<std::string> input{"hold", "release", "press", "key", "axis", "pointer", "click"};
+  return input.count(action) > 0;
+}
+
+// Reads one step: its time, its one action, and through the step table what it runs.
+// A window's live step has no time of its own.
+std::optional<Scenario::Step> readStep(const yaml::Node& s, const StepError& error, bool live = false) {
+  if (!s.IsMap()) {
+    error(s, "a step is a map: {at: SECONDS, ACTION: ...}");
+    return std::nullopt;
+  }
+  Scenario::Step step;
+  step.line = s.Mark().line + 1;
+  const yaml::Node at = s["at"];
+  step.atMark = at ? at.Mark() : s.Mark();
+  if (!at) {
+    if (!live) error(s, "a step needs 'at', its time in seconds");
+  } else
+    step.at = values::number(
+        at, "at",
+        [&](const yaml::Node& n, std::string) {
+          error(n, "at expects a time in seconds from 0 to " + formatNumber(kMaxPlaytestSeconds) + " (24 hours), got " +
+                       describeNode(n));
+        },
+        0.0, kMaxPlaytestSeconds);
+  std::vector<std::string> found, unknown;
+  for (auto part : s) {
+    const std::string k = part.first.Scalar();
+    if (k == "at") continue;
+    if (actions().count(k)) found.push_back(k);
+    else unknown.push_back(k);
+  }
+  if (found.size() != 1) {
+    error(s, found.empty() ? "a step needs one action (" + joined(scenarioActionNames()) + ")" +
+                                 (unknown.empty() ? "" : "; '" + unknown[0] + "' is not one" +
+                                                             didYouMean(unknown[0], scenarioActionNames()))
+                           : "a step holds one action, this one has " + std::to_string(found.size()) + ": " + joined(found));
+    return std::nullopt;
+  }
+  step.action = found[0];
+  step.run = readAction(s, step.action, error);
+  const ScenarioAction& a = actions().at(step.action);
+  if (a.paths) a.paths(s, step.paths);
+  if (step.action == "expect") {
+    if (const yaml::Node named = s["expect"]["scene"]; named.IsScalar()) step.scene = named.Scalar();
+  } else {
+    step.written = values::value(s, step.action, values::quiet);
+    if (step.written.is_object()) step.written.erase("at");
+    step.traceKind = isInput(step.action) ? "input" : "step";
+  }
+  if (s[step.action].IsScalar()) step.subject = s[step.action].Scalar();
+  return step;
+}
+
+void readSteps(Reading& r, const yaml::Node& v) {
+  if (!v.IsSequence()) return r.error(v, "steps expects a list");
+  std::optional<size_t> latest;  // the step with the latest time so far
+  auto& steps = r.sc.steps;
+  steps.reserve(v.size());
+  for (auto s : v) {
+    std::optional<Scenario::Step> step = readStep(s, r.error);
+    if (!step) continue;
+    if (latest && step->at < steps[*latest].at)
+      r.warnings.push_back(diagAt(r.sc.file, step->atMark,
+                                  "this step at " + formatNumber(step->at) + " comes after line " +
+                                      std::to_string(steps[*latest].line) + " at " + formatNumber(steps[*latest].at) +
+                                      "; steps run in time order"));
+    steps.push_back(std::move(*step));
+    if (!latest || steps.back().at >= steps[*latest].at) latest = steps.size() - 1;
+  }
+}
+
+// The top-level keys of a playtest, in the order messages name them.
+struct TopKey {
+  const char* name;
+  void (*read)(Reading& r, const yaml::Node& v);
+  bool listed = true;  // named among the keys when one is misspelt
+};
+
+const TopKey kTopKeys[] = {
+    {"start", [](Reading& r, const yaml::Node& v) { r.sc.start = values::text(v, "start", r.error); }},
+    {"content",
+     [](Reading& r, const yaml::Node& v) {
+       const std::string c = values::text(v, "content", r.error);
+       if (c.find('\0') != std::string::npos) {
+         r.error(v, "content names a folder whose name holds a NUL character");
+       } else if (!c.empty()) {
+         r.sc.content = (r.dir / c).lexically_normal();
+         if (!std::filesystem::exists(r.sc.content / "build.yaml"))
+           r.error(v, "content names '" + c + "', which holds no build.yaml (the folder is relative to this file)");
+       }
+     }},
+    {"frameTime",
+     [](Reading& r, const yaml::Node& v) {
+       r.sc.frameTime = values::number(v, "frameTime (seconds per frame)", r.error, kMinFrameTime, 1.0);
+     }},
+    {"fixedTime",
+     [](Reading& r, const yaml::Node& v) {
+       r.sc.fixedTime = values::floatValue(v, "fixedTime (seconds per physics step)", r.error, kMinFrameTime, 1.0);
+     }},
+    {"seed",
+     [](Reading& r, const yaml::Node& v) {
+       const std::string& s = v.IsScalar() ? v.Scalar() : std::string();
+       auto res = std::from_chars(s.data(), s.data() + s.size(), r.sc.seed);
+       if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size())
+         r.error(v, "seed expects a whole number of 0 or more, got " + describeNode(v));
+     }},
+    {"platform",
+     [](Reading& r, const yaml::Node& v) {
+       r.sc.platform = values::text(v, "platform", r.error);
+       if (r.sc.platform != "Android" && r.sc.platform != "IPhonePlayer")
+         r.error(v, "platform expects \"Android\" or \"IPhonePlayer\"");
+     }},
+    {"prefs",
+     [](Reading& r, const yaml::Node& v) {
+       if (!values::map(v, "prefs", r.error)) return;
+       for (auto p : v) {
+         if (!p.second.IsScalar()) {
+           r.error(p.second, "a stored value is an integer, a number with a point, or a text");
+           continue;
+         }
+         r.sc.prefs.emplace_back(p.first.Scalar(), values::value(p.second, "prefs " + p.first.Scalar(), r.error));
+       }
+     }},
+    {"until",
+     [](Reading& r, const yaml::Node& v) {
+       r.sc.until = values::number(v, "until (seconds)", r.error, 0.0, kMaxPlaytestSeconds);
+       r.until = v;
+     }},
+    {"steps", readSteps},
+    {"description", [](Reading&, const yaml::Node&) {}},
+    {"name", [](Reading&, const yaml::Node&) {}, false},
+};
+
+}  // namespace
+
 bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diagnostics& warnings) {
   file = path.string();
   const size_t before = errors.size();
-  const StepError error = [&](const YAML::Node& n, std::string msg) {
-    errors.push_back(diagAt(file, n.Mark(), std::move(msg)));
-  };
   std::string text;
   {
     std::ifstream in(path, std::ios::binary);
@@ -238,129 +320,49 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
     ss << in.rdbuf();
     text = ss.str();
   }
-  if (auto bad = invalidUtf8(text)) {
-    errors.push_back(diagAt(file, *bad, "the file is not UTF-8 text (an invalid byte here)"));
-    return false;
-  }
-  YAML::Node doc;
-  if (!loadYamlText(text, file, doc, errors)) return false;
+  // The limits of every content file, and no more values than a file of this kind needs.
+  yaml::Document tree;
+  if (!parseYamlText(text, file, tree, errors, kSmallFileLimits)) return false;
+  // A key given twice is reported by the reader, which reads on.
+  return read(path, tree.root(), errors, warnings) && errors.size() == before;
+}
+
+bool Scenario::read(const std::filesystem::path& path, const yaml::Node& doc, Diagnostics& errors, Diagnostics& warnings) {
+  file = path.string();
+  const size_t before = errors.size();
+  const StepError error = [&](const yaml::Node& n, std::string msg) {
+    errors.push_back(diagAt(file, n.Mark(), std::move(msg)));
+  };
   if (!doc.IsMap()) {
     error(doc, "a scenario is a map with at least 'start' and 'steps'");
     return false;
   }
-  std::vector<YAML::Node> ancestors;
-  if (!checkShape(doc, ancestors, error)) return false;
-  checkUniqueKeys(doc, error);
 
   const std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
   content = findContentRoot(dir);
-  std::optional<YAML::Node> untilNode;
+  Reading r{*this, error, warnings, dir, yaml::Node()};
   for (auto kv : doc) {
     const std::string key = kv.first.Scalar();
-    const YAML::Node& v = kv.second;
-    if (key == "start") {
-      start = values::text(v, "start", error);
-    } else if (key == "content") {
-      const std::string c = values::text(v, "content", error);
-      if (c.find('\0') != std::string::npos) {
-        error(v, "content names a folder whose name holds a NUL character");
-      } else if (!c.empty()) {
-        content = (dir / c).lexically_normal();
-        if (!std::filesystem::exists(content / "build.yaml"))
-          error(v, "content names '" + c + "', which holds no build.yaml (the folder is relative to this file)");
-      }
-    } else if (key == "frameTime") {
-      frameTime = values::number(v, "frameTime (seconds per frame)", error, kMinFrameTime, 1.0);
-    } else if (key == "fixedTime") {
-      fixedTime = values::floatValue(v, "fixedTime (seconds per physics step)", error, kMinFrameTime, 1.0);
-    } else if (key == "seed") {
-      const std::string& s = v.IsScalar() ? v.Scalar() : std::string();
-      auto r = std::from_chars(s.data(), s.data() + s.size(), seed);
-      if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
-        error(v, "seed expects a whole number of 0 or more, got " + describeNode(v));
-    } else if (key == "platform") {
-      platform = values::text(v, "platform", error);
-      if (platform != "Android" && platform != "IPhonePlayer") error(v, "platform expects \"Android\" or \"IPhonePlayer\"");
-    } else if (key == "prefs") {
-      if (!values::map(v, "prefs", error)) continue;
-      for (auto p : v) {
-        if (!p.second.IsScalar()) {
-          error(p.second, "a stored value is an integer, a number with a point, or a text");
-          continue;
-        }
-        prefs.emplace_back(p.first.Scalar(), values::value(p.second, "prefs " + p.first.Scalar(), error));
-      }
-    } else if (key == "until") {
-      until = values::number(v, "until (seconds)", error, 0.0, kMaxPlaytestSeconds);
-      untilNode = v;
-    } else if (key == "steps") {
-      if (!v.IsSequence()) {
-        error(v, "steps expects a list");
-        continue;
-      }
-      std::optional<size_t> latest;  // the step with the latest time so far
-      for (auto s : v) {
-        if (!s.IsMap()) {
-          error(s, "a step is a map: {at: SECONDS, ACTION: ...}");
-          continue;
-        }
-        checkUniqueKeys(s, error);
-        Step step;
-        step.node = static_cast<const YAML::Node&>(s);
-        step.line = s.Mark().line + 1;
-        const YAML::Node at = s["at"];
-        if (!at) error(s, "a step needs 'at', its time in seconds");
-        else
-          step.at = values::number(
-              at, "at",
-              [&](const YAML::Node& n, std::string) {
-                error(n, "at expects a time in seconds from 0 to " + formatNumber(kMaxPlaytestSeconds) +
-                             " (24 hours), got " + describeNode(n));
-              },
-              0.0, kMaxPlaytestSeconds);
-        std::vector<std::string> found, unknown;
-        for (auto part : s) {
-          const std::string k = part.first.Scalar();
-          if (k == "at") continue;
-          if (actions().count(k)) found.push_back(k);
-          else unknown.push_back(k);
-        }
-        if (found.size() != 1) {
-          error(s, found.empty() ? "a step needs one action (" + joined(scenarioActionNames()) + ")" +
-                                       (unknown.empty() ? "" : "; '" + unknown[0] + "' is not one" +
-                                                                   didYouMean(unknown[0], scenarioActionNames()))
-                                 : "a step holds one action, this one has " + std::to_string(found.size()) + ": " +
-                                       joined(found));
-          continue;
-        }
-        step.action = found[0];
-        checkAction(s, step.action, error);
-        if (latest && step.at < steps[*latest].at)
-          warnings.push_back(diagAt(file, at.Mark(),
-                                    "this step at " + formatNumber(step.at) + " comes after line " +
-                                        std::to_string(steps[*latest].line) + " at " + formatNumber(steps[*latest].at) +
-                                        "; steps run in time order"));
-        steps.push_back(step);
-        if (!latest || step.at >= steps[*latest].at) latest = steps.size() - 1;
-      }
-    } else if (key == "description" || key == "name") {
-    } else {
-      error(kv.first, unknownName("scenario key", key,
-                                  {"start", "content", "frameTime", "fixedTime", "seed", "platform", "prefs", "until", "steps",
-                                   "description"},
-                                  "keys"));
+    const auto* k = std::find_if(std::begin(kTopKeys), std::end(kTopKeys), [&](const TopKey& t) { return key == t.name; });
+    if (k != std::end(kTopKeys)) {
+      k->read(r, kv.second);
+      continue;
     }
+    std::vector<std::string> listed;
+    for (const TopKey& t : kTopKeys)
+      if (t.listed) listed.push_back(t.name);
+    error(kv.first, unknownName("scenario key", key, listed, "keys"));
   }
   if (start.empty() && errors.size() == before) error(doc, "the scenario needs 'start', the scene to load first");
   if (until && errors.size() == before) {
     for (auto& s : steps)
       if (s.at > *until + 1e-9)
-        errors.push_back(diagAt(file, s.node["at"].Mark(),
+        errors.push_back(diagAt(file, s.atMark,
                                 "this step at " + formatNumber(s.at) + " comes after the end of the playtest (until: " +
                                     formatNumber(*until) + "), so it would never run"));
   }
   if (errors.size() == before && end() / frameTime > kMaxFrames) {
-    const YAML::Node where = untilNode ? *untilNode : doc;
+    const yaml::Node where = r.until ? r.until : doc;
     error(where, "the playtest would run " + std::to_string(static_cast<long long>(std::ceil(end() / frameTime))) +
                      " frames; at most " + std::to_string(static_cast<long long>(kMaxFrames)) +
                      " (lower until or raise frameTime)");
@@ -456,39 +458,40 @@ class ScenarioDriver::Impl final : public ExpectContext {
                       std::move(data));
   }
   void observed(nlohmann::json value) override { actual = std::move(value); }
-  void checking(const std::string& name, const YAML::Node& value) override {
+  void checking(const std::string& name, const Expected& value) override {
     checkName = name;
-    expectedNode = value;
+    expected = &value;
   }
   // The part of the check's value that a verdict is about: a check of several
   // objects gives one verdict per path ("text HUD/Label ..."), so the value under
   // the path the verdict names; else the whole value.
   nlohmann::json expectedFor(const std::string& what) const {
-    const auto quiet = [](const YAML::Node&, std::string) {};
-    if (expectedNode.IsMap()) {
-      const std::string head = checkName + " ";
-      for (auto kv : expectedNode) {
-        if (!kv.first.IsScalar()) continue;
-        const std::string named = head + kv.first.Scalar();
-        if (what == named || what.rfind(named + " ", 0) == 0) return values::value(kv.second, checkName, quiet);
-      }
+    if (!expected) return nullptr;
+    const std::string head = checkName + " ";
+    for (auto& [key, value] : expected->entries) {
+      const std::string named = head + key;
+      if (what == named || what.rfind(named + " ", 0) == 0) return value;
     }
-    return values::value(expectedNode, checkName, quiet);
+    return expected->whole;
   }
   void trace(std::string kind, std::string subject, nlohmann::json data) {
     if (!traceSink) return;
     traceSink(TimelineEvent{clock, frame, std::move(kind), std::move(subject), "", std::move(data)});
   }
   // The step as it was written, for the trace: input steps as "input", others as "step".
-  void traceStep(const YAML::Node& node, const std::string& action) {
-    static const std::set<std::string> input{"hold", "release", "press", "key", "axis", "pointer", "click"};
-    const auto quiet = [](const YAML::Node&, std::string) {};
-    nlohmann::json data = values::value(node, action, quiet);
-    if (data.is_object()) data.erase("at");
+  void traceStep(const Scenario::Step& step) {
+    if (step.action == "walk" || step.action == "teleport") moved.insert(step.subject);
+    if (!traceSink) return;
+    nlohmann::json data = step.written;
     data["step"] = where();
-    std::string subject = node[action].IsScalar() ? node[action].Scalar() : std::string();
-    if (action == "walk" || action == "teleport") moved.insert(subject);
-    trace(input.count(action) ? "input" : "step", action, std::move(data));
+    trace(step.traceKind, step.action, std::move(data));
+  }
+  // Runs a step as read: traced as written (expectations trace their verdicts), then run.
+  void runStep(const Scenario::Step& step) {
+    const bool expect = step.action == "expect";
+    if (!expect) traceStep(step);
+    if (step.run) step.run(*this);
+    if (expect) sinceNow();
   }
   void warn(const std::string& text) override {
     ++warnings;
@@ -535,7 +538,7 @@ class ScenarioDriver::Impl final : public ExpectContext {
     writes_.clear();
     rt->timeline.clearLog();
     checkName.clear();
-    expectedNode = YAML::Node();
+    expected = nullptr;
   }
 
   const Scenario& sc;
@@ -549,7 +552,7 @@ class ScenarioDriver::Impl final : public ExpectContext {
   std::set<std::string> warnedPaths;
   std::vector<std::string> failures;
   std::string checkName;  // of the expect step being evaluated
-  YAML::Node expectedNode;
+  const Expected* expected = nullptr;
   nlohmann::json actual;
   std::function<void(const TimelineEvent&)> traceSink;
   double clock = 0.0;
@@ -598,9 +601,7 @@ bool ScenarioDriver::beforeFrame(Runtime& rt) {
     if (d.done[i] || steps[i].at > t + 1e-9) continue;
     d.done[i] = true;
     d.current = &steps[i];
-    if (steps[i].action != "expect") d.traceStep(steps[i].node, steps[i].action);
-    actions().at(steps[i].action).run(steps[i].node, d);
-    if (steps[i].action == "expect") d.sinceNow();
+    d.runStep(steps[i]);
   }
   while (d.firstPending < steps.size() && d.done[d.firstPending]) ++d.firstPending;
   for (size_t i = 0; i < d.tasks.size();) {
@@ -612,24 +613,26 @@ bool ScenarioDriver::beforeFrame(Runtime& rt) {
   return true;
 }
 
-bool ScenarioDriver::runNow(const YAML::Node& step, Runtime& rt, Diagnostics& errors) {
+std::optional<Scenario::Step> readStepText(const std::string& text, Diagnostics& errors) {
+  const size_t before = errors.size();
+  const StepError error = [&](const yaml::Node& n, std::string msg) { errors.push_back(diagAt("step", n.Mark(), std::move(msg))); };
+  yaml::Document tree;
+  if (!parseYamlText(text, "step", tree, errors, kSmallFileLimits)) return std::nullopt;
+  const yaml::Node step = tree.root();
+  std::optional<Scenario::Step> read = readStep(step, error, true);
+  if (errors.size() != before) return std::nullopt;
+  return read;
+}
+
+bool ScenarioDriver::runNow(const std::string& text, Runtime& rt, Diagnostics& errors) {
   Impl& d = *impl_;
   d.rt = &rt;
-  const size_t before = errors.size();
-  const StepError error = [&](const YAML::Node& n, std::string msg) { errors.push_back(diagAt("step", n.Mark(), std::move(msg))); };
-  std::string action;
-  if (step.IsMap())
-    for (auto kv : step)
-      if (kv.first.IsScalar() && actions().count(kv.first.Scalar())) action = kv.first.Scalar();
-  if (action.empty()) error(step, "a step needs one action (" + joined(scenarioActionNames()) + ")");
-  else checkAction(step, action, error);
-  if (errors.size() != before) return false;
+  std::optional<Scenario::Step> step = readStepText(text, errors);
+  if (!step) return false;
   d.current = nullptr;
   d.live = true;
-  if (action != "expect") d.traceStep(step, action);
-  actions().at(action).run(step, d);
+  d.runStep(*step);
   d.live = false;
-  if (action == "expect") d.sinceNow();
   return true;
 }
 
@@ -806,7 +809,7 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
     }
   } detach{rt};
   if (!world.start(errors)) return refuse(errors);
-  std::vector<YAML::Node> extra;
+  std::vector<std::string> extra;
   while (driver.beforeFrame(rt)) {
     if (options.beforeFrame) {
       extra.clear();
@@ -831,13 +834,8 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
   return res;
 }
 
-bool looksLikeScenario(const std::filesystem::path& file) {
-  try {
-    YAML::Node doc = YAML::LoadFile(file.string());
-    return doc.IsMap() && (doc["start"] || doc["steps"]) && !doc["objects"];
-  } catch (const YAML::Exception&) {
-    return false;
-  }
+bool looksLikeScenario(const yaml::Node& root) {
+  return root.IsMap() && (root["start"] || root["steps"]) && !root["objects"];
 }
 
 }  // namespace dread

@@ -17,10 +17,8 @@
 #include <string>
 #include <vector>
 
-#include <yaml-cpp/yaml.h>
-
-#include "app/harness/scenario.hpp"
-#include "app/harness/steps.hpp"
+#include "playtest/scenario.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/timeline.hpp"
 #include "host/platform/ads.hpp"
@@ -30,7 +28,7 @@ namespace dread {
 
 namespace {
 
-using ErrorFn = std::function<void(const YAML::Node&, std::string)>;
+using ErrorFn = StepError;
 
 // One request kind: its words, and which enumeration names its failures.
 struct AnswerKind {
@@ -75,8 +73,8 @@ bool errorByName(int kind, const std::string& n, int32_t& out) {
 }
 
 // Reads one answer; false (with a message) for one the request kind lacks.
-bool readAnswer(const AnswerKind& k, const YAML::Node& n, AdsAnswer& a, const ErrorFn& error) {
-  auto bad = [&](const YAML::Node& at, const std::string& why) {
+bool readAnswer(const AnswerKind& k, const yaml::Node& n, AdsAnswer& a, const ErrorFn& error) {
+  auto bad = [&](const yaml::Node& at, const std::string& why) {
     error(at, why);
     return false;
   };
@@ -122,10 +120,21 @@ bool readAnswer(const AnswerKind& k, const YAML::Node& n, AdsAnswer& a, const Er
   return true;
 }
 
-// Reads the step into `script` (or only checks it when null).
-void readStep(const YAML::Node& step, const ErrorFn& error, AdsScript* script) {
-  const YAML::Node v = step["ads"];
-  if (!v.IsMap()) return error(v, "ads expects a map of answers (keys: delay, init, load, show, mediation, interstitial, rewarded)");
+// What an ads step changes of the stand-ins' script: the keys it gives.
+struct AdsChange {
+  std::optional<double> delay;
+  std::vector<std::pair<std::vector<AdsAnswer> AdsScript::*, std::vector<AdsAnswer>>> lists;
+  std::string shown;  // the answers as written, for the timeline
+};
+
+AdsChange readStep(const yaml::Node& step, const ErrorFn& error) {
+  AdsChange change;
+  const yaml::Node v = step["ads"];
+  change.shown = values::flow(v);
+  if (!v.IsMap()) {
+    error(v, "ads expects a map of answers (keys: delay, init, load, show, mediation, interstitial, rewarded)");
+    return change;
+  }
   for (auto kv : step) {
     const std::string k = kv.first.Scalar();
     if (k != "at" && k != "ads") error(kv.first, "'" + k + "' does not belong to an ads step");
@@ -134,12 +143,8 @@ void readStep(const YAML::Node& step, const ErrorFn& error, AdsScript* script) {
     const std::string key = kv.first.Scalar();
     if (key == "delay") {
       double d = -1;
-      try {
-        d = kv.second.as<double>();
-      } catch (const YAML::Exception&) {
-      }
-      if (!(d >= 0 && d <= 60)) error(kv.second, "delay expects seconds from a request to its report, 0 to 60");
-      else if (script) script->delay = d;
+      if (!kv.second.read(d) || !(d >= 0 && d <= 60)) error(kv.second, "delay expects seconds from a request to its report, 0 to 60");
+      else change.delay = d;
       continue;
     }
     const AnswerKind* kind = nullptr;
@@ -164,8 +169,9 @@ void readStep(const YAML::Node& step, const ErrorFn& error, AdsScript* script) {
       ok = readAnswer(*kind, kv.second, a, error);
       answers.push_back(a);
     }
-    if (ok && script) script->*(kind->list) = std::move(answers);
+    if (ok) change.lists.emplace_back(kind->list, std::move(answers));
   }
+  return change;
 }
 
 // ---- the expectation ------------------------------------------------------------------
@@ -177,7 +183,7 @@ struct AdsPattern {
   std::string shown;  // for messages
 };
 
-std::vector<AdsPattern> readPatterns(const YAML::Node& v, const StepError& error) {
+std::vector<AdsPattern> readPatterns(const yaml::Node& v, const StepError& error) {
   std::vector<AdsPattern> out;
   if (!v.IsSequence() || v.size() == 0) {
     error(v, "ads expects a list of events, such as [{request: load, adUnitId: Interstitial_Android}]");
@@ -209,10 +215,10 @@ bool matchesEvent(const AdsPattern& p, const TimelineEvent& e) {
   return e.kind == p.kind && e.data.is_object() && values::matches(e.data, p.data);
 }
 
-void evaluateAds(const YAML::Node& v, ExpectContext& ctx) {
+void evaluateAds(const std::vector<AdsPattern>& patterns, ExpectContext& ctx) {
   const auto& events = ctx.events();
   size_t next = 0;  // where the ordered items go on looking
-  for (const AdsPattern& p : readPatterns(v, values::inRun(ctx))) {
+  for (const AdsPattern& p : patterns) {
     if (p.times) {
       int got = 0;
       for (const auto& e : events) got += matchesEvent(p, e);
@@ -233,16 +239,15 @@ void evaluateAds(const YAML::Node& v, ExpectContext& ctx) {
 }
 
 [[maybe_unused]] const bool kAdsStep = [] {
-  registerExpectation("ads", {[](const YAML::Node& v, const StepError& e) { readPatterns(v, e); }, evaluateAds});
-  registerScenarioAction("ads", {[](const YAML::Node& step, const ErrorFn& error) { readStep(step, error, nullptr); },
-                                 [](const YAML::Node& step, Runtime& rt) {
-                                   readStep(step, [&rt](const YAML::Node&, std::string m) { rt.warn("ads: " + m); },
-                                            &Ads::script());
-                                   Ads::restartTurns();
-                                   if (!rt.timeline.enabled()) return;
-                                   YAML::Emitter e;
-                                   e << YAML::Flow << step["ads"];
-                                   rt.timeline.emit("ads", "script", std::string("answers ") + e.c_str());
+  registerExpectation("ads", judged(readPatterns, evaluateAds));
+  registerScenarioAction("ads", {[](const yaml::Node& step, const ErrorFn& error) -> StepRun {
+                                   return [change = readStep(step, error)](Runtime& rt) {
+                                     AdsScript& script = Ads::script();
+                                     if (change.delay) script.delay = *change.delay;
+                                     for (auto& [list, answers] : change.lists) script.*list = answers;
+                                     Ads::restartTurns();
+                                     if (rt.timeline.enabled()) rt.timeline.emit("ads", "script", "answers " + change.shown);
+                                   };
                                  }});
   return true;
 }();

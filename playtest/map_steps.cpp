@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include "app/harness/snapshots.hpp"
-#include "app/harness/steps.hpp"
+#include "playtest/snapshots.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/timeline.hpp"
@@ -31,23 +33,20 @@ std::filesystem::path& folder() {
 
 const std::vector<std::string> kSnapshotKeys = {"object", "texture", "file"};
 
-void checkSnapshot(const YAML::Node& s, const StepError& error) {
-  const YAML::Node v = s["snapshot"];
-  if (!values::map(v, "snapshot", error)) return;
-  for (auto kv : v)
-    if (std::find(kSnapshotKeys.begin(), kSnapshotKeys.end(), kv.first.Scalar()) == kSnapshotKeys.end())
-      error(kv.first, "snapshot has no key '" + kv.first.Scalar() + "' (keys: object, texture, file)");
-  for (const auto& k : kSnapshotKeys)
-    if (!v[k]) error(v, "snapshot needs '" + k + "'");
-  if (!v["object"] || !v["texture"] || !v["file"]) return;
-  values::text(v["object"], "snapshot object", error);
-  const std::string tex = values::text(v["texture"], "snapshot texture", error);
-  if (tex.find('.') == std::string::npos) error(v["texture"], "snapshot texture expects \"Type.field\", such as ManageMap.tmpTexture");
-  const std::string file = values::text(v["file"], "snapshot file", error);
-  const std::filesystem::path p(file);
-  if (file.empty() || p.has_parent_path() || p.is_absolute() || p.extension() != ".png")
-    error(v["file"], "snapshot file expects a plain file name ending in .png, got '" + file + "'");
-}
+// An object and a texture field of one of its components, as a snapshot or a pixel check names them.
+struct Named {
+  std::string path, texture;
+};
+
+struct Snapshot {
+  Named source;
+  std::string file;
+};
+
+StepRun readSnapshot(const yaml::Node& s, const StepError& error);
+void runSnapshot(const Snapshot& snap, StepContext& ctx);
+struct Pixel;
+void evaluatePixel(const Pixel& p, ExpectContext& ctx);
 
 // The texture (and the region of it) that a field holds, or null with the reason.
 const Texture2D* textureOf(const Behaviour& b, const FieldInfo& f, Rect& region, std::string& why) {
@@ -80,10 +79,9 @@ struct Source {
 };
 
 // The texture an `object` / `texture` pair names, or null after a failed verdict.
-bool findSource(const YAML::Node& v, StepContext& ctx, const std::string& verb, Source& out) {
-  const StepError err = values::inRun(ctx);
-  const std::string path = values::text(v["object"], "object", err);
-  const std::string tex = values::text(v["texture"], "texture", err);
+bool findSource(const Named& n, StepContext& ctx, const std::string& verb, Source& out) {
+  const std::string& path = n.path;
+  const std::string& tex = n.texture;
   out.what = verb + " " + path + " " + tex;
   GameObject* o = ctx.find(path);
   if (!o) return ctx.verdict(false, out.what, "no object at that path"), false;
@@ -101,8 +99,17 @@ bool findSource(const YAML::Node& v, StepContext& ctx, const std::string& verb, 
 
 const std::vector<std::string> kPixelKeys = {"object", "texture", "at", "alpha", "color", "shown"};
 
-void checkPixel(const YAML::Node& v, const StepError& error) {
-  auto one = [&error](const YAML::Node& p) {
+struct Pixel {
+  Named source;
+  glm::vec2 at{0.0f};
+  std::optional<float> alpha;
+  std::vector<float> color;  // the first four, as given
+  bool shown = false;
+};
+
+ExpectRun readPixel(const yaml::Node& v, const StepError& error) {
+  std::vector<Pixel> pixels;
+  auto one = [&](const yaml::Node& p) {
     if (!values::map(p, "pixel", error)) return;
     for (auto kv : p)
       if (std::find(kPixelKeys.begin(), kPixelKeys.end(), kv.first.Scalar()) == kPixelKeys.end())
@@ -110,55 +117,71 @@ void checkPixel(const YAML::Node& v, const StepError& error) {
     for (const char* k : {"object", "texture", "at"})
       if (!p[k]) error(p, std::string("pixel needs '") + k + "'");
     if (!p["alpha"] && !p["color"]) error(p, "pixel needs 'alpha' or 'color'");
-    if (p["object"]) values::text(p["object"], "pixel object", error);
-    if (p["texture"]) values::text(p["texture"], "pixel texture", error);
-    if (p["at"]) values::vec2(p["at"], "pixel at", error);
-    if (p["alpha"]) values::number(p["alpha"], "pixel alpha", error, 0.0, 1.0);
-    if (p["shown"]) values::boolean(p["shown"], "pixel shown", error);
+    Pixel px;
+    if (p["object"]) px.source.path = values::text(p["object"], "pixel object", error);
+    if (p["texture"]) px.source.texture = values::text(p["texture"], "pixel texture", error);
+    if (p["at"]) px.at = values::vec2(p["at"], "pixel at", error);
+    if (p["alpha"]) px.alpha = values::floatValue(p["alpha"], "pixel alpha", error, 0.0, 1.0);
+    if (p["shown"]) px.shown = values::boolean(p["shown"], "pixel shown", error);
+    if (const yaml::Node c = p["color"])
+      for (size_t i = 0; i < 4 && i < c.size(); ++i) px.color.push_back(values::floatValue(c[i], "pixel color", error, 0.0, 1.0));
+    pixels.push_back(std::move(px));
   };
   if (v.IsSequence())
     for (auto p : v) one(p);
   else
     one(v);
+  return [pixels = std::move(pixels)](ExpectContext& ctx) {
+    for (const Pixel& p : pixels) evaluatePixel(p, ctx);
+  };
 }
 
-void evaluatePixel(const YAML::Node& v, ExpectContext& ctx) {
-  auto one = [&ctx](const YAML::Node& p) {
+void evaluatePixel(const Pixel& p, ExpectContext& ctx) {
     Source src;
-    if (!findSource(p, ctx, "pixel", src)) return;
-    const StepError err = values::inRun(ctx);
-    const glm::vec2 at = values::vec2(p["at"], "pixel at", err);
+    if (!findSource(p.source, ctx, "pixel", src)) return;
+    const glm::vec2 at = p.at;
     const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
     const std::string what = src.what + " at [" + std::to_string(x) + ", " + std::to_string(y) + "]";
     if (x < 0 || y < 0 || x >= static_cast<int>(src.region.width) || y >= static_cast<int>(src.region.height))
       return ctx.verdict(false, what, "outside the picture");
     const int tx = x + static_cast<int>(src.region.x), ty = y + static_cast<int>(src.region.y);
-    const bool shown = p["shown"] && values::boolean(p["shown"], "pixel shown", err);
-    const glm::vec4 got = shown ? src.texture->shownPixel(tx, ty) : src.texture->GetPixel(tx, ty);
+    const glm::vec4 got = p.shown ? src.texture->shownPixel(tx, ty) : src.texture->GetPixel(tx, ty);
     glm::vec4 want = got;
-    if (p["color"]) {
-      const YAML::Node c = p["color"];
-      for (size_t i = 0; i < 4 && i < c.size(); ++i) want[static_cast<int>(i)] = values::floatValue(c[i], "pixel color", err, 0.0, 1.0);
-    }
-    if (p["alpha"]) want.a = values::floatValue(p["alpha"], "pixel alpha", err, 0.0, 1.0);
+    for (size_t i = 0; i < p.color.size(); ++i) want[static_cast<int>(i)] = p.color[i];
+    if (p.alpha) want.a = *p.alpha;
     bool ok = true;
     for (int i = 0; i < 4; ++i) ok = ok && std::fabs(got[i] - want[i]) <= 0.01f;
     auto show = [](glm::vec4 c) {
       return "[" + formatFloat(c.r) + ", " + formatFloat(c.g) + ", " + formatFloat(c.b) + ", " + formatFloat(c.a) + "]";
     };
     ctx.verdict(ok, what + " = " + show(want), "it is " + show(got));
-  };
-  if (v.IsSequence())
-    for (auto p : v) one(p);
-  else
-    one(v);
 }
 
-void runSnapshot(const YAML::Node& s, StepContext& ctx) {
-  const YAML::Node v = s["snapshot"];
-  const std::string file = values::text(v["file"], "snapshot file", values::inRun(ctx));
+StepRun readSnapshot(const yaml::Node& s, const StepError& error) {
+  Snapshot snap;
+  const yaml::Node v = s["snapshot"];
+  if (!values::map(v, "snapshot", error)) return nullptr;
+  for (auto kv : v)
+    if (std::find(kSnapshotKeys.begin(), kSnapshotKeys.end(), kv.first.Scalar()) == kSnapshotKeys.end())
+      error(kv.first, "snapshot has no key '" + kv.first.Scalar() + "' (keys: object, texture, file)");
+  for (const auto& k : kSnapshotKeys)
+    if (!v[k]) error(v, "snapshot needs '" + k + "'");
+  if (!v["object"] || !v["texture"] || !v["file"]) return nullptr;
+  snap.source.path = values::text(v["object"], "snapshot object", error);
+  snap.source.texture = values::text(v["texture"], "snapshot texture", error);
+  if (snap.source.texture.find('.') == std::string::npos)
+    error(v["texture"], "snapshot texture expects \"Type.field\", such as ManageMap.tmpTexture");
+  snap.file = values::text(v["file"], "snapshot file", error);
+  const std::filesystem::path p(snap.file);
+  if (snap.file.empty() || p.has_parent_path() || p.is_absolute() || p.extension() != ".png")
+    error(v["file"], "snapshot file expects a plain file name ending in .png, got '" + snap.file + "'");
+  return [snap = std::move(snap)](StepContext& ctx) { runSnapshot(snap, ctx); };
+}
+
+void runSnapshot(const Snapshot& snap, StepContext& ctx) {
+  const std::string& file = snap.file;
   Source src;
-  if (!findSource(v, ctx, "snapshot", src)) return;
+  if (!findSource(snap.source, ctx, "snapshot", src)) return;
   const std::string what = src.what + " to " + file;
   const Texture2D* texture = src.texture;
   const Rect region = src.region;
@@ -180,26 +203,25 @@ void runSnapshot(const YAML::Node& s, StepContext& ctx) {
   if (!out.writePng(target)) return ctx.verdict(false, what, "cannot write " + target.string());
   Runtime& rt = ctx.runtime();
   if (rt.timeline.enabled())
-    rt.timeline.emit("snapshot", values::text(v["object"], "object", values::inRun(ctx)),
-                     values::text(v["texture"], "texture", values::inRun(ctx)) + " " + std::to_string(w) + " x " +
-                         std::to_string(h) + " to " + file);
+    rt.timeline.emit("snapshot", snap.source.path,
+                     snap.source.texture + " " + std::to_string(w) + " x " + std::to_string(h) + " to " + file);
 }
 
 [[maybe_unused]] const bool kMapSteps = [] {
-  registerScenarioAction("snapshot", {checkSnapshot, runSnapshot, std::vector<std::string>{},
-                                     [](const YAML::Node& s, std::vector<PathUse>& out) {
-                                       const YAML::Node v = s["snapshot"];
+  registerScenarioAction("snapshot", {readSnapshot, std::vector<std::string>{},
+                                     [](const yaml::Node& s, std::vector<PathUse>& out) {
+                                       const yaml::Node v = s["snapshot"];
                                        if (!v.IsMap() || !v["object"] || !v["object"].IsScalar()) return;
-                                       const YAML::Node tex = v["texture"];
+                                       const yaml::Node tex = v["texture"];
                                        const std::string type = tex && tex.IsScalar() ? tex.Scalar() : "";
-                                       out.push_back({v["object"], v["object"].Scalar(), type.substr(0, type.find('.'))});
+                                       out.push_back({v["object"].Mark(), v["object"].Scalar(), type.substr(0, type.find('.'))});
                                      }});
-  registerExpectation("pixel", {checkPixel, evaluatePixel, [](const YAML::Node& v, std::vector<PathUse>& out) {
-                                  auto one = [&out](const YAML::Node& p) {
+  registerExpectation("pixel", {readPixel, [](const yaml::Node& v, std::vector<PathUse>& out) {
+                                  auto one = [&out](const yaml::Node& p) {
                                     if (!p.IsMap() || !p["object"] || !p["object"].IsScalar()) return;
-                                    const YAML::Node tex = p["texture"];
+                                    const yaml::Node tex = p["texture"];
                                     const std::string type = tex && tex.IsScalar() ? tex.Scalar() : "";
-                                    out.push_back({p["object"], p["object"].Scalar(), type.substr(0, type.find('.'))});
+                                    out.push_back({p["object"].Mark(), p["object"].Scalar(), type.substr(0, type.find('.'))});
                                   };
                                   if (v.IsSequence())
                                     for (auto p : v) one(p);

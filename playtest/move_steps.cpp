@@ -3,7 +3,7 @@
 //   {at: 1, walk: Player, to: [0, 1, 9], speed: 3}   over frames, with the character mover if it has one
 #include <string>
 
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/handle.hpp"
 #include "host/core/timeline.hpp"
@@ -16,20 +16,25 @@ namespace {
 
 constexpr double kMaxSpeed = 1000.0;  // units per second; beyond it a walk is a teleport
 
-void checkMove(const YAML::Node& s, const char* action, const StepError& e) {
+// The object path and the point of a move.
+struct Move {
+  std::string path;
+  glm::vec3 to{0.0f};
+};
+
+Move readMove(const yaml::Node& s, const char* action, const StepError& e) {
+  Move m;
   if (!s[action].IsScalar() || s[action].Scalar().empty()) e(s[action], std::string(action) + " expects an object path");
+  else m.path = s[action].Scalar();
   if (!s["to"]) e(s, std::string("a ") + action + " step needs 'to': [x, y, z]");
-  else values::vec3(s["to"], "to", e);
+  else m.to = values::vec3(s["to"], "to", e);
+  return m;
 }
 
 PathLister pathOf(const char* action) {
-  return [action](const YAML::Node& s, std::vector<PathUse>& out) {
-    if (s[action].IsScalar()) out.push_back({s[action], s[action].Scalar(), ""});
+  return [action](const yaml::Node& s, std::vector<PathUse>& out) {
+    if (s[action].IsScalar()) out.push_back({s[action].Mark(), s[action].Scalar(), ""});
   };
-}
-
-double speedOf(const YAML::Node& s, const StepError& e) {
-  return s["speed"] ? values::number(s["speed"], "speed (units per second)", e, 1e-3, kMaxSpeed) : 3.0;
 }
 
 std::string shown(glm::vec3 v) {
@@ -123,35 +128,31 @@ class Walk final : public StepTask {
 };
 
 [[maybe_unused]] const bool kMoveSteps = [] {
-  registerScenarioAction("teleport",
-                         {[](const YAML::Node& s, const StepError& e) { checkMove(s, "teleport", e); },
-                          [](const YAML::Node& s, StepContext& ctx) {
-                            const std::string path = s["teleport"].Scalar();
-                            GameObject* o = ctx.find(path);
-                            if (!o) return ctx.verdict(false, "teleport " + path, "no object at that path");
-                            o->setPosition(values::vec3(s["to"], "to", values::inRun(ctx)));
-                          },
-                          std::vector<std::string>{"to"}, pathOf("teleport")});
-  registerScenarioAction("walk",
-                         {[](const YAML::Node& s, const StepError& e) {
-                            checkMove(s, "walk", e);
-                            speedOf(s, e);
-                            if (s["mustArrive"]) values::boolean(s["mustArrive"], "mustArrive", e);
-                          },
-                          [](const YAML::Node& s, StepContext& ctx) {
-                            const std::string path = s["walk"].Scalar();
-                            GameObject* o = ctx.find(path);
-                            if (!o) return ctx.verdict(false, "walk " + path, "no object at that path");
-                            const StepError error = values::inRun(ctx);
-                            const bool mustArrive = !s["mustArrive"] || values::boolean(s["mustArrive"], "mustArrive", error);
-                            auto walk = std::make_unique<Walk>(*o, values::vec3(s["to"], "to", error),
-                                                               static_cast<float>(speedOf(s, error)), mustArrive);
-                            Walk& started = *walk;
-                            // One walk per object: a new one replaces the old instead of pulling against it.
-                            ctx.startTask("walk " + std::to_string(o->handle().index) + "." + std::to_string(o->handle().gen), std::move(walk));
-                            started.begin(ctx);
-                          },
-                          std::vector<std::string>{"to", "speed", "mustArrive"}, pathOf("walk")});
+  registerScenarioAction("teleport", {[](const yaml::Node& s, const StepError& e) -> StepRun {
+                                        return [m = readMove(s, "teleport", e)](StepContext& ctx) {
+                                          GameObject* o = ctx.find(m.path);
+                                          if (!o) return ctx.verdict(false, "teleport " + m.path, "no object at that path");
+                                          o->setPosition(m.to);
+                                        };
+                                      },
+                                      std::vector<std::string>{"to"}, pathOf("teleport")});
+  registerScenarioAction(
+      "walk", {[](const yaml::Node& s, const StepError& e) -> StepRun {
+                 const Move m = readMove(s, "walk", e);
+                 const float speed = s["speed"] ? values::floatValue(s["speed"], "speed (units per second)", e, 1e-3, kMaxSpeed) : 3.0f;
+                 const bool mustArrive = !s["mustArrive"] || values::boolean(s["mustArrive"], "mustArrive", e);
+                 return [m, speed, mustArrive](StepContext& ctx) {
+                   GameObject* o = ctx.find(m.path);
+                   if (!o) return ctx.verdict(false, "walk " + m.path, "no object at that path");
+                   auto walk = std::make_unique<Walk>(*o, m.to, speed, mustArrive);
+                   Walk& started = *walk;
+                   // One walk per object: a new one replaces the old instead of pulling against it.
+                   ctx.startTask("walk " + std::to_string(o->handle().index) + "." + std::to_string(o->handle().gen),
+                                 std::move(walk));
+                   started.begin(ctx);
+                 };
+               },
+               std::vector<std::string>{"to", "speed", "mustArrive"}, pathOf("walk")});
   return true;
 }();
 

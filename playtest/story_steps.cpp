@@ -5,10 +5,12 @@
 //   expect: {position: {Player: [0, 2.4, 3]}}  where objects stand, in world space, within 0.01
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/platform/camera.hpp"
 #include "host/runtime.hpp"
@@ -20,7 +22,7 @@ namespace {
 // Above this a frame would run thousands of physics steps.
 constexpr double kMaxTimeScale = 100.0;
 
-float timeScaleOf(const YAML::Node& s, const StepError& error) {
+float timeScaleOf(const yaml::Node& s, const StepError& error) {
   return values::floatValue(s["timeScale"], "timeScale", error, 0.0, kMaxTimeScale);
 }
 
@@ -29,12 +31,12 @@ constexpr float kPositionTolerance = 0.01f;
 std::string cameraPath(const Camera* c) { return c ? c->gameObject().path() : "none"; }
 
 Expectation cameraExpectation(const char* kind, Camera* (*choose)()) {
-  return {[kind](const YAML::Node& v, const StepError& e) { values::text(v, kind, e); },
-          [kind, choose](const YAML::Node& v, ExpectContext& ctx) {
-            const std::string want = values::text(v, kind, values::inRun(ctx));
-            const std::string got = cameraPath(choose());
-            ctx.verdict(got == want, std::string(kind) + " " + want, "it is " + got);
-          }};
+  return {[kind, choose](const yaml::Node& v, const StepError& e) -> ExpectRun {
+    return [kind, choose, want = values::text(v, kind, e)](ExpectContext& ctx) {
+      const std::string got = cameraPath(choose());
+      ctx.verdict(got == want, std::string(kind) + " " + want, "it is " + got);
+    };
+  }};
 }
 
 std::string showVec(glm::vec3 p) {
@@ -42,14 +44,12 @@ std::string showVec(glm::vec3 p) {
 }
 
 Expectation positionExpectation() {
-  return {[](const YAML::Node& v, const StepError& e) {
-            if (!values::map(v, "position", e)) return;
-            for (auto kv : v) values::vec3(kv.second, "position", e);
-          },
-          [](const YAML::Node& v, ExpectContext& ctx) {
-            for (auto kv : v) {
-              const std::string path = kv.first.Scalar();
-              const glm::vec3 want = values::vec3(kv.second, "position", values::inRun(ctx));
+  return {[](const yaml::Node& v, const StepError& e) -> ExpectRun {
+    std::vector<std::pair<std::string, glm::vec3>> wanted;
+    if (values::map(v, "position", e))
+      for (auto kv : v) wanted.emplace_back(kv.first.Scalar(), values::vec3(kv.second, "position", e));
+    return [wanted = std::move(wanted)](ExpectContext& ctx) {
+            for (auto& [path, want] : wanted) {
               const std::string what = "position " + path + " " + showVec(want);
               GameObject* o = ctx.find(path);
               if (!o) {
@@ -59,7 +59,8 @@ Expectation positionExpectation() {
               const glm::vec3 got = o->position();
               ctx.verdict(glm::length(got - want) <= kPositionTolerance, what, "it stands at " + showVec(got));
             }
-          }};
+    };
+  }};
 }
 
 [[maybe_unused]] const bool storyExpectationsRegistered = [] {
@@ -70,9 +71,8 @@ Expectation positionExpectation() {
 }();
 
 [[maybe_unused]] const bool storyStepsRegistered = [] {
-  registerScenarioAction("timeScale", {[](const YAML::Node& s, const StepError& e) { timeScaleOf(s, e); },
-                                       [](const YAML::Node& s, StepContext& ctx) {
-                                         ctx.runtime().setTimeScale(timeScaleOf(s, values::inRun(ctx)));
+  registerScenarioAction("timeScale", {[](const yaml::Node& s, const StepError& e) -> StepRun {
+                                         return [scale = timeScaleOf(s, e)](StepContext& ctx) { ctx.runtime().setTimeScale(scale); };
                                        },
                                        std::vector<std::string>{}});
   return true;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/harness/check.hpp"
+#include "playtest/check.hpp"
 
 using namespace dread;
 
