@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "host/core/scene.hpp"
@@ -54,11 +55,14 @@ bool succeeded(GLuint id, GLenum status, Get get, Log log, std::string_view what
 }
 
 GLuint compile(GLenum kind, std::string_view name, std::string& error) {
-  const std::string_view src = shaderSource(name);
+  std::string src(shaderSource(name));
   if (src.empty()) {
     error = "no shader " + std::string(name);
     return 0;
   }
+  // The surface programs share their lighting: pasted in at the marker line.
+  constexpr std::string_view marker = "// @lighting";
+  if (auto at = src.find(marker); at != std::string::npos) src.replace(at, marker.size(), shaderSource("lighting.glsl"));
   GLuint s = glCreateShader(kind);
   const char* text = src.data();
   const auto len = static_cast<GLint>(src.size());
@@ -235,6 +239,14 @@ void streamArray(GLuint& vao, GLuint& vbo, std::initializer_list<int> sizes) {
   }
 }
 
+// The first of the named texture properties that the material sets.
+const Texture2D* anyTexture(const Material* m, std::initializer_list<const char*> names) {
+  if (!m) return nullptr;
+  for (const char* n : names)
+    if (const Texture2D* t = m->GetTexture(n)) return t;
+  return nullptr;
+}
+
 bool isDissolve(const Material& m) {
   const Shader* s = m.shader();
   return (s && (s->name == "Dissolve" || s->declares("_DissolveAmount"))) || m.floats().count("_DissolveAmount");
@@ -255,6 +267,9 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [a, id] : atlases_) glDeleteTextures(1, &id);
   glDeleteTextures(1, &white_);
   glDeleteTextures(1, &noise_);
+  glDeleteTextures(1, &flatNormal_);
+  glDeleteTextures(1, &shadowAtlas_);
+  glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteVertexArrays(1, &quadVao_);
   glDeleteBuffers(1, &quadVbo_);
   glDeleteVertexArrays(1, &lineVao_);
@@ -268,7 +283,8 @@ bool SceneRenderer::init(std::string& error) {
     return out->id != 0;
   };
   if (!program(lit_, "lit.vert", "lit.frag") || !program(dissolve_, "lit.vert", "dissolve.frag") ||
-      !program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag")) {
+      !program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag") ||
+      !program(shadow_, "shadow.vert", "shadow.frag")) {
     lit_.reset();
     return false;
   }
@@ -312,6 +328,32 @@ bool SceneRenderer::init(std::string& error) {
     n = static_cast<uint8_t>(h >> 24);
   }
   noise_ = makeTexture(128, 128, GL_R8, GL_RED, noise.data(), true);
+
+  const uint8_t up[4] = {128, 128, 255, 255};
+  flatNormal_ = makeTexture(1, 1, GL_RGBA8, GL_RGBA, up, true);
+  // The shadow atlas: one square depth tile per shadowed light, side by side, compared in the lookup.
+  glGenTextures(1, &shadowAtlas_);
+  glBindTexture(GL_TEXTURE_2D, shadowAtlas_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowTile * kShadowSlots, kShadowTile, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowAtlas_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    error = "the shadow atlas is not a complete framebuffer";
+    lit_.reset();
+    return false;
+  }
 
   streamArray(quadVao_, quadVbo_, {2, 2});  // position, picture coordinates
   streamArray(lineVao_, lineVbo_, {3, 4});  // position, colour
@@ -360,6 +402,7 @@ void SceneRenderer::render(const Scene& scene, Viewport viewport, const WalkOpti
 void SceneRenderer::draw(const Frame& f, Viewport v) {
   if (!lit_) return;
   ++frameCount_;
+  if (f.hasCamera) drawShadows(f);
   glViewport(v.x, v.y, v.width, v.height);
   glEnable(GL_SCISSOR_TEST);
   glScissor(v.x, v.y, v.width, v.height);
@@ -378,6 +421,123 @@ void SceneRenderer::draw(const Frame& f, Viewport v) {
   if (frameCount_ % 60 == 0) sweepTextures();
 }
 
+namespace {
+
+// A light's view of the world for its shadow map, or false when it casts none.
+bool shadowView(const LightItem& l, glm::vec3 eye, glm::mat4& out) {
+  const glm::vec3 dir = l.direction;
+  const glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+  if (l.kind == LightItem::Kind::Directional) {
+    // A square 50 m across about the eye, snapped to whole texels so that it does not shimmer as the eye moves.
+    constexpr float half = 25.0f;
+    const glm::mat4 view = glm::lookAt(glm::vec3(0.0f), dir, up);
+    glm::vec3 c = glm::vec3(view * glm::vec4(eye, 1.0f));
+    const float texel = 2.0f * half / static_cast<float>(SceneRenderer::kShadowTile);
+    c.x = std::floor(c.x / texel) * texel, c.y = std::floor(c.y / texel) * texel;
+    out = glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - 60.0f, -c.z + 60.0f) * view;
+    return true;
+  }
+  if (l.kind != LightItem::Kind::Spot) return false;
+  const float fov = 2.0f * std::acos(std::clamp(l.cosOuter, 0.05f, 1.0f)) + glm::radians(4.0f);
+  out = glm::perspective(std::min(fov, glm::radians(170.0f)), 1.0f, 0.05f, l.range) * glm::lookAt(l.position, l.position + dir, up);
+  return true;
+}
+
+// A unit primitive's bounding sphere in the world.
+glm::vec4 bounds(const glm::mat4& model) {
+  const float sx = glm::length(glm::vec3(model[0])), sy = glm::length(glm::vec3(model[1])), sz = glm::length(glm::vec3(model[2]));
+  return {glm::vec3(model[3]), 0.5f * std::sqrt(sx * sx + sy * sy + sz * sz)};
+}
+
+// False when the sphere `b` lies wholly beyond one side plane of the view-projection `vp`.
+bool inView(const glm::mat4& vp, glm::vec4 b) {
+  const glm::vec4 c = vp * glm::vec4(glm::vec3(b), 1.0f);
+  auto row = [&](int i) { return glm::vec3(vp[0][i], vp[1][i], vp[2][i]); };
+  const glm::vec3 w = row(3);
+  for (int axis = 0; axis < 2; ++axis) {
+    const glm::vec3 a = row(axis);
+    if (c[axis] - c.w > b.w * glm::length(a - w) || -c[axis] - c.w > b.w * glm::length(a + w)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SceneRenderer::drawShadows(const Frame& f) {
+  // Slots in the frame's order: the flashlight first, then the directional light, then the nearest spots.
+  shadowSlots_.assign(f.lights.size(), 0);
+  int used = 0;
+  for (size_t i = 0; i < f.lights.size() && used < kShadowSlots; ++i) {
+    if (!f.lights[i].shadows || !shadowView(f.lights[i], f.eye, shadowMatrix_[used])) continue;
+    shadowSlots_[i] = ++used;
+  }
+  if (!used) return;
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearDepth(1.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(shadow_->id);
+  for (int slot = 0; slot < used; ++slot) {
+    glViewport(slot * kShadowTile, 0, kShadowTile, kShadowTile);
+    glUniformMatrix4fv(shadow_->at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(shadowMatrix_[slot]));
+    const glm::mat4& vp = shadowMatrix_[slot];
+    for (const MeshItem& m : f.meshes) {
+      if (m.transparent || !m.castsShadows) continue;
+      // Outside the light's view volume it casts nothing into it.
+      if (!inView(vp, bounds(m.model))) continue;
+      glUniformMatrix4fv(shadow_->at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      const Mesh& mesh = meshes_[static_cast<size_t>(m.shape)];
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+}
+
+void SceneRenderer::frameUniforms(Program& p, const Frame& f) {
+  glUseProgram(p.id);
+  const size_t n = std::min(f.lights.size(), kMaxLights);
+  std::array<glm::vec4, kMaxLights> pos{}, dir{}, colour{};
+  std::array<glm::vec2, kMaxLights> cone{};
+  for (size_t i = 0; i < n; ++i) {
+    const LightItem& l = f.lights[i];
+    const float kind = l.kind == LightItem::Kind::Directional ? 0.0f : l.kind == LightItem::Kind::Point ? 1.0f : 2.0f;
+    pos[i] = glm::vec4(l.position, kind);
+    dir[i] = glm::vec4(l.direction, l.range);
+    colour[i] = glm::vec4(l.color, i < shadowSlots_.size() ? static_cast<float>(shadowSlots_[i]) : 0.0f);
+    cone[i] = {l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f)};
+  }
+  const auto count = static_cast<GLsizei>(kMaxLights);
+  glUniform4fv(p.at("uLightPos"), count, glm::value_ptr(pos[0]));
+  glUniform4fv(p.at("uLightDir"), count, glm::value_ptr(dir[0]));
+  glUniform4fv(p.at("uLightColor"), count, glm::value_ptr(colour[0]));
+  glUniform2fv(p.at("uLightCone"), count, glm::value_ptr(cone[0]));
+  glUniformMatrix4fv(p.at("uShadowMatrix"), kShadowSlots, GL_FALSE, glm::value_ptr(shadowMatrix_[0]));
+  glUniform1f(p.at("uShadowTexel"), 1.0f / static_cast<float>(kShadowTile));
+  glUniform1i(p.at("uShadowAtlas"), 3);
+  glUniform1i(p.at("uNormalMap"), 2);
+  glUniform1i(p.at("_MainTex"), 0);
+  glUniform1i(p.at("_DissolveMap"), 1);
+  glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(f.ambient));
+  glUniform3fv(p.at("uEye"), 1, glm::value_ptr(f.eye));
+  glUniform1i(p.at("uToneMapped"), f.toneMapped ? 1 : 0);
+  glUniform1f(p.at("uExposure"), f.exposure);
+  glUniform1i(p.at("uFog"), f.fog ? 1 : 0);
+  glUniform3fv(p.at("uFogColor"), 1, glm::value_ptr(f.fogColor));
+  glUniform2f(p.at("uFogRange"), f.fogStart, f.fogEnd);
+  glUniformMatrix4fv(p.at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+}
+
 void SceneRenderer::drawMeshes(const Frame& f) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
@@ -385,6 +545,11 @@ void SceneRenderer::drawMeshes(const Frame& f) {
   glDepthFunc(GL_LESS);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  frameUniforms(*lit_, f);
+  frameUniforms(*dissolve_, f);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, shadowAtlas_);
+  const size_t lightCount = std::min(f.lights.size(), kMaxLights);
   for (int pass = 0; pass < 2; ++pass) {
     glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
     for (const MeshItem& m : f.meshes) {
@@ -392,24 +557,36 @@ void SceneRenderer::drawMeshes(const Frame& f) {
       const Material* mat = m.material;
       Program& p = mat && isDissolve(*mat) ? *dissolve_ : *lit_;
       glUseProgram(p.id);
-      glUniformMatrix4fv(p.at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
       glUniformMatrix4fv(p.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
       const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m.model)));
       glUniformMatrix3fv(p.at("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-      glUniform3fv(p.at("uLightDirection"), 1, glm::value_ptr(f.lightDirection));
-      glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(f.lightColor));
-      glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(f.ambient));
+      // The lights that reach this mesh: every directional one, and point and spot lights whose range meets its bounds.
+      const glm::vec4 b = bounds(m.model);
+      std::array<GLint, kLightsPerDraw> reaching{};
+      GLint n = 0;
+      for (size_t i = 0; i < lightCount && n < kLightsPerDraw; ++i) {
+        const LightItem& l = f.lights[i];
+        if (l.kind == LightItem::Kind::Directional || glm::length(l.position - glm::vec3(b)) < l.range + b.w)
+          reaching[static_cast<size_t>(n++)] = static_cast<GLint>(i);
+      }
+      glUniform1iv(p.at("uLightIndex"), kLightsPerDraw, reaching.data());
+      glUniform1i(p.at("uLightCount"), n);
       // A material that sets no main colour is drawn white, as the standard surface's default.
-      const glm::vec4 colour = mat && mat->colors().count("_Color") ? mat->color() : glm::vec4(1.0f);
+      const glm::vec4 colour = (mat && mat->colors().count("_Color") ? mat->color() : glm::vec4(1.0f)) * m.tint;
       glUniform4fv(p.at("_Color"), 1, glm::value_ptr(colour));
+      const glm::vec4 emission = mat && mat->colors().count("_EmissionColor") ? mat->GetColor("_EmissionColor") : glm::vec4(0.0f);
+      glUniform3fv(p.at("uEmission"), 1, glm::value_ptr(emission));
+      glUniform1f(p.at("uTiling"), mat && mat->floats().count("_Tiling") ? mat->GetFloat("_Tiling") : 0.0f);
+      const Texture2D* normalMap = anyTexture(mat, {"_BumpMap", "_NormalMap"});
+      glUniform1i(p.at("uHasNormalMap"), normalMap ? 1 : 0);
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_2D, normalMap ? texture(normalMap) : flatNormal_);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, texture(mat ? mat->mainTexture() : nullptr));
-      glUniform1i(p.at("_MainTex"), 0);
       if (&p == dissolve_.get()) {
         const Texture2D* map = mat->GetTexture("_DissolveMap");
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, map ? texture(map) : noise_);
-        glUniform1i(p.at("_DissolveMap"), 1);
         glUniform1f(p.at("_DissolveAmount"), mat->GetFloat("_DissolveAmount"));
         glUniform1f(p.at("_DissolveWidth"), mat->GetFloat("_DissolveWidth"));
         glUniform4fv(p.at("_DissolveColor"), 1, glm::value_ptr(mat->GetColor("_DissolveColor")));

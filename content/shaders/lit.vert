@@ -10,9 +10,12 @@ uniform mat3 uNormalMatrix;
 
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vWorld;
 
 void main() {
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
-  gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  gl_Position = uViewProjection * world;
 }
