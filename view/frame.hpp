@@ -35,7 +35,8 @@ struct LightItem {
   Kind kind = Kind::Point;
   glm::vec3 position{0.0f};
   glm::vec3 direction{0.0f, 0.0f, 1.0f};  // where it shines
-  glm::vec3 color{1.0f};                  // times intensity
+  glm::vec3 color{1.0f};
+  float intensity = 1.0f;
   float range = 10.0f;
   float cosOuter = 0.0f, cosInner = 0.0f;  // spot cone edges
   bool shadows = false;
@@ -90,6 +91,7 @@ struct Frame {
     fog = toneMapped = false;
     ambient = glm::vec3(0.3f);
     exposure = 1.0f;
+    clearColor = {0.08f, 0.09f, 0.11f, 1.0f};
   }
 };
 

@@ -514,7 +514,9 @@ void SceneRenderer::frameUniforms(Program& p, const Frame& f) {
     const float kind = l.kind == LightItem::Kind::Directional ? 0.0f : l.kind == LightItem::Kind::Point ? 1.0f : 2.0f;
     pos[i] = glm::vec4(l.position, kind);
     dir[i] = glm::vec4(l.direction, l.range);
-    colour[i] = glm::vec4(l.color, i < shadowSlots_.size() ? static_cast<float>(shadowSlots_[i]) : 0.0f);
+    // A colour is given as it looks, an intensity as an amount: with tone mapping the colour is made linear alone.
+    const glm::vec3 c = f.toneMapped ? glm::pow(glm::max(l.color, glm::vec3(0.0f)), glm::vec3(2.2f)) : l.color;
+    colour[i] = glm::vec4(c * l.intensity, i < shadowSlots_.size() ? static_cast<float>(shadowSlots_[i]) : 0.0f);
     cone[i] = {l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f)};
   }
   const auto count = static_cast<GLsizei>(kMaxLights);

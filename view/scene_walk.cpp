@@ -120,7 +120,8 @@ struct Walker {
                                                : LightItem::Kind::Point;
     li.position = o.position();
     li.direction = glm::normalize(o.forward());
-    li.color = glm::vec3(l.color) * l.intensity;
+    li.color = glm::vec3(l.color);
+    li.intensity = l.intensity;
     li.range = std::max(l.range, 0.01f);
     const float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
     li.cosOuter = std::cos(half);
@@ -173,6 +174,8 @@ struct Walker {
       out.fogColor = glm::vec3(settings->fogColor);
       out.fogStart = settings->fogStartDistance;
       out.fogEnd = std::max(settings->fogEndDistance, settings->fogStartDistance + 0.01f);
+      // What lies beyond every surface: the fog, or the ambient's darkness.
+      out.clearColor = glm::vec4(out.fog ? out.fogColor : out.ambient * 0.5f, 1.0f);
     } else if (out.lights.empty()) {
       // A block-out: one sun from above behind the left shoulder.
       LightItem sun;

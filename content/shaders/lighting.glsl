@@ -1,7 +1,7 @@
 // Shared by the surface programs (pasted in where a program says "// @lighting").
 // Lights: this draw's list (uLightIndex) into the frame's table. Each light: position and kind
 // (0 directional, 1 point, 2 spot), shining direction and range, colour × intensity and shadow
-// slot (-1 none), spot cone cosines (outer, inner).
+// slot + 1 (0 none), spot cone cosines (outer, inner). Colours arrive linear already.
 const int kMaxLights = 32;
 const int kPerDraw = 8;
 const int kShadowSlots = 3;
@@ -61,7 +61,7 @@ vec3 lightAt(vec3 p, vec3 n) {
     if (diffuse <= 0.0) continue;
     int slot = int(uLightColor[i].w + 0.5) - 1;
     if (slot >= 0) diffuse *= shadowAt(slot, p, n);
-    sum += toLinear(uLightColor[i].rgb) * diffuse;
+    sum += uLightColor[i].rgb * diffuse;
   }
   return sum;
 }

@@ -25,7 +25,7 @@ void Flashlight::update() {
 }
 
 void Flashlight::Toggle() {
-  on = !on;
+  switchedOn = !switchedOn;
   show();
 }
 
@@ -47,7 +47,7 @@ void Flashlight::show() {
 DREAD_REGISTER(Flashlight) {
   r.field(DREAD_NAMED(Self, light))
       .field(DREAD_NAMED(Self, key))
-      .field(DREAD_NAMED(Self, on))
+      .field(DREAD_NAMED(Self, switchedOn))
       .field(DREAD_NAMED(Self, battery))
       .field(DREAD_NAMED(Self, drainPerSecond))
       .field(DREAD_NAMED(Self, batteryBar))

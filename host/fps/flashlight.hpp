@@ -4,6 +4,7 @@
 // battery (1 full, 0 empty) runs down by `drainPerSecond` of game time; empty,
 // the light goes out and stays out until `Recharge`. The light is this object's
 // own Light unless `light` names another; the flashlight owns its enabled flag.
+// `switchedOn` is the switch; the light shines while it is on and the battery lasts.
 // `batteryBar`, when set, is scaled along x to the charge, for a HUD.
 #include "host/core/behaviour.hpp"
 #include "host/core/gameobject.hpp"
@@ -19,11 +20,11 @@ class Flashlight : public Behaviour {
   void update() override;
   void Toggle();
   void Recharge();
-  bool lit() const { return on && battery > 0.0f; }
+  bool lit() const { return switchedOn && battery > 0.0f; }
 
   Ref<Light> light{"light"};
   KeyCode key = KeyCode::F;
-  bool on = false;
+  bool switchedOn = false;
   float battery = 1.0f;
   float drainPerSecond = 0.0f;  // 0: the battery never runs down
   Ref<GameObject> batteryBar{"batteryBar"};
