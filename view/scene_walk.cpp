@@ -6,7 +6,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "host/core/gameobject.hpp"
+#include "host/core/run_context.hpp"
 #include "host/core/scene.hpp"
+#include "host/platform/input.hpp"
 #include "host/fps/flashlight.hpp"
 #include "host/platform/camera.hpp"
 #include "host/platform/physics.hpp"
@@ -90,6 +92,9 @@ struct Walker {
   const RenderSettings* settings = nullptr;
   std::vector<const Light*> lightOf;  // beside out.lights
   std::vector<const Light*> flashlights;
+  bool pointer = false;     // a run's pointer is known
+  bool pointerHeld = false;
+  glm::vec2 pointerAt{0.0f};  // in the canvas being walked
 
   // A character drawn from its limbs: the colliders below the character object (the skin's parent).
   // False when it has none, and the skin stays its bounds.
@@ -230,6 +235,15 @@ struct Walker {
     for (auto& ch : o.children()) findCanvases(*ch, found);
   }
 
+  // A button's look: the tint of its state, the pointer's place (canvas units) deciding hovered and held.
+  glm::vec4 buttonTint(const GameObject& o, const Rect& r) const {
+    const Button* button = o.get<Button>();
+    if (!button || !button->enabled()) return glm::vec4(1.0f);
+    if (!button->interactable) return button->disabledColor;
+    if (!pointer || !r.contains(pointerAt)) return button->normalColor;
+    return pointerHeld ? button->pressedColor : button->highlightedColor;
+  }
+
   void ui(const GameObject& o, const Rect& parent, const Rect& clip, bool clipped, glm::vec2 toTarget, bool root) {
     if (!o.activeInHierarchy()) return;
     const RectTransform* t = o.get<RectTransform>();
@@ -240,7 +254,7 @@ struct Walker {
       const Behaviour* b = c.get();
       if (!b->enabled()) continue;
       if (auto* img = dynamic_cast<const Image*>(b)) {
-        out.ui.push_back({UiItem::Kind::Image, px, clip, clipped, img->color, img->picture, nullptr, toTarget.y});
+        out.ui.push_back({UiItem::Kind::Image, px, clip, clipped, img->color * buttonTint(o, r), img->picture, nullptr, toTarget.y});
       } else if (auto* txt = dynamic_cast<const Text*>(b)) {
         if (!txt->text().empty()) out.ui.push_back({UiItem::Kind::Text, px, clip, clipped, txt->color, nullptr, txt, toTarget.y});
       } else if (dynamic_cast<const RectMask2D*>(b)) {
@@ -268,7 +282,7 @@ void walkScene(const Scene& scene, const Camera* camera, int width, int height, 
   out.clear();
   out.width = width;
   out.height = height;
-  Walker w{out, options, nullptr, {}, {}};
+  Walker w{out, options, nullptr, {}, {}, false, false, glm::vec2(0.0f)};
   if (camera) {
     const GameObject& co = camera->gameObject();
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
@@ -297,6 +311,11 @@ void walkScene(const Scene& scene, const Camera* camera, int width, int height, 
     const float s = c.canvas->scale();
     const glm::vec2 screen = glm::max(c.canvas->screenSize, glm::vec2(1.0f));
     const glm::vec2 toTarget(s * static_cast<float>(width) / screen.x, s * static_cast<float>(height) / screen.y);
+    if (RunContext* run = RunContext::currentOrNull()) {
+      w.pointer = true;
+      w.pointerAt = run->input().mousePosition() / s;
+      w.pointerHeld = run->input().getMouseButton(0);
+    }
     w.ui(*c.object, c.canvas->rect(), Rect{}, false, toTarget, true);
   }
 }

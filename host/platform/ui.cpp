@@ -430,10 +430,14 @@ DREAD_DESCRIBE(Mask, "Clips its UI children to its own image.")
 DREAD_REGISTER(Button) {
   r.field("interactable", &Button::interactable)
       .field("onClick", &Button::onClick)
+      .field("normalColor", &Button::normalColor)
+      .field("highlightedColor", &Button::highlightedColor)
+      .field("pressedColor", &Button::pressedColor)
+      .field("disabledColor", &Button::disabledColor)
       .op("click", &Button::click)
       .op("SetInteractable", &Button::setInteractable);
 }
-DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable.")
+DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable; its image is tinted at rest, under the pointer, held and disabled.")
 
 DREAD_REGISTER(Slider) {
   r.field("value", &Slider::value)

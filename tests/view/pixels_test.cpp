@@ -239,5 +239,15 @@ TEST(ViewFigures, AFiguresHeadMovesInThePictureAfterARagdollDeath) {
   EXPECT_GT(count(after, 0, 0, 480, 135, skin).matching, 100);
 }
 
+TEST(ViewUi, AHoveredButtonDiffersFromANormalOne) {
+  Picture p = shoot("view_buttons.yaml", 0.2);
+  // The canvas is 1920 × 1080, the picture a quarter of it: the left button's middle at (140, 135), the right's at (340, 135).
+  const uint8_t *hovered = p.at(140, 135), *normal = p.at(340, 135);
+  EXPECT_NEAR(normal[0], 128, 2);
+  EXPECT_EQ(normal[0], normal[2]);
+  EXPECT_GT(hovered[0], normal[0] + 40);  // tinted warm and bright
+  EXPECT_LT(hovered[2], normal[2]);
+}
+
 }  // namespace
 }  // namespace dread::view
