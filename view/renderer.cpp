@@ -569,7 +569,6 @@ void SceneRenderer::setLights(Program& p, const Frame& f, const std::string& pre
   std::array<glm::vec3, kLightsPerDraw> dir{}, colour{};
   std::array<glm::vec2, kLightsPerDraw> cone{};
   for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
-    if (which[k] < 0) continue;  // a place left dark
     const LightItem& l = f.lights[static_cast<size_t>(which[k])];
     pos[k] = glm::vec4(l.position, 1.0f / (l.range * l.range));
     dir[k] = l.direction;
@@ -674,9 +673,8 @@ void SceneRenderer::drawMeshes(const Frame& f) {
         if (n < kLightsPerDraw && reaches(i, b) &&
             (f.lights[static_cast<size_t>(i)].kind != LightItem::Kind::Spot || inCone(f.lights[static_cast<size_t>(i)], b)))
           reaching[static_cast<size_t>(n++)] = i;
-      // Counts in steps of four (the rest shine with no colour), so that few programs are made.
-      const int shaded = n == 0 ? 0 : (n + 3) / 4 * 4;
-      for (int k = n; k < shaded; ++k) reaching[static_cast<size_t>(k)] = -1;
+      // Exact counts: a light shaded for nothing costs every pixel, a program more only its first draw.
+      const int shaded = n;
       bits |= static_cast<uint32_t>(shaded) << kLightsShift;
       Program* prog = surface(bits, error);
       if (!prog) continue;  // compiled at start in its richest form: cannot fail here
