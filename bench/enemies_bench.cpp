@@ -87,8 +87,8 @@ void BM_EnemyYardFrame(benchmark::State& state) {
     for (int i = 0; i < deaths; ++i) {
       // Every tenth enemy, shot in the chest through its hit zone.
       CharacterDamage& cd = *yard->enemies[static_cast<size_t>(i * (kEnemies / 20))];
-      cd.ApplyDamage(500, {0, 0, 1}, {0, 1.4f, -20}, &cd.gameObject(), true, false,
-                     yard->chests[static_cast<size_t>(i * (kEnemies / 20))], 0);
+      cd.ApplyDamage({500, {0, 0, 1}, {0, 1.4f, -20}, &cd.gameObject(), true, false,
+                      yard->chests[static_cast<size_t>(i * (kEnemies / 20))], 0});
     }
     yard->run.frame();
     state.PauseTiming();
@@ -115,8 +115,8 @@ void BM_EnemyYardSecondAfter(benchmark::State& state) {
     auto yard = std::make_unique<Yard>();
     for (int i = 0; i < deaths; ++i) {
       CharacterDamage& cd = *yard->enemies[static_cast<size_t>(i * (kEnemies / 20))];
-      cd.ApplyDamage(500, {0, 0, 1}, {0, 1.4f, -20}, &cd.gameObject(), true, false,
-                     yard->chests[static_cast<size_t>(i * (kEnemies / 20))], 0);
+      cd.ApplyDamage({500, {0, 0, 1}, {0, 1.4f, -20}, &cd.gameObject(), true, false,
+                      yard->chests[static_cast<size_t>(i * (kEnemies / 20))], 0});
     }
     yard->run.frame();
     state.ResumeTiming();

@@ -43,7 +43,7 @@ void runDamageStep(const YAML::Node& s, StepContext& ctx) {
     return;
   }
   GameObject* player = rt.scene() ? rt.scene()->findFirstWithTag(playerTag()) : nullptr;
-  DamageHit h;
+  Hit h;
   h.damage = values::floatValue(s["amount"], "amount", error);
   h.isPlayer = s["fromPlayer"] && values::boolean(s["fromPlayer"], "fromPlayer", error);
   h.isExplosion = s["explosion"] && values::boolean(s["explosion"], "explosion", error);

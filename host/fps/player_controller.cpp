@@ -2,6 +2,8 @@
 #include "host/fps/player_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "host/fps/edge_climb.hpp"
 #include "host/fps/fade_screen.hpp"
@@ -56,6 +58,7 @@ void callUpwards(GameObject& o, const char* name, GameObject& user) {
 }  // namespace
 
 void PlayerController::start() {
+  showHitPoints();
   GameObject& screen = *levelLoadFadeObj;
   FadeScreen& fade = fadeScreenOf(screen);
   fade.attachScreen(screen, screen.get<Image>());
@@ -125,6 +128,20 @@ void PlayerController::ApplyDamage(float damage) {
     hitPoints = 0.0f;
     Die();
   }
+  showHitPoints();
+}
+
+void PlayerController::ApplyDamage(const Hit& hit) {
+  if (dead) return;
+  lastAttacker = hit.attacker;
+  ApplyDamage(hit.damage);
+}
+
+void PlayerController::showHitPoints() {
+  Text* label = hitPointsLabel.get();
+  if (!label) return;
+  const std::string shown = std::to_string(static_cast<int>(std::ceil(hitPoints)));
+  if (label->text() != shown) label->setText(shown);
 }
 
 void PlayerController::Die() {
@@ -185,7 +202,9 @@ DREAD_REGISTER(PlayerController) {
       .state("dead", &PlayerController::dead)
       .state("slowMotionActive", &PlayerController::slowMotionActive)
       .state("verticalSpeed", &PlayerController::verticalSpeed)
-      .op("ApplyDamage", &PlayerController::ApplyDamage)
+      .field("hitPointsLabel", &PlayerController::hitPointsLabel)
+      .state("lastAttacker", &PlayerController::lastAttacker)
+      .op("ApplyDamage", static_cast<void (PlayerController::*)(float)>(&PlayerController::ApplyDamage))
       .op("Die", &PlayerController::Die)
       .op("RestartLevel", &PlayerController::RestartLevel)
       .op("AddKey", &PlayerController::AddKey)

@@ -30,11 +30,8 @@ namespace {
 // A character stand-in that records every hit it takes.
 class RecordingTarget : public Behaviour, public Damageable {
  public:
-  void ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker, bool isPlayer,
-                   bool isExplosion, Rigidbody* hitBody, float bodyForce) override {
-    calls.push_back({damage, attackDir, attackerPos, attacker, isPlayer, isExplosion, hitBody, bodyForce});
-  }
-  std::vector<DamageHit> calls;
+  void ApplyDamage(const Hit& hit) override { calls.push_back(hit); }
+  std::vector<Hit> calls;
 };
 
 // Records when the body remover asks it to reset its dissolve, into a record
@@ -143,7 +140,7 @@ TEST(DamageSources, EachSourcePassesWhatTheCharacterExpects) {
     Battle b;
     row.fire(b);
     ASSERT_EQ(b.target.calls.size(), 1u);
-    const DamageHit& got = b.target.calls[0];
+    const Hit& got = b.target.calls[0];
     EXPECT_FLOAT_EQ(got.damage, row.damage);
     EXPECT_EQ(got.isPlayer, row.isPlayer);
     EXPECT_EQ(got.isExplosion, row.isExplosion);
@@ -275,9 +272,9 @@ TEST(DamageSources, EnemyGunfireAimsAtItsTargetsEyesAndFlashes) {
 TEST(HitZones, PassOnWhatTheyReceiveScaledWithTheirOwnBody) {
   Battle b;
   GameObject other("Grenade");
-  b.zone.ApplyDamage(10.0f, {1, 0, 0}, {4, 5, 6}, &other, false, true, nullptr, 99.0f);
+  b.zone.ApplyDamage({10.0f, {1, 0, 0}, {4, 5, 6}, &other, false, true, nullptr, 99.0f});
   ASSERT_EQ(b.target.calls.size(), 1u);
-  const DamageHit& got = b.target.calls[0];
+  const Hit& got = b.target.calls[0];
   EXPECT_FLOAT_EQ(got.damage, 25.0f);
   EXPECT_TRUE(near(got.attackDir, {1, 0, 0}));
   EXPECT_TRUE(near(got.attackerPos, {4, 5, 6}));
