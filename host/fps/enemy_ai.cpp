@@ -257,7 +257,8 @@ bool AI::canSee(GameObject& who, float eyeHeightOfWho) const {
 }
 
 void AI::Hear(glm::vec3 where) {
-  if (!alive || !isActiveAndEnabled()) return;
+  // Only one with someone to turn on listens.
+  if (!alive || !isActiveAndEnabled() || !chaseTarget()) return;
   if (glm::length(where - gameObject().position()) > hearingRadius) return;
   if (mode == AIState::Chase || mode == AIState::Attack) return;
   lastKnownPosition = where;

@@ -75,7 +75,7 @@ class NPCAttack : public Behaviour {
   float range = 50.0f;
   float damage = 10.0f;
   float fireRate = 1.0f;
-  float spread = 2.0f;
+  float spread = 0.0f;
   int32_t layerMask = kDefaultRaycastLayers;
   bool melee = false;
   float reach = 1.6f;

@@ -1,5 +1,6 @@
 #include "host/fps/navigation.hpp"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -379,8 +380,9 @@ void NavMeshSurface::join(NavMeshAgent& a) {
   a.appliedSpeed = a.speed;
   members_[static_cast<size_t>(idx)] = &a;
   a.onMesh = true;
-  a.placed = at;
-  a.gameObject().setPosition(at);
+  a.lift = std::clamp(a.gameObject().position().y - at.y, -cellHeight * 2.0f, cellHeight * 2.0f);
+  a.placed = at + glm::vec3(0.0f, a.lift, 0.0f);
+  a.gameObject().setPosition(a.placed);
   ++agents;
 }
 
@@ -441,7 +443,9 @@ void NavMeshSurface::stepCrowd(float dt) {
         }
         members_[static_cast<size_t>(idx)] = a;
         ag = w.crowd->getEditableAgent(idx);
-        a->placed = a->gameObject().position();
+        a->lift = std::clamp(a->gameObject().position().y - at.y, -cellHeight * 2.0f, cellHeight * 2.0f);
+        a->placed = at + glm::vec3(0.0f, a->lift, 0.0f);
+        a->gameObject().setPosition(a->placed);
         if (a->hasPath) a->wantsTarget = true;
       }
     }
@@ -461,6 +465,12 @@ void NavMeshSurface::stepCrowd(float dt) {
         a->pathPending = true;
       } else {
         w.crowd->resetMoveTarget(a->slot);
+        if (a->isStopped) {
+          // A stop halts at once; it does not brake.
+          dtVset(ag->vel, 0, 0, 0);
+          dtVset(ag->nvel, 0, 0, 0);
+          dtVset(ag->dvel, 0, 0, 0);
+        }
       }
     }
   }
@@ -598,7 +608,7 @@ void NavMeshAgent::measurePath(NavWorld& w) {
 
 void NavMeshAgent::afterCrowdStep(NavWorld& w, float dt) {
   const dtCrowdAgent* ag = w.crowd->getAgent(slot);
-  const glm::vec3 pos{ag->npos[0], ag->npos[1], ag->npos[2]};
+  const glm::vec3 pos{ag->npos[0], ag->npos[1] + lift, ag->npos[2]};
   velocity = {ag->vel[0], ag->vel[1], ag->vel[2]};
   if (pathPending && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
     pathPending = false;

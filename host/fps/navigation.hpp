@@ -133,6 +133,7 @@ class NavMeshAgent : public Behaviour {
   // Internal, for the surface
   int slot = -1;
   glm::vec3 placed{0.0f};  // where the surface last put the object
+  float lift = 0.0f;       // the object's height above the mesh where it joined (the mesh is coarse in height)
   float appliedSpeed = -1.0f;
   bool wantsTarget = false;  // a destination to hand to the crowd
   void afterCrowdStep(NavWorld& w, float dt);

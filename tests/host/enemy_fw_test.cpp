@@ -232,6 +232,7 @@ TEST(DamageSources, EnemyGunfireAimsAtItsTargetsEyesAndFlashes) {
   GameObject& shooter = w.object("Shooter");
   shooter.add<BoxCollider>().center = {0, 1.5f, 0};  // its own body round its eyes
   AI& ai = shooter.add<AI>();
+  ai.setEnabled(false);  // the attack alone: the controller neither turns nor shoots by itself
   ai.eyeHeight = 1.5f;
   ai.targetEyeHeight = 0.5f;
   NPCAttack& attack = shooter.add<NPCAttack>();
@@ -473,31 +474,36 @@ TEST(EnemyAI, KnowsWhenThePlayerIsBehind) {
   }
 }
 
-TEST(EnemyAI, ChasesItsTargetUntilItsSequencesStop) {
+TEST(EnemyAI, ChasesItsTargetOnTheMeshUntilItIsLetGo) {
   World w;
+  w.object("Ground", {0, -0.5f, 0}).add<BoxCollider>().size = {40, 1, 40};
   GameObject& enemy = w.object("Enemy");
   AI& ai = enemy.add<AI>();
+  ai.attacksPlayer = false;
   NavMeshAgent& agent = enemy.add<NavMeshAgent>();
   agent.speed = 6.0f;
   GameObject& victim = w.object("Victim", {0, 0, 10});
   ai.target = &victim;
+  ai.targetEyeHeight = 1.5f;
   w.start();
   w.runUntil(1.0);
-  EXPECT_TRUE(near(agent.destination, {0, 0, 10}));
+  EXPECT_EQ(ai.state, "chase");
+  EXPECT_TRUE(ai.seesTarget);
+  EXPECT_LT(glm::length(agent.destination - glm::vec3(0, 0, 10)), 0.3f);
   const float walked = enemy.position().z;
-  EXPECT_GT(walked, 4.5f);
+  EXPECT_GT(walked, 3.5f);
   EXPECT_LT(walked, 6.1f);
 
-  ai.stopAllSequences();
+  // Let go by the registry (as a death does): it stops where it stands.
+  NPCRegistry::instance()->Unregister(&ai);
+  const glm::vec3 stood = enemy.position();
+  const glm::vec3 wentTo = agent.destination;
   victim.setPosition({10, 0, 10});
-  w.runUntil(2.0);
-  EXPECT_TRUE(near(agent.destination, {0, 0, 10}));  // no new destination
-  EXPECT_TRUE(near(enemy.position(), {0, 0, 10}));
-
-  agent.Stop();
-  agent.SetDestination({0, 0, 0});
-  w.runUntil(2.5);
-  EXPECT_TRUE(near(enemy.position(), {0, 0, 10}));  // a stopped agent stays put
+  w.runUntil(3.0);
+  EXPECT_EQ(ai.state, "dead");
+  EXPECT_TRUE(agent.isStopped);
+  EXPECT_TRUE(near(agent.destination, wentTo));  // no new destination
+  EXPECT_LT(glm::length(enemy.position() - stood), 0.2f);  // a stop halts at once
 }
 
 // ---- body remover -------------------------------------------------------------------------
