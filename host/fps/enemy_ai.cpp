@@ -317,7 +317,7 @@ void AI::fixedUpdate() {
   NavMeshAgent* a = agent.get();
   NPCAttack* weapon = attack.get();
   if (t && seesTarget) {
-    const float distance = glm::length(t->position() - gameObject().position());
+    const float distance = glm::length(flat(t->position() - gameObject().position()));
     if (weapon && weapon->enabled() && distance <= weapon->attackReach() * (weapon->melee ? 1.0f : 0.8f)) {
       setMode(AIState::Attack);
       if (a && !a->isStopped && (!weapon->melee || distance <= weapon->reach * 0.8f)) a->Stop();

@@ -348,8 +348,11 @@ bool NavMeshSurface::Build() {
       const unsigned char a = tile->polys[i].getArea();
       if (a >= kFirstDoorArea && a <= kLastDoorArea) w->doorPolys[a].push_back(cm.getPolyRefBase(tile) | static_cast<dtPolyRef>(i));
     }
-  for (NavMeshObstacle* d : doorways_) d->closed = !d->closed;  // so the first switch applies the state
-  switchDoorways();
+  for (NavMeshObstacle* d : doorways_) {
+    d->closed = d->closedNow();
+    if (d->area > 0)
+      for (dtPolyRef ref : w->doorPolys[static_cast<size_t>(d->area)]) w->mesh->setPolyFlags(ref, d->closed ? 0 : kWalk);
+  }
   return true;
 }
 
@@ -631,7 +634,8 @@ void NavMeshAgent::afterCrowdStep(NavWorld& w, float dt) {
     if (ag->ncorners == 0 || !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
       left += glm::length(glm::vec3(tp[0], tp[1], tp[2]) - prev);
     remainingDistance = left;
-    const float arrive = std::max(stoppingDistance, 0.05f);
+    // The crowd slows down into the goal; within a fraction of its radius it is there.
+    const float arrive = std::max(stoppingDistance, ag->params.radius * 0.5f);
     if (left <= arrive) {
       hasPath = false;
       w.crowd->resetMoveTarget(slot);

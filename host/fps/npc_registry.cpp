@@ -74,8 +74,8 @@ void NPCRegistry::Unregister(AI* ai) {
 DREAD_REGISTER(NPCRegistry) { r.state("npcs", &NPCRegistry::npcs).state("count", &NPCRegistry::count); }
 DREAD_DESCRIBE(NPCRegistry, "The list of the scene's enemies that the framework keeps.")
 
-void NPCSpawner::onEnable() {
-  if (startOnEnable && !running && !finished) StartWaves();
+void NPCSpawner::start() {
+  if (autoStart && !running && !finished) StartWaves();
 }
 
 void NPCSpawner::Spawn() {
@@ -143,7 +143,7 @@ DREAD_REGISTER(NPCSpawner) {
   r.field("npcPrefab", &NPCSpawner::npcPrefab)
       .fields(DREAD_NAMED(Self, spawnPoints), DREAD_NAMED(Self, waveCount), DREAD_NAMED(Self, waves),
               DREAD_NAMED(Self, spawnInterval), DREAD_NAMED(Self, waveInterval), DREAD_NAMED(Self, maxAlive),
-              DREAD_NAMED(Self, startOnEnable))
+              DREAD_NAMED(Self, autoStart))
       .state("spawnedNpcs", &NPCSpawner::spawnedNpcs)
       .state("count", &NPCSpawner::count)
       .state("totalSpawned", &NPCSpawner::totalSpawned)

@@ -37,13 +37,13 @@ class NPCRegistry : public Behaviour {
 
 // Spawns copies of `npcPrefab` at its spawn points (its own object without
 // any; otherwise one drawn from the run's generator each time). Waves, once
-// started (`StartWaves`, or by itself with `startOnEnable`): `waves` waves
+// started (`StartWaves`, or before its first frame with `autoStart`): `waves` waves
 // (0: without end) of `waveCount` each, one every `spawnInterval` seconds,
 // `waveInterval` seconds between the end of a wave and the next; never more
 // than `maxAlive` of its own alive at once (a spawn waits for a death).
 class NPCSpawner : public Behaviour {
  public:
-  void onEnable() override;
+  void start() override;
   // A copy of `npcPrefab` at a spawn point; its controllers are marked spawned by this spawner.
   void Spawn();
   void Unregister(AI* ai);
@@ -58,7 +58,7 @@ class NPCSpawner : public Behaviour {
   float spawnInterval = 1.0f;
   float waveInterval = 10.0f;
   int32_t maxAlive = 5;
-  bool startOnEnable = false;
+  bool autoStart = false;
   std::vector<Ref<AI>> spawnedNpcs;  // state: spawned and not unregistered
   int32_t count = 0;                 // state
   int32_t totalSpawned = 0;          // state
