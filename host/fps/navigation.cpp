@@ -381,6 +381,7 @@ void NavMeshSurface::join(NavMeshAgent& a) {
   }
   a.slot = idx;
   a.appliedSpeed = a.speed;
+  a.avoiding = true;
   members_[static_cast<size_t>(idx)] = &a;
   a.onMesh = true;
   a.lift = std::clamp(a.gameObject().position().y - at.y, -cellHeight * 2.0f, cellHeight * 2.0f);
@@ -452,12 +453,18 @@ void NavMeshSurface::stepCrowd(float dt) {
         if (a->hasPath) a->wantsTarget = true;
       }
     }
-    if (a->appliedSpeed != a->speed) {
+    // Close to its goal an agent stops steering round edges, or a goal at an
+    // edge of the mesh (the nearest point to one off it) would stay out of reach.
+    const bool avoid = !a->hasPath || a->pathPending || a->remainingDistance > ag->params.radius * 2.0f;
+    if (a->appliedSpeed != a->speed || avoid != a->avoiding) {
       dtCrowdAgentParams p = ag->params;
       p.maxSpeed = a->speed;
       p.maxAcceleration = a->acceleration;
+      if (avoid) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+      else p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
       w.crowd->updateAgentParameters(a->slot, &p);
       a->appliedSpeed = a->speed;
+      a->avoiding = avoid;
     }
     if (a->wantsTarget) {
       a->wantsTarget = false;
@@ -636,7 +643,9 @@ void NavMeshAgent::afterCrowdStep(NavWorld& w, float dt) {
     remainingDistance = left;
     // The crowd slows down into the goal; within a fraction of its radius it is there.
     const float arrive = std::max(stoppingDistance, ag->params.radius * 0.5f);
-    if (left <= arrive) {
+    pathPartial = ag->partial;
+    // At the end of a path that stops short it waits there, still going.
+    if (left <= arrive && !pathPartial) {
       hasPath = false;
       w.crowd->resetMoveTarget(slot);
       velocity = glm::vec3(0.0f);

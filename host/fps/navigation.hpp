@@ -136,6 +136,7 @@ class NavMeshAgent : public Behaviour {
   float lift = 0.0f;       // the object's height above the mesh where it joined (the mesh is coarse in height)
   float appliedSpeed = -1.0f;
   bool wantsTarget = false;  // a destination to hand to the crowd
+  bool avoiding = true;      // steering round others and the mesh's edges (off close to the goal)
   void afterCrowdStep(NavWorld& w, float dt);
   void measurePath(NavWorld& w);
 
