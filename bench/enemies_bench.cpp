@@ -12,6 +12,7 @@
 #include "host/core/scene.hpp"
 #include "host/fps/damage.hpp"
 #include "host/fps/enemy_ai.hpp"
+#include "host/fps/navigation.hpp"
 #include "host/fps/npc_registry.hpp"
 #include "host/fps/player_controller.hpp"
 #include "host/fps/weapon_pickup.hpp"
@@ -47,6 +48,8 @@ struct Yard {
     player.add<CharacterController>().height = 1.8f;
     s->createObject("Gun", &player).add<WeaponHandling>();
     s->createObject("NPCs").add<NPCRegistry>();
+    // Coarse cells: the yard is large and flat, and its mesh is built for every run.
+    s->createObject("Navigation").add<NavMeshSurface>().cellSize = 1.0f;
     GameObject& pickup = s->createTemplate("Pickup");
     pickup.add<BoxCollider>().size = {0.1f, 0.1f, 0.6f};
     pickup.add<WeaponPickup>();

@@ -192,7 +192,18 @@ void AI::onEnable() {
   if (NPCRegistry* reg = NPCRegistry::instance()) reg->Register(this);
 }
 
-void AI::start() { findPlayer(); }
+void AI::start() {
+  findPlayer();
+  // Controllers look at their own phase of the interval, by their place in the registry.
+  const NPCRegistry* reg = NPCRegistry::find();
+  int place = 0;
+  if (reg)
+    for (size_t i = 0; i < reg->npcs.size(); ++i)
+      if (reg->npcs[i].get() == this) place = static_cast<int>(i);
+  const float step = RunContext::current().time.fixedDeltaTime;
+  const int phases = step > 0.0f ? std::max(1, static_cast<int>(lookInterval / step)) : 1;
+  nextLook_ = RunContext::current().time.now() + step * static_cast<float>(place % phases);
+}
 
 void AI::update() {
   GameObject* p = playerObj.get();
@@ -301,7 +312,14 @@ void AI::fixedUpdate() {
     TargetAIComponent.reset();
     t = chaseTarget();
   }
-  seesTarget = t && canSee(*t, target.get() ? targetEyeHeight : eyeHeightOf(*t));
+  // It looks every `lookInterval` (each controller at its own phase, so that a
+  // crowd's rays spread over the steps); a new target is looked at at once.
+  const double stepNow = RunContext::current().time.now();
+  if (t != lookedAt_.get() || stepNow + 1e-6 >= nextLook_) {
+    lookedAt_ = t;
+    nextLook_ = stepNow + std::max(lookInterval, 0.0f);
+    seesTarget = t && canSee(*t, target.get() ? targetEyeHeight : eyeHeightOf(*t));
+  }
   // Hit with a target: it knows where the target stood.
   if (lastAttackTime != seenLastAttackTime_) {
     seenLastAttackTime_ = lastAttackTime;
@@ -320,8 +338,12 @@ void AI::fixedUpdate() {
     const float distance = glm::length(flat(t->position() - gameObject().position()));
     if (weapon && weapon->enabled() && distance <= weapon->attackReach() * (weapon->melee ? 1.0f : 0.8f)) {
       setMode(AIState::Attack);
-      if (a && !a->isStopped && (!weapon->melee || distance <= weapon->reach * 0.8f)) a->Stop();
-      else if (a && weapon->melee) sendAgent(t->position(), false);
+      // A gun holds its ground; a melee attacker closes in to well inside its reach.
+      if (a && (!weapon->melee || distance <= weapon->reach * 0.8f)) {
+        if (!a->isStopped) a->Stop();
+      } else if (a) {
+        sendAgent(t->position(), false);
+      }
       face(gameObject(), t->position());
       weapon->attackStep(*t, distance);
       return;
@@ -379,7 +401,7 @@ DREAD_REGISTER(AI) {
       .field("thinkInterval", &AI::thinkInterval)
       .fields(DREAD_NAMED(Self, attacksPlayer), DREAD_NAMED(Self, viewAngle), DREAD_NAMED(Self, viewDistance),
               DREAD_NAMED(Self, sightMask), DREAD_NAMED(Self, hearingRadius), DREAD_NAMED(Self, memoryTime),
-              DREAD_NAMED(Self, waypoints))
+              DREAD_NAMED(Self, waypoints), DREAD_NAMED(Self, lookInterval))
       .states(DREAD_NAMED(Self, state), DREAD_NAMED(Self, seesTarget), DREAD_NAMED(Self, lastKnownPosition),
               DREAD_NAMED(Self, lastKnownTime), DREAD_NAMED(Self, waypointIndex), DREAD_NAMED(Self, alive));
 }

@@ -6,7 +6,8 @@
 //     that died, went or was switched off is dropped), else the player while
 //     it `attacksPlayer`, hunts the player or was attacked by them (not once
 //     the player is dead).
-//  2. Sight: it sees the target inside its view cone (`viewAngle` degrees
+//  2. Sight (a look every `lookInterval` seconds, and at once at a new target):
+//     it sees the target inside its view cone (`viewAngle` degrees
 //     wide, `viewDistance` long, about its flat forward) when the ray from its
 //     eyes to the target's eyes meets nothing on `sightMask` first (walls and
 //     closed doors block it; trigger volumes never do). The target's eyes are
@@ -153,6 +154,7 @@ class AI : public Behaviour {
   float memoryTime = 5.0f;
   std::vector<Ref<GameObject>> waypoints;
   float thinkInterval = 0.25f;
+  float lookInterval = 0.1f;  // between looks for the target
 
   // State
   std::string state = "patrol";
@@ -168,6 +170,8 @@ class AI : public Behaviour {
   void setMode(AIState m);
   void sendAgent(glm::vec3 where, bool now);
   double nextThink_ = 0.0;
+  double nextLook_ = 0.0;
+  Ref<GameObject> lookedAt_;
   float seenLastAttackTime_ = -1.0f;
 };
 

@@ -28,6 +28,8 @@ constexpr int kMaxPathPolys = 256;
 constexpr int kMaxCorners = 64;
 constexpr int kFirstDoorArea = 1;       // doorways take place ids 1..62; the open floor is 63
 constexpr int kLastDoorArea = RC_WALKABLE_AREA - 1;
+constexpr int64_t kWatershedCells = 500 * 500;
+constexpr int64_t kMaxCells = 1000 * 1000;
 
 // Recast's log goes nowhere: a failed build step is reported by its result.
 class QuietContext : public rcContext {
@@ -233,6 +235,15 @@ bool NavMeshSurface::Build() {
   cfg.detailSampleDist = cfg.cs * 6.0f;
   cfg.detailSampleMaxError = cfg.ch;
   rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+  // A level larger than the grid allows is built at coarser cells, so that no
+  // build takes seconds; the agent's sizes keep their metres.
+  const float spanX = cfg.bmax[0] - cfg.bmin[0], spanZ = cfg.bmax[2] - cfg.bmin[2];
+  if (spanX * spanZ / (cfg.cs * cfg.cs) > static_cast<float>(kMaxCells)) {
+    cfg.cs = std::sqrt(spanX * spanZ / static_cast<float>(kMaxCells));
+    cfg.walkableRadius = std::max(0, static_cast<int>(std::ceil(agentRadius / cfg.cs)));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.detailSampleDist = cfg.cs * 6.0f;
+  }
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   QuietContext ctx;
@@ -280,8 +291,14 @@ bool NavMeshSurface::Build() {
     d->area = nextArea++;
     rcMarkConvexPolyArea(&ctx, poly, 4, lo - agentClimb, hi, static_cast<unsigned char>(d->area), *chf.p);
   }
-  rcBuildDistanceField(&ctx, *chf.p);
-  rcBuildRegions(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+  // Watershed regions give the better polygons; on a very large grid their
+  // distance field costs seconds, and sweeping in rows (monotone) is used instead.
+  if (static_cast<int64_t>(cfg.width) * cfg.height <= kWatershedCells) {
+    rcBuildDistanceField(&ctx, *chf.p);
+    rcBuildRegions(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+  } else {
+    rcBuildRegionsMonotone(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+  }
   Owned<rcContourSet, rcFreeContourSet> cset{rcAllocContourSet()};
   rcBuildContours(&ctx, *chf.p, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p);
   Owned<rcPolyMesh, rcFreePolyMesh> pmesh{rcAllocPolyMesh()};
@@ -368,7 +385,7 @@ void NavMeshSurface::join(NavMeshAgent& a) {
   p.height = agentHeight;
   p.maxAcceleration = a.acceleration;
   p.maxSpeed = a.speed;
-  p.collisionQueryRange = p.radius * 12.0f;
+  p.collisionQueryRange = p.radius * 8.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = 2.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
@@ -554,6 +571,12 @@ NavMeshAgent::~NavMeshAgent() {
 NavMeshSurface* NavMeshAgent::surface(bool make) const { return NavMeshSurface::current(make); }
 
 void NavMeshAgent::onEnable() { placed = gameObject().position(); }
+
+// The scene's surface is built before the first frame, whether it is in the
+// scene or made for the agents.
+void NavMeshAgent::start() {
+  if (NavMeshSurface* s = surface(true); s && !s->built()) s->Build();
+}
 
 void NavMeshAgent::onDisable() {
   if (NavMeshSurface* s = surface(false)) s->leave(*this);

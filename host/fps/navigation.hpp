@@ -73,7 +73,7 @@ class NavMeshSurface : public Behaviour {
   float agentHeight = 1.8f;
   float agentClimb = 0.4f;   // highest step walked up
   float agentSlope = 45.0f;  // steepest slope walked, degrees
-  float cellSize = 0.2f;     // sideways resolution of the build
+  float cellSize = 0.2f;     // sideways resolution of the build (coarser past a million cells)
   float cellHeight = 0.1f;
   int32_t maxAgents = 256;
   int32_t layerMask = ~0;  // layers of the volumes that make the surface
@@ -102,6 +102,7 @@ class NavMeshAgent : public Behaviour {
  public:
   ~NavMeshAgent() override;
   void onEnable() override;
+  void start() override;
   void onDisable() override;
   void fixedUpdate() override;
 
