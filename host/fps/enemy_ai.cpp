@@ -365,11 +365,19 @@ void AI::fixedUpdate() {
   if (waypoints.empty() || !a) return;
   waypointIndex = std::clamp(waypointIndex, 0, static_cast<int32_t>(waypoints.size()) - 1);
   GameObject* wp = waypoints[static_cast<size_t>(waypointIndex)].get();
-  if (!wp) throw MissingReference{"waypoints"};
+  if (!wp) {
+    // A waypoint that went is passed over, with one line the first time.
+    if (!warnedWaypoint_)
+      RunContext::current().warn("AI on " + gameObject().path() + ": waypoint " + std::to_string(waypointIndex) +
+                                 " of waypoints is not set or was destroyed; it is passed over");
+    warnedWaypoint_ = true;
+    waypointIndex = (waypointIndex + 1) % static_cast<int32_t>(waypoints.size());
+    return;
+  }
   const float close = std::max(a->stoppingDistance, 0.3f) + 0.2f;
   if (glm::length(flat(wp->position() - gameObject().position())) <= close) {
     waypointIndex = (waypointIndex + 1) % static_cast<int32_t>(waypoints.size());
-    sendAgent(waypoints[static_cast<size_t>(waypointIndex)]->position(), true);
+    if (GameObject* next = waypoints[static_cast<size_t>(waypointIndex)].get()) sendAgent(next->position(), true);
   } else if (!a->hasPath || a->isStopped) {
     sendAgent(wp->position(), false);
   }

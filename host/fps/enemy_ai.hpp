@@ -172,6 +172,7 @@ class AI : public Behaviour {
   double nextThink_ = 0.0;
   double nextLook_ = 0.0;
   Ref<GameObject> lookedAt_;
+  bool warnedWaypoint_ = false;
   float seenLastAttackTime_ = -1.0f;
 };
 

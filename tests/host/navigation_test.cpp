@@ -125,3 +125,32 @@ objects:
   EXPECT_EQ(w.get<AI>("Calm").state, "patrol");
   EXPECT_LT(glm::length(w.get<NavMeshAgent>("Near").destination - glm::vec3(0, 0, -6)), 0.3f);
 }
+
+TEST(EnemySenses, APatrolGoesRoundItsWaypointsAndPassesOverAGoneOne) {
+  test::World w;
+  w.load(R"(
+objects:
+  - {name: Ground, position: [0, -0.5, 0], components: [BoxCollider: {size: [30, 1, 30]}]}
+  - {name: A, position: [0, 0, 6]}
+  - {name: B, position: [6, 0, 6]}
+  - {name: C, position: [6, 0, 0]}
+  - {name: Guard, components: [AI: {attacksPlayer: false, waypoints: [A, B, C]}, NavMeshAgent: {speed: 6}]}
+)");
+  AI& ai = w.get<AI>("Guard");
+  std::vector<int> visited;
+  for (int f = 0; f < 600 && visited.size() < 4; ++f) {
+    w.frame();
+    if (visited.empty() || visited.back() != ai.waypointIndex) visited.push_back(ai.waypointIndex);
+    if (f == 60) {
+      EXPECT_EQ(ai.state, "patrol");
+      EXPECT_TRUE(w.get<NavMeshAgent>("Guard").hasPath);
+    }
+  }
+  EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 0}));
+
+  // B goes: the guard passes over it, with one warning.
+  w.rt.destroy(w.at("B"));
+  for (int f = 0; f < 600; ++f) w.frame();
+  EXPECT_EQ(countContaining(w.warnings(), "waypoint 1 of waypoints"), 1);
+  EXPECT_EQ(w.warnings().size(), 1u);
+}
