@@ -5,8 +5,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "view/finite.hpp"
 #include "view/shot.hpp"
 #include "view/window.hpp"
+#include "host/files/output_file.hpp"
 #include "host/platform/store.hpp"
 
 namespace dread::view {
@@ -32,6 +34,7 @@ Commands& addCommands(CLI::App& app) {
       ->type_name("FILE");
   c.shot->add_option("--at", c.request.at, "unscaled seconds: the first frame at or after it is drawn")
       ->required()
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 86400.0))
       ->type_name("SECONDS");
   c.shot->add_option("--out", c.out, "PNG file to write")->required()->type_name("FILE.png");
@@ -49,8 +52,10 @@ Commands& addCommands(CLI::App& app) {
                      "the HUD at the end; `dread run FILE` replays it")
       ->type_name("FILE.yaml");
   c.play->add_option("--frame-time", c.options.frameTime, "seconds per game frame (default 1/60)")
+      ->check(kFinite)
       ->check(CLI::Range(0.001, 1.0));
   c.play->add_option("--until", c.options.until, "end the session after this many seconds, as closing the window does")
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 1e9))
       ->type_name("SECONDS");
   c.play->add_option("--snapshot", c.snapshot, "write the window's last picture to a PNG file at the end")
@@ -82,6 +87,15 @@ std::optional<int> runCommands(Commands& c) {
     wo.snapshot = c.snapshot;
     if (c.options.content.empty()) c.options.content = defaultContent();
     if (c.options.prefsPath.empty()) c.options.prefsPath = Store::defaultPath();
+    // Neither output may replace the store the session reads, nor the other output.
+    std::string refused;
+    if (!c.options.record.empty()) refused = overwritesInput(c.options.record, "--record", {c.options.prefsPath});
+    if (refused.empty() && !c.snapshot.empty())
+      refused = overwritesInput(c.snapshot, "--snapshot", {c.options.prefsPath, c.options.record});
+    if (!refused.empty()) {
+      std::cerr << refused << "\n";
+      return 2;
+    }
     return playInWindow(c.options, wo, std::cout, std::cerr);
   }
   if (c.shot && *c.shot) {
@@ -89,14 +103,18 @@ std::optional<int> runCommands(Commands& c) {
     if (!parseSize(c.size, "--size", w, h)) return 2;
     c.request.width = w;
     c.request.height = h;
+    std::string error = overwritesInput(c.out, "--out", {c.request.scenario});
+    if (!error.empty()) {
+      std::cerr << error << "\n";
+      return 2;
+    }
     Picture p;
-    std::string error;
     if (!shootScenario(c.request, p, error)) {
       std::cerr << error << "\n";
       return 2;
     }
-    if (!p.writePng(c.out)) {
-      std::cerr << c.out << ": error: cannot write the picture\n";
+    if (!p.writePng(c.out, error)) {
+      std::cerr << error << "\n";
       return 2;
     }
     std::cout << "wrote " << c.out << " (" << w << "x" << h << ") at " << c.request.at << " s\n";

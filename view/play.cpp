@@ -13,6 +13,7 @@
 
 #include "app/harness/scenario.hpp"
 #include "host/files/content.hpp"
+#include "host/files/output_file.hpp"
 #include "host/platform/store.hpp"
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
@@ -110,11 +111,9 @@ class Recorder {
   }
 
   bool write(std::string& error) const {
-    std::ofstream f(options_.record, std::ios::trunc);
-    if (!f) {
-      error = options_.record.string() + ": error: cannot write the recording";
-      return false;
-    }
+    OutputFile file(options_.record);
+    if (!file.open(error)) return false;
+    std::ostream& f = file.stream();
     fs::path base = fs::absolute(options_.record).parent_path();
     std::error_code ec;
     fs::path content = fs::relative(fs::absolute(options_.content), base, ec);
@@ -131,7 +130,7 @@ class Recorder {
     f << "steps:\n";
     if (lines_.empty()) f << "  []\n";
     for (auto& l : lines_) f << l << (l.back() == '\n' ? "" : "\n");
-    return static_cast<bool>(f);
+    return file.commit(error);
   }
 
  private:

@@ -246,8 +246,8 @@ int playInWindow(const PlayOptions& play, const WindowOptions& wo, std::ostream&
     } else {
       if (!wo.snapshot.empty()) frontend.keepPictures();
       code = playSession(play, frontend, out, err, &tail);
-      if (!wo.snapshot.empty() && !frontend.lastPicture().writePng(wo.snapshot)) {
-        err << wo.snapshot << ": error: cannot write the window's picture\n";
+      if (std::string why; !wo.snapshot.empty() && !frontend.lastPicture().writePng(wo.snapshot, why)) {
+        err << why << "\n";
         code = 2;
       }
     }

@@ -12,6 +12,8 @@
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
+#include "host/files/font_file.hpp"
+#include "host/files/paths.hpp"
 #include "host/files/scenefile.hpp"
 
 namespace fs = std::filesystem;
@@ -119,7 +121,7 @@ void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warni
   Scenario sc;
   if (!sc.load(file, errors, warnings)) return;
   Content content;
-  if (!fs::exists(sc.content / "build.yaml")) {
+  if (pathKind(sc.content / "build.yaml") == PathKind::Missing) {
     errors.push_back({sc.file, 0, 0, "no build.yaml in the folder of this file or above it; name one with 'content:'"});
     return;
   }
@@ -179,18 +181,14 @@ fs::path contentOf(const fs::path& sceneFile) {
   return dir;
 }
 
-std::vector<fs::path> filesIn(const fs::path& dir, bool recursive) {
+std::vector<fs::path> filesIn(const fs::path& dir, bool recursive, Diagnostics& errors) {
   std::vector<fs::path> out;
-  if (!fs::is_directory(dir)) return out;
-  auto take = [&](const fs::directory_entry& e) {
-    if (e.is_regular_file() && (e.path().extension() == ".yaml" || e.path().extension() == ".json"))
-      out.push_back(e.path());
-  };
-  if (recursive)
-    for (auto& e : fs::recursive_directory_iterator(dir)) take(e);
-  else
-    for (auto& e : fs::directory_iterator(dir)) take(e);
-  std::sort(out.begin(), out.end());
+  std::string error;
+  const PathKind kind = pathKind(dir, error);
+  if (kind == PathKind::Unreadable) errors.push_back({dir.string(), 0, 0, error});
+  if (kind != PathKind::Folder) return out;
+  for (auto& f : listFiles(dir, recursive, errors))
+    if (f.extension() == ".yaml" || f.extension() == ".json") out.push_back(f);
   return out;
 }
 
@@ -211,20 +209,29 @@ void checkScene(const fs::path& file, const Content& content, bool manifest, Dia
 int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
   Diagnostics errors, warnings;
   int files = 0;
-  if (fs::is_directory(target)) {
+  std::string unreadable;
+  const PathKind kind = pathKind(target, unreadable);
+  if (kind == PathKind::Folder) {
     Content content;
     const bool manifest = content.load(target, errors);
-    const auto scenes = filesIn(target / "scenes", false);
+    const auto scenes = filesIn(target / "scenes", false, errors);
     if (manifest) checkUnlisted(content, scenes, warnings);
     for (auto& s : scenes) {
       checkScene(s, content, manifest, errors, warnings);
       ++files;
     }
-    for (auto& s : filesIn(target / "scenarios", true)) {
+    for (auto& s : filesIn(target / "scenarios", true, errors)) {
       checkPlaytest(s, errors, warnings);
       ++files;
     }
-  } else if (fs::is_regular_file(target)) {
+    // The fonts the view draws labels in: a file its glyph reader cannot use safely is an error.
+    if (pathKind(target / "fonts") == PathKind::Folder)
+      for (auto& f : listFiles(target / "fonts", false, errors)) {
+        const auto ext = f.extension();
+        if (ext != ".ttf" && ext != ".otf" && ext != ".TTF" && ext != ".OTF") continue;
+        if (auto problem = fontFileProblem(target, f)) errors.push_back({f.string(), 0, 0, "not a usable font: " + *problem});
+      }
+  } else if (kind == PathKind::File) {
     if (looksLikeScenario(target)) {
       checkPlaytest(target, errors, warnings);
     } else {
@@ -232,12 +239,12 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
       // reported in their own files before the scene's.
       Content content;
       const fs::path root = contentOf(target);
-      const bool manifest = fs::exists(root / "build.yaml") && content.load(root, errors);
+      const bool manifest = pathKind(root / "build.yaml") != PathKind::Missing && content.load(root, errors);
       checkScene(target, content, manifest, errors, warnings);
     }
     ++files;
   } else {
-    err << target.string() << ": error: no such file or folder\n";
+    err << target.string() << ": error: " << (kind == PathKind::Unreadable ? unreadable : "no such file or folder") << "\n";
     return 2;
   }
   for (auto& w : warnings) err << asWarning(w) << "\n";

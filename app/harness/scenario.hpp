@@ -97,6 +97,9 @@ class ScenarioWorld {
   bool start(Diagnostics& errors);
   Runtime& runtime() { return *runtime_; }
   Content& content() { return content_; }
+  // Ends the run: unloads the scene, then saves the store within Store::kSaveWithin. What was
+  // not saved, as Store::save() says it, or nullopt. runtime() is gone afterwards.
+  std::optional<std::string> close();
 
  private:
   const Scenario* sc_ = nullptr;
@@ -104,6 +107,7 @@ class ScenarioWorld {
   std::unique_ptr<Store> store_;
   std::unique_ptr<Runtime> runtime_;
   std::vector<std::string> storeWarnings_;
+  bool started_ = false;
 };
 
 // Applies the steps of a playtest before the frames and keeps its verdicts.
@@ -115,6 +119,8 @@ class ScenarioDriver {
   ScenarioDriver& operator=(const ScenarioDriver&) = delete;
   // Before the start scene loads, so that what it does counts for the first check.
   void attach(Runtime& rt);
+  // Stops recording the store's writes (the runtime must still be there); the destructor does it too.
+  void detach();
   // Runs the steps due in the coming frame. False when the playtest is over.
   bool beforeFrame(Runtime& rt);
   // Checks and runs a step that did not come from the file (a window's input), at once.

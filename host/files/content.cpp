@@ -2,6 +2,7 @@
 
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
+#include "host/files/paths.hpp"
 #include "host/files/yamlfile.hpp"
 
 #include <algorithm>
@@ -122,8 +123,12 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
       diags.push_back(diagAt(build, s.Mark(), "scene '" + name + "' is listed twice"));
       continue;
     }
-    if (!std::filesystem::exists(root / "scenes" / (name + ".yaml")))
+    std::string unreadable;
+    const PathKind kind = pathKind(root / "scenes" / (name + ".yaml"), unreadable);
+    if (kind == PathKind::Missing)
       diags.push_back(diagAt(build, s.Mark(), "scene '" + name + "' has no file scenes/" + name + ".yaml"));
+    else if (kind == PathKind::Unreadable)
+      diags.push_back(diagAt(build, s.Mark(), "scene '" + name + "': " + unreadable));
     scenes_.push_back(name);
   }
   for (auto kv : doc) {
@@ -151,7 +156,7 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
   }
 
   const auto assetsPath = root / "assets.yaml";
-  if (std::filesystem::exists(assetsPath)) {
+  if (pathKind(assetsPath) != PathKind::Missing) {
     const std::string file = assetsPath.string();
     YAML::Node a;
     if (loadYamlFile(root, assetsPath, "the asset list", a, diags)) {

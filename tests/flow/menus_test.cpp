@@ -30,7 +30,7 @@ struct MenuRun : test::World {
       if (e.kind == "scene" || e.kind == "text" || e.kind == "active" || e.kind == "enabled") return;
       journal.push_back(e.kind + (e.subject.empty() ? "" : " " + e.subject) + ": " + e.detail);
     });
-    store.onWrite = [this](std::string_view key, const PrefValue&, bool) { journal.push_back("write " + std::string(key)); };
+    store.observeWrites([this](std::string_view key, const PrefValue&, bool) { journal.push_back("write " + std::string(key)); });
   }
   // Starts a scene whose objects `build` makes, after the previous scene left time and sound at 0.
   template <class F>

@@ -259,9 +259,9 @@ TEST_F(StoreTest, DirtyTracksDifferenceFromLastCommit) {
   std::map<std::string, PrefValue, std::less<>> finalValues;
   {
     Store store(path);
-    store.onWrite = [&](std::string_view key, const PrefValue& value, bool changed) {
+    store.observeWrites([&](std::string_view key, const PrefValue& value, bool changed) {
       writes.emplace_back(std::string(key), value, changed);
-    };
+    });
     for (const Step& step : steps) {
       SCOPED_TRACE(step.what);
       writes.clear();
