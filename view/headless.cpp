@@ -25,7 +25,7 @@ bool Picture::writePng(const std::string& file, std::string& error) const {
     error = file + ": error: cannot encode the picture";
     return false;
   }
-  return writeOutputFile(file, png, error);
+  return writeOutputFile(file, png, "the picture", error);
 }
 
 std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, std::string& error) {

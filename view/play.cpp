@@ -111,7 +111,7 @@ class Recorder {
   }
 
   bool write(std::string& error) const {
-    OutputFile file(options_.record);
+    OutputFile file(options_.record, "the recording");
     if (!file.open(error)) return false;
     std::ostream& f = file.stream();
     fs::path base = fs::absolute(options_.record).parent_path();

@@ -117,19 +117,36 @@ void checkScenario(const fs::path& file, Diagnostics& errors, Diagnostics* warni
   if (warnings) warnings->insert(warnings->end(), w.begin(), w.end());
 }
 
-void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warnings) {
+// Content folders read for one check, so that the pictures of a folder are decoded once however
+// many playtests play in it.
+namespace {
+struct ContentCache {
+  std::map<std::string, std::pair<bool, std::unique_ptr<Content>>> loaded;
+  const Content* get(const fs::path& root) {
+    auto& [ok, content] = loaded[fs::absolute(root).lexically_normal().string()];
+    if (!content) {
+      content = std::make_unique<Content>();
+      Diagnostics ignored;  // the content check reports them
+      ok = content->load(root, ignored);
+    }
+    return ok ? content.get() : nullptr;
+  }
+};
+}  // namespace
+
+void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warnings, ContentCache& cache) {
   Scenario sc;
   if (!sc.load(file, errors, warnings)) return;
-  Content content;
   if (pathKind(sc.content / "build.yaml") == PathKind::Missing) {
     errors.push_back({sc.file, 0, 0, "no build.yaml in the folder of this file or above it; name one with 'content:'"});
     return;
   }
-  Diagnostics contentErrors;
-  if (!content.load(sc.content, contentErrors)) {
+  const Content* shared = cache.get(sc.content);
+  if (!shared) {
     errors.push_back({sc.file, 0, 0, "its content (" + sc.content.string() + ") has errors"});
     return;
   }
+  const Content& content = *shared;
   if (!content.indexOf(sc.start)) {
     std::string names;
     for (auto& n : content.scenes()) names += (names.empty() ? "" : ", ") + n;
@@ -172,6 +189,11 @@ void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warni
   }
 }
 
+void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warnings) {
+  ContentCache cache;
+  checkPlaytest(file, errors, warnings, cache);
+}
+
 namespace {
 
 // The content folder a scene file belongs to: the folder above its "scenes" folder.
@@ -212,6 +234,7 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
   std::string unreadable;
   const PathKind kind = pathKind(target, unreadable);
   if (kind == PathKind::Folder) {
+    ContentCache cache;
     Content content;
     const bool manifest = content.load(target, errors);
     const auto scenes = filesIn(target / "scenes", false, errors);
@@ -221,7 +244,7 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
       ++files;
     }
     for (auto& s : filesIn(target / "scenarios", true, errors)) {
-      checkPlaytest(s, errors, warnings);
+      checkPlaytest(s, errors, warnings, cache);
       ++files;
     }
     // The fonts the view draws labels in: a file its glyph reader cannot use safely is an error.

@@ -181,7 +181,7 @@ bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& out
     if (o.invalid) ++errors;
     else if (!o.passedRun(strict)) ++failures;
   }
-  OutputFile file(path);
+  OutputFile file(path, "the JUnit report");
   if (!file.open(error)) return false;
   std::ostream& x = file.stream();
   const std::string counts = " tests=\"" + std::to_string(outcomes.size()) + "\" failures=\"" + std::to_string(failures) +
@@ -359,7 +359,7 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
   }
   // The traces one after another, in the order of the files, each opening with its playtest record.
   if (!options.tracePath.empty()) {
-    OutputFile t(options.tracePath);
+    OutputFile t(options.tracePath, "the trace file");
     std::string error;
     if (t.open(error)) {
       for (size_t i = 0; i < files.size(); ++i) t.write(readFile(fileOf(i, ".jsonl")));

@@ -748,7 +748,7 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
                            std::ostream& err) {
   ScenarioResult res;
   // The trace opens first, so that a playtest that cannot run says why in it too.
-  OutputFile trace(options.tracePath);
+  OutputFile trace(options.tracePath, "the trace file");
   if (!options.tracePath.empty()) {
     std::string error = overwritesInput(options.tracePath, "--trace", {file, options.prefsPath});
     if (error.empty()) trace.open(error);

@@ -54,7 +54,7 @@ class OutputFile::Buffer final : public std::streambuf {
   char data_[1 << 16];
 };
 
-OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {}
+OutputFile::OutputFile(fs::path target, std::string what) : target_(std::move(target)), what_(std::move(what)) {}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -71,14 +71,14 @@ bool OutputFile::open(std::string& error) {
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
-    error = target_.string() + ": error: cannot write the file: it is a folder";
+    error = target_.string() + ": error: cannot write " + what_ + ": it is a folder";
     return false;
   }
   inPlace_ = exists && !S_ISREG(st.st_mode);
   if (inPlace_) {
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) {
-      error = failed(target_, "the file", errno);
+      error = failed(target_, what_, errno);
       return false;
     }
   } else {
@@ -86,7 +86,7 @@ bool OutputFile::open(std::string& error) {
     std::string name = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) {
-      error = failed(target_, "a temporary file in " + dir.string(), errno);
+      error = failed(target_, what_, errno) + " (making a temporary file in " + dir.string() + ")";
       return false;
     }
     temporary_ = name;
@@ -118,7 +118,7 @@ std::ostream& OutputFile::stream() {
 
 bool OutputFile::commit(std::string& error) {
   if (fd_ < 0) {
-    error = target_.string() + ": error: cannot write the file: it was never opened";
+    error = target_.string() + ": error: cannot write " + what_ + ": it was never opened";
     return false;
   }
   int err = 0;
@@ -132,7 +132,7 @@ bool OutputFile::commit(std::string& error) {
     else temporary_.clear();
   }
   if (err != 0) {
-    error = failed(target_, "the file", err);
+    error = failed(target_, what_, err);
     discard();
     return false;
   }
@@ -149,8 +149,8 @@ void OutputFile::discard() {
   temporary_.clear();
 }
 
-bool writeOutputFile(const fs::path& target, std::string_view bytes, std::string& error) {
-  OutputFile f(target);
+bool writeOutputFile(const fs::path& target, std::string_view bytes, const std::string& what, std::string& error) {
+  OutputFile f(target, what);
   if (!f.open(error)) return false;
   f.write(bytes);
   return f.commit(error);

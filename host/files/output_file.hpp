@@ -4,7 +4,7 @@
 // close are checked, and only then is the temporary renamed over the target, so a full disk or a
 // size limit leaves the previous file (or none) in place, never a truncated one. A target that
 // exists and is not a regular file (/dev/stdout, a pipe, /dev/full) is written in place, still
-// checked. Errors read "PATH: error: cannot write ...: REASON".
+// checked. Errors read "PATH: error: cannot write WHAT: REASON".
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -16,7 +16,8 @@ namespace dread {
 
 class OutputFile {
  public:
-  explicit OutputFile(std::filesystem::path target);
+  // `what` names the file in errors: "cannot write the picture: ...".
+  explicit OutputFile(std::filesystem::path target, std::string what = "the file");
   ~OutputFile();  // an uncommitted temporary is removed; the target is left as it was
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -36,6 +37,7 @@ class OutputFile {
   class Buffer;
   void discard();
   std::filesystem::path target_, temporary_;
+  std::string what_;
   std::unique_ptr<Buffer> buffer_;
   std::unique_ptr<std::ostream> stream_;
   int fd_ = -1;
@@ -43,7 +45,8 @@ class OutputFile {
 };
 
 // Writes `bytes` to `target` through an OutputFile. False with the error.
-bool writeOutputFile(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+bool writeOutputFile(const std::filesystem::path& target, std::string_view bytes, const std::string& what,
+                     std::string& error);
 
 // When `output` is the same file as one of `inputs` (or names it through another path or a link),
 // the error that refuses it: "OUTPUT: error: OPTION would overwrite its input INPUT"; else "".

@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <pthread.h>
+#include <unistd.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,28 @@ bool pathExists(const fs::path& p) {
   std::error_code ec;
   // symlink_status: a dangling symlink still occupies the name.
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+// The file and its folder both: SQLite makes its journal beside the file.
+bool writable(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return ::access(path.c_str(), W_OK) == 0 && ::access(parent.empty() ? "." : parent.c_str(), W_OK) == 0;
+}
+
+// A file: URI that opens `path` read-only without locks or journal files.
+std::string readOnlyUri(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : fs::absolute(path).string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 }  // namespace
@@ -158,11 +182,33 @@ std::optional<std::string> Store::foreignFile(const std::string& path) {
 }
 
 Store::OpenResult Store::openFile() {
-  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  OpenResult result{Open::Failed, {}};
+  // Another run opening the same file can make it busy in ways the busy handler does not wait
+  // out (two connections both upgrading their locks, a switch to WAL): the whole open is tried
+  // again until the open's time is up.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
+  for (;;) {
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      closeDb();
+      return {Open::Failed, reason};
+    }
+    result = loadAndPrepare(false);
+    if (!result.busy || std::chrono::steady_clock::now() > until) break;
     closeDb();
-    return {Open::Failed, reason};
+    slots_.clear();
+    keys_.clear();
+    table_.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (result.status != Open::Failed || !pathExists(path_) || writable(path_)) return result;
+  // A file we may not write (read-only media, no permission): SQLite cannot make the journal
+  // files it needs even to read, so the file is read as it stands, and nothing is written.
+  closeDb();
+  if (sqlite3_open_v2(readOnlyUri(path_).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    closeDb();
+    return result;
   }
   return loadAndPrepare(false);
 }
@@ -180,7 +226,7 @@ Store::OpenResult Store::openMemory() {
 Store::OpenResult Store::classify(int rc) const {
   const int primary = rc & 0xff;
   const Open status = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? Open::Damaged : Open::Failed;
-  return {status, sqlite3_errmsg(db_)};
+  return {status, sqlite3_errmsg(db_), primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
 // Reads the table (creating it when the file has none), sets up journaling and the statements

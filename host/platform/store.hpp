@@ -124,6 +124,7 @@ class Store {
   struct OpenResult {
     Open status;
     std::string reason;
+    bool busy = false;  // another connection had the file locked
   };
   static constexpr uint32_t kNone = UINT32_MAX;
   // One key on the frame thread: its value now and what the writer was last given for it. Only
