@@ -61,4 +61,14 @@ expect 2 "error: cannot read $loop/scenes/self.yaml: Too many levels of symbolic
 ln -s assets.yaml "$loop/assets.yaml"
 printf 'start: a\nsteps: []\n' >"$loop/scenarios/ok.yaml"
 expect 2 "assets.yaml: error: cannot read the asset list: Too many levels of symbolic links" "$bin" run "$loop/scenarios/ok.yaml"
+
+# A font the glyph reader cannot take safely is an error of `check`, in the fonts folder and
+# where assets.yaml names it.
+fonts="$tmp/fonts"
+mkdir -p "$fonts/fonts" "$fonts/scenes"
+printf 'scenes: []\n' >"$fonts/build.yaml"
+head -c 50000 "$(dirname "$0")/../../content/fonts/DejaVuSans.ttf" >"$fonts/fonts/DejaVuSans.ttf"
+printf 'fonts:\n  Cut: fonts/DejaVuSans.ttf\n' >"$fonts/assets.yaml"
+expect 2 "$fonts/fonts/DejaVuSans.ttf: error: not a usable font: the 'cmap' table ends past the end of the file" "$bin" check "$fonts"
+expect 2 "assets.yaml:2:8: error: font 'Cut': the 'cmap' table ends past the end of the file" "$bin" check "$fonts"
 echo ok
