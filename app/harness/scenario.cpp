@@ -20,6 +20,7 @@
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
+#include "host/platform/ads.hpp"
 #include "host/platform/store.hpp"
 #include "host/runtime.hpp"
 
@@ -291,6 +292,11 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
         }
         prefs.emplace_back(p.first.Scalar(), values::value(p.second, "prefs " + p.first.Scalar(), error));
       }
+    } else if (key == "mediationConsent") {
+      if (!v.IsScalar() || (v.Scalar() != "true" && v.Scalar() != "false"))
+        error(v, "mediationConsent expects true or false, got " + describeNode(v));
+      else
+        mediationConsent = v.Scalar() == "true";
     } else if (key == "until") {
       until = values::number(v, "until (seconds)", error, 0.0, kMaxPlaytestSeconds);
       untilNode = v;
@@ -347,8 +353,8 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
     } else if (key == "description" || key == "name") {
     } else {
       error(kv.first, unknownName("scenario key", key,
-                                  {"start", "content", "frameTime", "fixedTime", "seed", "platform", "prefs", "until", "steps",
-                                   "description"},
+                                  {"start", "content", "frameTime", "fixedTime", "seed", "platform", "prefs",
+                                   "mediationConsent", "until", "steps", "description"},
                                   "keys"));
     }
   }
@@ -411,6 +417,11 @@ bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Dia
   rs.seed = sc.seed;
   runtime_ = std::make_unique<Runtime>(content_, *store_, rs);
   Runtime& rt = *runtime_;
+  // The mediation stand-in keeps what it is told in a place of its own beside the store file,
+  // as a real one keeps it on the device; an in-memory store is a fresh install.
+  mediationConsentFile_ =
+      options.prefsPath.empty() ? std::filesystem::path() : std::filesystem::path(options.prefsPath).parent_path() / "mediation-consent";
+  mediationConsent_ = sc.mediationConsent;
   store_->observeWrites([&rt](std::string_view key, const PrefValue& v, bool changed) {
     if (!changed || !rt.timeline.enabled()) return;
     std::string shown;
@@ -429,6 +440,7 @@ bool ScenarioWorld::start(Diagnostics& errors) {
   storeWarnings_.clear();
   started_ = true;
   rt.timeline.setClock(0.0, 0);
+  AdMediation::instance().keepConsentIn(mediationConsentFile_, mediationConsent_);
   return rt.loadSceneNow(*content_.indexOf(sc_->start), errors);
 }
 

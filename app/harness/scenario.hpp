@@ -76,6 +76,7 @@ struct Scenario {
   uint64_t seed = 1;
   std::string platform = "Android";
   std::vector<std::pair<std::string, nlohmann::json>> prefs;  // in file order
+  bool mediationConsent = false;  // the ad mediation stand-in starts holding consent
   std::optional<double> until;
   std::vector<Step> steps;
 
@@ -108,6 +109,8 @@ class ScenarioWorld {
   std::unique_ptr<Runtime> runtime_;
   std::vector<std::string> storeWarnings_;
   bool started_ = false;
+  std::filesystem::path mediationConsentFile_;
+  bool mediationConsent_ = false;
 };
 
 // Applies the steps of a playtest before the frames and keeps its verdicts.
