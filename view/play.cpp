@@ -14,6 +14,7 @@
 #include "app/harness/scenario.hpp"
 #include "host/files/content.hpp"
 #include "host/files/output_file.hpp"
+#include "host/files/paths.hpp"
 #include "host/platform/store.hpp"
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
@@ -172,7 +173,11 @@ class TeeBuf : public std::streambuf {
 }  // namespace
 
 fs::path defaultContent() {
-  if (fs::exists("content/build.yaml")) return fs::absolute("content");
+  std::error_code ec;
+  if (pathKind("content/build.yaml") == PathKind::File) {
+    const fs::path here = fs::absolute("content", ec);
+    if (!ec) return here;
+  }
   return fs::path(DREAD_CONTENT_DIR);
 }
 
@@ -241,7 +246,8 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   TeeBuf buf(out, tail);
   std::ostream tee(&buf);
   ScenarioResult r = runScenario(session, opt, tee, err);
-  fs::remove(session);
+  std::error_code removed;
+  fs::remove(session, removed);
   if (r.invalid) return 2;
   if (!options.record.empty()) {
     std::string error;

@@ -123,13 +123,19 @@ bool readLocations(Font& f, std::vector<uint64_t>& at) {
   return true;
 }
 
-// A glyph's outline, walked as the reader walks it. `reach` gets the largest coordinate it
-// reaches (composites: after their moves and scales), which must stay within 16 bits.
+// A glyph's outline, walked as the reader walks it. The reader sizes a glyph's bitmap from the
+// box in its header, and its rasterizer asserts that the outline stays inside that bitmap: every
+// point (a composite's after the moves and scales of its parts) must lie in the glyph's box.
+struct Box {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty = true;
+};
+
 struct Glyphs {
   Font& f;
   const std::vector<uint64_t>& at;
   std::vector<int8_t> state;  // 0 unseen, 1 on the path being walked, 2 done
-  std::vector<double> reach;
+  std::vector<Box> extent;    // where each glyph's points lie
 
   bool simple(uint32_t g, uint64_t from, uint64_t end, int32_t contours) {
     const Reader& r = f.r;
@@ -160,7 +166,8 @@ struct Glyphs {
     // The reader looks one point ahead of a contour that starts off the curve.
     const uint32_t lastStart = contours > 1 ? r.u16(from + 10 + uint64_t(contours - 2) * 2) + 1 : 0;
     if (lastStart + 1 == points && !(flags.back() & 1)) return bad("its last contour is a single point off the curve");
-    double most = 0;
+    Box box;
+    const Box stated{r.s16(from + 2), r.s16(from + 4), r.s16(from + 6), r.s16(from + 8), false};
     for (int axis = 0; axis < 2; ++axis) {
       const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
       int64_t v = 0;
@@ -174,10 +181,14 @@ struct Glyphs {
           v += r.s16(p);
           p += 2;
         }
-        most = std::max(most, static_cast<double>(std::abs(static_cast<int16_t>(v))));
+        const int32_t at16 = static_cast<int16_t>(v);  // the reader keeps 16 bits
+        if (at16 < (axis == 0 ? stated.x0 : stated.y0) || at16 > (axis == 0 ? stated.x1 : stated.y1))
+          return bad("a point lies outside its box");
       }
     }
-    reach[g] = most;
+    box = stated;
+    box.empty = false;
+    extent[g] = box;
     return true;
   }
 
@@ -185,7 +196,7 @@ struct Glyphs {
     const Reader& r = f.r;
     const auto bad = [&](const std::string& what) { return f.refuse("glyph " + std::to_string(g) + ": " + what); };
     uint64_t p = from + 10;
-    double most = 0;
+    const Box stated{r.s16(from + 2), r.s16(from + 4), r.s16(from + 6), r.s16(from + 8), false};
     for (bool more = true; more;) {
       if (p + 4 > end) return bad("its components run past its end");
       const uint32_t fl = r.u16(p), part = r.u16(p + 2);
@@ -218,14 +229,24 @@ struct Glyphs {
       }
       if (part >= f.glyphs) return bad("a component names glyph " + std::to_string(part) + ", which the font does not have");
       if (!walk(part, depth + 1)) return false;
-      const double m = std::sqrt(a * a + b * b), n = std::sqrt(c * c + d * d), R = reach[part];
-      const double x = m * ((std::abs(a) + std::abs(c)) * R + std::abs(dx));
-      const double y = n * ((std::abs(b) + std::abs(d)) * R + std::abs(dy));
-      if (x > 32767 || y > 32767) return bad("a component is moved or scaled out of the coordinate range");
-      most = std::max({most, x, y});
+      // The corners of the part's points, moved as the reader moves them (it keeps the whole
+      // part of each coordinate), bound every point of the part.
+      const Box& e = extent[part];
+      if (!e.empty) {
+        const double m = std::sqrt(a * a + b * b), n = std::sqrt(c * c + d * d);
+        for (const int32_t x : {e.x0, e.x1})
+          for (const int32_t y : {e.y0, e.y1}) {
+            const double tx = std::trunc(m * (a * x + c * y + dx)), ty = std::trunc(n * (b * x + d * y + dy));
+            // One unit of room for the reader's single-precision arithmetic.
+            if (tx < stated.x0 + 1 || tx > stated.x1 - 1 || ty < stated.y0 + 1 || ty > stated.y1 - 1)
+              if (tx < stated.x0 || tx > stated.x1 || ty < stated.y0 || ty > stated.y1 || !(a == 1 && d == 1 && b == 0 && c == 0))
+                return bad("a component is moved or scaled outside its box");
+          }
+      }
       more = (fl & 0x20) != 0;
     }
-    reach[g] = most;
+    extent[g] = stated;
+    extent[g].empty = false;
     return true;
   }
 
@@ -238,6 +259,10 @@ struct Glyphs {
     if (end > from) {
       if (end - from < 10) return f.refuse("glyph " + std::to_string(g) + ": shorter than its header");
       const int32_t contours = f.r.s16(from);
+      // The reader sizes the glyph's bitmap from this box: one that is inside out gives it a
+      // negative width.
+      if (f.r.s16(from + 2) > f.r.s16(from + 6) || f.r.s16(from + 4) > f.r.s16(from + 8))
+        return f.refuse("glyph " + std::to_string(g) + ": its box is inside out");
       if (contours > 0) ok = simple(g, from, end, contours);
       else if (contours == -1) ok = composite(g, from, end, depth);
       else if (contours < 0) ok = f.refuse("glyph " + std::to_string(g) + ": an unknown kind of outline");
@@ -338,7 +363,7 @@ std::optional<std::string> fontProblem(std::span<const uint8_t> data) {
   Font f(data);
   std::vector<uint64_t> at;
   if (readDirectory(f) && readMetrics(f) && readLocations(f, at) && readCmap(f)) {
-    Glyphs glyphs{f, at, std::vector<int8_t>(f.glyphs, 0), std::vector<double>(f.glyphs, 0.0)};
+    Glyphs glyphs{f, at, std::vector<int8_t>(f.glyphs, 0), std::vector<Box>(f.glyphs)};
     for (uint32_t g = 0; g < f.glyphs && f.problem.empty(); ++g) glyphs.walk(g, 0);
   }
   if (f.problem.empty() && f.r.failed()) f.problem = "a table reaches past the end of the file";

@@ -108,7 +108,8 @@ TEST(FontFile, DamagedFontsAreRefusedWithTheReason) {
 }
 
 // Built by hand: two composite glyphs that name each other would send the reader round forever;
-// a cmap subtable the reader asserts on; a glyph whose points run past its end.
+// a cmap subtable the reader asserts on; a glyph whose points run past its end; a glyph box
+// inside out (found by fuzz_font).
 TEST(FontFile, HandMadeOutlinesAndMapsTheReaderCannotTakeAreRefused) {
   // A minimal TrueType font with `glyphs` (each the bytes of its glyf entry) and a format-6 cmap
   // mapping 'A' to glyph 1.
@@ -168,6 +169,7 @@ TEST(FontFile, HandMadeOutlinesAndMapsTheReaderCannotTakeAreRefused) {
   put16(triangle, 0, 1), put16(triangle, 10, 2);
   triangle[14] = 0x37, triangle[15] = 0x37, triangle[16] = 0x37;  // on the curve, one-byte positive moves
   triangle[17] = 10, triangle[18] = 10, triangle[19] = 0, triangle[20] = 0, triangle[21] = 10, triangle[22] = 0;
+  put16(triangle, 2, 10), put16(triangle, 6, 20), put16(triangle, 8, 10);  // its box: x 10 to 20, y 0 to 10
 
   EXPECT_EQ(fontProblem(font({{}, triangle}, 6)), std::nullopt) << "the hand-made font itself is good";
   EXPECT_THAT(fontProblem(font({{}, composite(2), composite(1)}, 6)).value_or(""), testing::HasSubstr("nest in a loop"));
@@ -175,6 +177,14 @@ TEST(FontFile, HandMadeOutlinesAndMapsTheReaderCannotTakeAreRefused) {
   EXPECT_THAT(fontProblem(font({{}, composite(9)}, 6)).value_or(""), testing::HasSubstr("glyph 9, which the font does not have"));
   EXPECT_THAT(fontProblem(font({{}, shortGlyph}, 6)).value_or(""), testing::HasSubstr("glyph 1: its coordinates run past its end"));
   EXPECT_THAT(fontProblem(font({{}, triangle}, 2)).value_or(""), testing::HasSubstr("format 2 is not supported"));
+  // A point outside the glyph's box (found by fuzz_font: the rasterizer asserts), and a box whose
+  // right edge is left of its left edge: the reader would size a bitmap of negative width.
+  Bytes outside = triangle;
+  put16(outside, 8, 5);
+  EXPECT_THAT(fontProblem(font({{}, outside}, 6)).value_or(""), testing::HasSubstr("glyph 1: a point lies outside its box"));
+  Bytes insideOut = triangle;
+  put16(insideOut, 2, 100), put16(insideOut, 6, static_cast<uint32_t>(-100) & 0xffff);
+  EXPECT_THAT(fontProblem(font({{}, insideOut}, 6)).value_or(""), testing::HasSubstr("glyph 1: its box is inside out"));
 }
 
 }  // namespace
