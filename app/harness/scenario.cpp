@@ -385,7 +385,12 @@ double Scenario::end() const {
 // ---- the world ----------------------------------------------------------------------
 
 ScenarioWorld::ScenarioWorld() = default;
-ScenarioWorld::~ScenarioWorld() = default;
+// The runtime goes before the store, and the store before what its warnings are kept in.
+ScenarioWorld::~ScenarioWorld() {
+  started_ = false;
+  runtime_.reset();
+  store_.reset();
+}
 
 bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Diagnostics& errors) {
   sc_ = &sc;
