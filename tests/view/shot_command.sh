@@ -37,3 +37,8 @@ cmp "$tmp/s.yaml" "$tmp/s.before"
 : > "$tmp/p.db"
 expect_error "error: --snapshot would overwrite its input" play --prefs "$tmp/p.db" --snapshot "$tmp/p.db" --until 0
 expect_error "error: --record would overwrite its input" play --prefs "$tmp/p.db" --record "$tmp/p.db" --until 0
+expect_error "--from: expects a finite number, got 'nan'" listen "$scenario" --from nan --out "$tmp/e.wav"
+expect_error "--to: expects a finite number, got 'inf'" listen "$scenario" --to inf --out "$tmp/e.wav"
+expect_error "/dev/full: error: cannot write the sound: No space left on device" listen "$scenario" --to 0.2 --out /dev/full
+expect_error "s.yaml: error: --out would overwrite its input" listen "$tmp/s.yaml" --out "$tmp/s.yaml"
+cmp "$tmp/s.yaml" "$tmp/s.before"
