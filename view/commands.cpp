@@ -131,22 +131,14 @@ std::optional<int> runCommands(Commands& c) {
       c.listenRequest.to = c.listenTo;
     }
     std::string error = overwritesInput(c.listenOut, "--out", {c.listenRequest.scenario});
-    if (!error.empty()) {
-      std::cerr << error << "\n";
-      return 2;
-    }
     Sound s;
-    if (!listenScenario(c.listenRequest, s, error)) {
-      std::cerr << error << "\n";
-      return 2;
+    if (error.empty() && listenScenario(c.listenRequest, s, error) && s.writeWav(c.listenOut, error)) {
+      std::cout << "wrote " << c.listenOut << " (" << static_cast<double>(s.frames()) / s.sampleRate << " s from "
+                << s.startsAt << " s, stereo " << s.sampleRate << " Hz)\n";
+      return 0;
     }
-    if (!s.writeWav(c.listenOut, error)) {
-      std::cerr << error << "\n";
-      return 2;
-    }
-    std::cout << "wrote " << c.listenOut << " (" << static_cast<double>(s.frames()) / s.sampleRate << " s from "
-              << s.startsAt << " s, stereo " << s.sampleRate << " Hz)\n";
-    return 0;
+    std::cerr << error << "\n";
+    return 2;
   }
   if (c.shot && *c.shot) {
     int w = 0, h = 0;
@@ -154,21 +146,13 @@ std::optional<int> runCommands(Commands& c) {
     c.request.width = w;
     c.request.height = h;
     std::string error = overwritesInput(c.out, "--out", {c.request.scenario});
-    if (!error.empty()) {
-      std::cerr << error << "\n";
-      return 2;
-    }
     Picture p;
-    if (!shootScenario(c.request, p, error)) {
-      std::cerr << error << "\n";
-      return 2;
+    if (error.empty() && shootScenario(c.request, p, error) && p.writePng(c.out, error)) {
+      std::cout << "wrote " << c.out << " (" << w << "x" << h << ") at " << c.request.at << " s\n";
+      return 0;
     }
-    if (!p.writePng(c.out, error)) {
-      std::cerr << error << "\n";
-      return 2;
-    }
-    std::cout << "wrote " << c.out << " (" << w << "x" << h << ") at " << c.request.at << " s\n";
-    return 0;
+    std::cerr << error << "\n";
+    return 2;
   }
   return std::nullopt;
 }
