@@ -6,16 +6,26 @@
 #include <EGL/eglext.h>
 #include <stb/stb_image_write.h>
 
+#include "host/files/output_file.hpp"
 #include "view/gl.hpp"
 
 namespace dread::view {
 
-bool Picture::writePng(const std::string& file) const {
-  if (width <= 0 || height <= 0) return false;
+bool Picture::writePng(const std::string& file, std::string& error) const {
+  if (width <= 0 || height <= 0) {
+    error = file + ": error: there is no picture to write";
+    return false;
+  }
   // Rows are kept bottom first; a PNG starts at the top.
   const int stride = width * 4;
   const uint8_t* last = rgba.data() + static_cast<size_t>(stride) * static_cast<size_t>(height - 1);
-  return stbi_write_png(file.c_str(), width, height, 4, last, -stride) != 0;
+  std::string png;
+  const auto append = [](void* to, void* data, int size) { static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<size_t>(size)); };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, last, -stride)) {
+    error = file + ": error: cannot encode the picture";
+    return false;
+  }
+  return writeOutputFile(file, png, "the picture", error);
 }
 
 std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, std::string& error) {

@@ -12,6 +12,8 @@
 #include "playtest/scenario.hpp"
 #include "playtest/steps.hpp"
 #include "host/files/content.hpp"
+#include "host/files/output_file.hpp"
+#include "host/files/paths.hpp"
 #include "host/platform/store.hpp"
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
@@ -95,11 +97,9 @@ class Recorder {
   }
 
   bool write(std::string& error) const {
-    std::ofstream f(options_.record, std::ios::trunc);
-    if (!f) {
-      error = options_.record.string() + ": error: cannot write the recording";
-      return false;
-    }
+    OutputFile file(options_.record, "the recording");
+    if (!file.open(error)) return false;
+    std::ostream& f = file.stream();
     fs::path base = fs::absolute(options_.record).parent_path();
     std::error_code ec;
     fs::path content = fs::relative(fs::absolute(options_.content), base, ec);
@@ -116,7 +116,7 @@ class Recorder {
     f << "steps:\n";
     if (lines_.empty()) f << "  []\n";
     for (auto& l : lines_) f << l << (l.back() == '\n' ? "" : "\n");
-    return static_cast<bool>(f);
+    return file.commit(error);
   }
 
  private:
@@ -158,7 +158,11 @@ class TeeBuf : public std::streambuf {
 }  // namespace
 
 fs::path defaultContent() {
-  if (fs::exists("content/build.yaml")) return fs::absolute("content");
+  std::error_code ec;
+  if (pathKind("content/build.yaml") == PathKind::File) {
+    const fs::path here = fs::absolute("content", ec);
+    if (!ec) return here;
+  }
   return fs::path(DREAD_CONTENT_DIR);
 }
 
@@ -227,7 +231,8 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   TeeBuf buf(out, tail);
   std::ostream tee(&buf);
   ScenarioResult r = runScenario(session, opt, tee, err);
-  fs::remove(session);
+  std::error_code removed;
+  fs::remove(session, removed);
   if (r.invalid) return 2;
   if (!options.record.empty()) {
     std::string error;

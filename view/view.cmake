@@ -10,6 +10,8 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 # The GLSL programs of content/shaders are built in, so a picture never depends on the working folder.
 file(GLOB DREAD_SHADER_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/shaders/*)
 set(DREAD_SHADER_CPP ${CMAKE_BINARY_DIR}/generated/view_shaders.cpp)
+# The source is made at configure time, so an edited shader must make the build configure again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DREAD_SHADER_FILES})
 set(shader_entries "")
 foreach(f ${DREAD_SHADER_FILES})
   get_filename_component(name ${f} NAME)
@@ -69,3 +71,6 @@ target_compile_definitions(dread_view_bench PRIVATE DREAD_CONTENT_DIR="${CMAKE_S
 target_link_libraries(dread_view_bench PRIVATE dread_view dread_harness dread_game benchmark::benchmark benchmark::benchmark_main)
 add_test(NAME view.shot_command COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/shot_command.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
 set_tests_properties(view.shot_command PROPERTIES LABELS view TIMEOUT 60 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+# An edited shader reaches the next incremental build.
+add_test(NAME view.shader_dependency COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/shader_dependency.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${CMAKE_GENERATOR})
+set_tests_properties(view.shader_dependency PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 30)

@@ -257,8 +257,8 @@ int playInWindow(const PlayOptions& play, const WindowOptions& wo, std::ostream&
       if (!wo.snapshot.empty()) frontend.keepPictures();
       frontend.openSound(err);
       code = playSession(play, frontend, out, err, &tail);
-      if (!wo.snapshot.empty() && !frontend.lastPicture().writePng(wo.snapshot)) {
-        err << wo.snapshot << ": error: cannot write the window's picture\n";
+      if (std::string why; !wo.snapshot.empty() && !frontend.lastPicture().writePng(wo.snapshot, why)) {
+        err << why << "\n";
         code = 2;
       }
     }

@@ -102,6 +102,8 @@ json playtestSchema() {
             {"seed", {{"type", "integer"}}},
             {"platform", {{"type", "string"}}},
             {"prefs", {{"type", "object"}}},
+            {"mediationConsent",
+             {{"type", "boolean"}, {"description", "the ad mediation layer holds consent from an earlier run (default false)"}}},
             {"until", {{"type", "number"}}},
             {"description", {{"type", "string"}}},
             {"name", {{"type", "string"}}},

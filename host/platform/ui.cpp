@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "host/files/content.hpp"
+#include "host/files/font_file.hpp"
+#include "host/files/paths.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
@@ -480,8 +482,11 @@ void readFonts(Content& c, const yaml::Node& n, const std::string& file, Diagnos
       std::string error;
       if (!contentPath(c.root(), kv.second.Scalar(), path, error)) {
         diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': " + error));
-      } else if (!std::filesystem::is_regular_file(path)) {
-        diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': no font file " + kv.second.Scalar()));
+      } else if (std::string unreadable; pathKind(path, unreadable) != PathKind::File) {
+        diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': " +
+                                                           (unreadable.empty() ? "no font file " + kv.second.Scalar() : unreadable)));
+      } else if (auto problem = fontFileProblem(c.root(), path)) {
+        diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': " + *problem));
       } else {
         add(kv.first.Scalar(), path);
       }
