@@ -203,7 +203,7 @@ class Window final : public PlayFrontend {
 glm::vec2 gameScreenSize(Runtime& rt) {
   if (Scene* s = rt.scene())
     for (auto& r : s->roots())
-      if (const Canvas* c = firstCanvas(*r)) return glm::max(c->screenSize, glm::vec2(1.0f));
+      if (const Canvas* c = firstCanvas(*r)) return glm::max(c->pixelSize(), glm::vec2(1.0f));
   if (const Camera* c = Camera::rendering()) return glm::max(c->screenSize, glm::vec2(1.0f));
   return {1920.0f, 1080.0f};
 }

@@ -280,6 +280,18 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
     } else if (key == "platform") {
       platform = values::text(v, "platform", error);
       if (platform != "Android" && platform != "IPhonePlayer") error(v, "platform expects \"Android\" or \"IPhonePlayer\"");
+    } else if (key == "touch") {
+      touch = values::boolean(v, "touch", error);
+    } else if (key == "screen") {
+      screen = values::vec2(v, "screen (width and height in pixels)", error);
+      if (screen.x < 1.0f || screen.y < 1.0f || screen.x > 16384.0f || screen.y > 16384.0f)
+        error(v, "screen expects [width, height] in pixels, each from 1 to 16384");
+    } else if (key == "safeArea") {
+      std::vector<float> in;
+      if (v.IsSequence() && v.size() == 4)
+        for (auto x : v) in.push_back(values::floatValue(x, "safeArea inset (pixels)", error, 0.0, 16384.0));
+      else error(v, "safeArea expects the insets [left, bottom, right, top] in pixels");
+      if (in.size() == 4) safeArea = {in[0], in[1], in[2], in[3]};
     } else if (key == "prefs") {
       if (!values::map(v, "prefs", error)) continue;
       for (auto p : v) {
@@ -345,8 +357,8 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
     } else if (key == "description" || key == "name") {
     } else {
       error(kv.first, unknownName("scenario key", key,
-                                  {"start", "content", "frameTime", "fixedTime", "seed", "platform", "prefs", "until", "steps",
-                                   "description"},
+                                  {"start", "content", "frameTime", "fixedTime", "seed", "platform", "touch", "screen", "safeArea",
+                                   "prefs", "until", "steps", "description"},
                                   "keys"));
     }
   }
@@ -403,6 +415,9 @@ bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Dia
   rs.fixedTime = sc.fixedTime;
   rs.platform = sc.platform;
   rs.seed = sc.seed;
+  rs.touch = sc.touch;
+  rs.screen = sc.screen;
+  rs.safeInsets = sc.safeArea;
   runtime_ = std::make_unique<Runtime>(content_, *store_, rs);
   Runtime& rt = *runtime_;
   store_->onWrite = [&rt](std::string_view key, const PrefValue& v, bool changed) {

@@ -1,0 +1,156 @@
+// Playtest steps of fingers on a touch screen (a playtest with `touch: true`
+// shows the scenes' on-screen controls):
+//   {at: 1, touch: down, on: HUD/Touch/Controls/Stick}                 finger 0 on the middle of an object
+//   {at: 1.2, touch: move, on: HUD/Touch/Controls/Stick, offset: [0, 90]}
+//   {at: 2, touch: up}                                                 where finger 0 last was
+//   {at: 1, touch: down, point: [1500, 500], finger: 1}                at a screen point, in pixels
+//   {at: 3, drag: [1500, 500], to: [1700, 500], over: 0.5, finger: 1}  down, a move every frame, up
+// A place is `point: [x, y]` or `on: PATH` (the middle of the object's UI
+// rectangle on the screen) with an optional `offset: [dx, dy]` in pixels; a
+// drag's `drag` and `to` are a point or a path.
+#include <memory>
+#include <string>
+
+#include "app/harness/steps.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/handle.hpp"
+#include "host/platform/touch.hpp"
+#include "host/platform/ui.hpp"
+#include "host/runtime.hpp"
+
+namespace dread {
+
+namespace {
+
+constexpr double kMaxFinger = 9.0;
+
+int32_t fingerOf(const YAML::Node& s, const StepError& e) {
+  return s["finger"] ? static_cast<int32_t>(values::number(s["finger"], "finger (0 to 9)", e, 0.0, kMaxFinger)) : 0;
+}
+
+// A place given as a point or as a UI object's path.
+void checkPlace(const YAML::Node& n, const char* what, const StepError& e) {
+  if (n.IsSequence()) values::vec2(n, what, e);
+  else if (!n.IsScalar() || n.Scalar().empty())
+    e(n, std::string(what) + " expects a screen point [x, y] or the path of a UI object");
+}
+
+// The middle of a UI object's rectangle, in screen pixels.
+bool screenCentre(StepContext& ctx, const std::string& path, glm::vec2& out) {
+  GameObject* o = ctx.find(path);
+  RectTransform* t = o ? o->get<RectTransform>() : nullptr;
+  Canvas* c = o ? o->getInParents<Canvas>() : nullptr;
+  Rect r;
+  if (!t || !c || !t->canvasRect(r)) {
+    ctx.verdict(false, "touch on " + path,
+                o ? "'" + path + "' is no UI object under a canvas" : "there is no object '" + path + "'");
+    return false;
+  }
+  out = r.center() * c->scale();
+  return true;
+}
+
+bool placeOf(StepContext& ctx, const YAML::Node& n, const char* what, glm::vec2& out) {
+  if (n.IsSequence()) {
+    out = values::vec2(n, what, values::inRun(ctx));
+    return true;
+  }
+  return screenCentre(ctx, n.Scalar(), out);
+}
+
+const char* kPhases[] = {"down", "move", "up"};
+
+void checkTouch(const YAML::Node& s, const StepError& e) {
+  const YAML::Node v = s["touch"];
+  const std::string phase = v.IsScalar() ? v.Scalar() : std::string();
+  if (phase != "down" && phase != "move" && phase != "up")
+    return e(v, "touch expects down, move or up");
+  if (s["point"] && s["on"]) e(s, "a touch step takes 'point' or 'on', not both");
+  if (s["point"]) values::vec2(s["point"], "point", e);
+  if (s["on"]) checkPlace(s["on"], "on", e);
+  if (s["offset"]) values::vec2(s["offset"], "offset", e);
+  if (phase != "up" && !s["point"] && !s["on"]) e(s, "a touch " + phase + " step needs 'point: [x, y]' or 'on: PATH'");
+  fingerOf(s, e);
+}
+
+void runTouch(const YAML::Node& s, StepContext& ctx) {
+  const std::string phase = s["touch"].Scalar();
+  const int32_t finger = fingerOf(s, values::inRun(ctx));
+  Input& in = ctx.runtime().input();
+  glm::vec2 p(0.0f);
+  if (s["point"]) p = values::vec2(s["point"], "point", values::inRun(ctx));
+  else if (s["on"] && !screenCentre(ctx, s["on"].Scalar(), p)) return;
+  else if (!s["on"])
+    if (const Touch* t = in.findTouch(finger)) p = t->position;
+  if (s["offset"]) p += values::vec2(s["offset"], "offset", values::inRun(ctx));
+  if (phase == kPhases[0]) TouchDown(finger, p);
+  else if (!in.findTouch(finger)) ctx.warn("touch " + phase + " of finger " + std::to_string(finger) + ", which is not down");
+  else if (phase == kPhases[1]) TouchMove(finger, p);
+  else TouchUp(finger, p);
+}
+
+// A finger's way from one place to another over a time: it goes down in the
+// step's frame, moves a share of the way every frame, and lifts at the end.
+class Drag final : public StepTask {
+ public:
+  Drag(int32_t finger, glm::vec2 from, glm::vec2 to, double over, double start)
+      : finger_(finger), from_(from), to_(to), over_(over), start_(start) {}
+  bool advance(StepContext& ctx) override {
+    Runtime& rt = ctx.runtime();
+    if (!rt.input().findTouch(finger_)) return true;  // lifted by another step
+    const double t = over_ > 0.0 ? (rt.time.unscaledTime - start_) / over_ : 1.0;
+    if (t <= 0.0) return false;
+    if (t < 1.0) {
+      TouchMove(finger_, from_ + (to_ - from_) * static_cast<float>(t));
+      return false;
+    }
+    TouchMove(finger_, to_);
+    TouchUp(finger_, to_);
+    return true;
+  }
+  void replaced(StepContext&) override {
+    if (Runtime* rt = Runtime::currentOrNull(); rt && rt->input().findTouch(finger_)) TouchUp(finger_, to_);
+  }
+
+ private:
+  int32_t finger_;
+  glm::vec2 from_, to_;
+  double over_, start_;
+};
+
+PathLister placePaths(std::initializer_list<const char*> keys) {
+  return [keys](const YAML::Node& s, std::vector<PathUse>& out) {
+    for (const char* k : keys)
+      if (s[k] && s[k].IsScalar()) out.push_back({s[k], s[k].Scalar(), ""});
+  };
+}
+
+[[maybe_unused]] const bool kTouchSteps = [] {
+  registerScenarioAction("touch", {checkTouch, runTouch, std::vector<std::string>{"point", "on", "offset", "finger"},
+                                   placePaths({"on"})});
+  registerScenarioAction(
+      "drag",
+      {[](const YAML::Node& s, const StepError& e) {
+         checkPlace(s["drag"], "drag", e);
+         if (!s["to"]) e(s, "a drag step needs 'to': a screen point [x, y] or a UI object's path");
+         else checkPlace(s["to"], "to", e);
+         if (s["over"]) values::number(s["over"], "over (seconds)", e, 0.0, 600.0);
+         fingerOf(s, e);
+       },
+       [](const YAML::Node& s, StepContext& ctx) {
+         const int32_t finger = fingerOf(s, values::inRun(ctx));
+         glm::vec2 from, to;
+         if (!placeOf(ctx, s["drag"], "drag", from) || !placeOf(ctx, s["to"], "to", to)) return;
+         const double over = s["over"] ? values::number(s["over"], "over", values::inRun(ctx), 0.0, 600.0) : 0.25;
+         Runtime& rt = ctx.runtime();
+         TouchDown(finger, from);
+         ctx.startTask("drag " + std::to_string(finger),
+                       std::make_unique<Drag>(finger, from, to, over, rt.time.unscaledTime));
+       },
+       std::vector<std::string>{"to", "over", "finger"}, placePaths({"drag", "to"})});
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace dread
