@@ -32,10 +32,18 @@ T* atOrAbove(GameObject* o) {
   return nullptr;
 }
 
-GameObject* topHit(glm::vec2 screenPoint) {
+// What a finger lands on: the topmost hit, except that a label with no control
+// or button at or above it lets the finger through (a message shown over the
+// look area must not stop the player turning); a picture (a cover, a panel) does not.
+GameObject* fingerHit(glm::vec2 screenPoint) {
   std::vector<RaycastResult> hits;
   RaycastAll(screenPoint, hits);
-  return hits.empty() ? nullptr : hits.front().gameObject.get();
+  for (auto& h : hits) {
+    GameObject* o = h.gameObject.get();
+    if (!o) continue;
+    if (o->get<Image>() || atOrAbove<TouchControl>(o) || atOrAbove<Button>(o)) return o;
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -88,10 +96,11 @@ void TouchStick::fingerDown(glm::vec2 at) {
   Rect r;
   if (!floating)
     if (RectTransform* t = gameObject().get<RectTransform>(); t && t->canvasRect(r)) origin = r.center();
-  Rect mine;
-  RectTransform* own = gameObject().get<RectTransform>();
-  const glm::vec2 from = own && own->canvasRect(mine) ? origin - mine.center() : glm::vec2(0.0f);
-  if (RectTransform* b = base.get()) b->anchoredPosition = from;
+  if (RectTransform* b = base.get()) {
+    rest_ = b->anchoredPosition;
+    Rect at0;
+    if (b->canvasRect(at0)) b->anchoredPosition += origin - at0.center();
+  }
   if (RectTransform* k = knob.get()) k->anchoredPosition = glm::vec2(0.0f);
   fingerMove(at);
 }
@@ -111,7 +120,7 @@ void TouchStick::fingerMove(glm::vec2 at) {
 
 void TouchStick::fingerUp(glm::vec2, bool) {
   drive(glm::vec2(0.0f));
-  if (RectTransform* b = base.get()) b->anchoredPosition = glm::vec2(0.0f);
+  if (RectTransform* b = base.get()) b->anchoredPosition = rest_;
   if (RectTransform* k = knob.get()) k->anchoredPosition = glm::vec2(0.0f);
 }
 
@@ -180,7 +189,7 @@ GameObject* TouchDown(int32_t finger, glm::vec2 p) {
   // A finger that goes down again without having lifted lifts first.
   if (r.input().findTouch(finger)) TouchUp(finger, p);
   r.input().touchDown(finger, p);
-  GameObject* top = topHit(p);
+  GameObject* top = fingerHit(p);
   TouchControl* control = atOrAbove<TouchControl>(top);
   Button* button = control ? nullptr : atOrAbove<Button>(top);
   if (control && control->held()) control = nullptr;  // another finger has it
@@ -211,7 +220,7 @@ void TouchUp(int32_t finger, glm::vec2 p) {
   TouchDispatch::Capture* c = TouchDispatch::find(finger);
   TouchControl* control = c ? c->control.get() : nullptr;
   Button* button = c ? c->button.get() : nullptr;
-  GameObject* top = topHit(p);
+  GameObject* top = fingerHit(p);
   if (r.timeline.enabled())
     r.timeline.emit("touch", top ? top->path() : "", "finger " + std::to_string(finger) + " up at " + point(p));
   if (control && control->finger() == finger) {

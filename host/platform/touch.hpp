@@ -7,7 +7,9 @@
 // A finger that goes down on a control (the topmost hit of the UI ray cast, or
 // its nearest parent with a control) holds that control until it lifts,
 // wherever it moves, so one thumb walks while the other looks. A finger that
-// goes down on a `Button` clicks it only if it lifts over the same button.
+// goes down on a `Button` clicks it only if it lifts over the same button. A
+// label with no control or button above it lets a finger through to what lies
+// below; a picture does not.
 #include <cstdint>
 #include <string>
 
@@ -39,7 +41,8 @@ class TouchControl : public Behaviour {
 // from there, up to `radius` canvas units, drives the two axes from -1 to 1.
 // Inside `deadZone` (a fraction of the radius) they stay 0; beyond it they rise
 // from 0. `base` (a child centred in the stick) moves to where the thumb
-// landed and `knob` (a child of the base) follows the thumb, to show the stick.
+// landed and back when it lifts, and `knob` (a child of the base) follows the
+// thumb, to show the stick.
 class TouchStick : public TouchControl {
  public:
   void fingerDown(glm::vec2 at) override;
@@ -59,6 +62,7 @@ class TouchStick : public TouchControl {
 
  private:
   void drive(glm::vec2 v);
+  glm::vec2 rest_{0.0f};  // where the base rests while no thumb is on the stick
 };
 
 // A look area: a finger dragged over it turns its way into the axes, as a
