@@ -56,6 +56,8 @@ endif()
 if(NOT DREAD_SANITIZE)
   add_test(NAME view.play_window COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/play_window.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
   set_tests_properties(view.play_window PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 60)
+  add_test(NAME view.play_touch COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/play_touch.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(view.play_touch PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 60)
 endif()
 
 # The view's benchmarks: a frame of a sample level on the software renderer, and the scene walk alone.
