@@ -1,15 +1,16 @@
 // Playtest steps of fingers on a touch screen (a playtest with `touch: true`
 // shows the scenes' on-screen controls):
-//   {at: 1, touch: down, on: HUD/Touch/Controls/Stick}                 finger 0 on the middle of an object
-//   {at: 1.2, touch: move, on: HUD/Touch/Controls/Stick, offset: [0, 90]}
+//   {at: 1, touch: down, object: HUD/Touch/Controls/Stick}             finger 0 on the middle of an object
+//   {at: 1.2, touch: move, object: HUD/Touch/Controls/Stick, offset: [0, 90]}
 //   {at: 2, touch: up}                                                 where finger 0 last was
 //   {at: 1, touch: down, point: [1500, 500], finger: 1}                at a screen point, in pixels
 //   {at: 3, drag: [1500, 500], to: [1700, 500], over: 0.5, finger: 1}  down, a move every frame, up
-// A place is `point: [x, y]` or `on: PATH` (the middle of the object's UI
+// A place is `point: [x, y]` or `object: PATH` (the middle of the object's UI
 // rectangle on the screen) with an optional `offset: [dx, dy]` in pixels; a
 // drag's `drag` and `to` are a point or a path.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/harness/steps.hpp"
 #include "host/core/gameobject.hpp"
@@ -65,11 +66,11 @@ void checkTouch(const YAML::Node& s, const StepError& e) {
   const std::string phase = v.IsScalar() ? v.Scalar() : std::string();
   if (phase != "down" && phase != "move" && phase != "up")
     return e(v, "touch expects down, move or up");
-  if (s["point"] && s["on"]) e(s, "a touch step takes 'point' or 'on', not both");
+  if (s["point"] && s["object"]) e(s, "a touch step takes 'point' or 'object', not both");
   if (s["point"]) values::vec2(s["point"], "point", e);
-  if (s["on"]) checkPlace(s["on"], "on", e);
+  if (s["object"]) checkPlace(s["object"], "object", e);
   if (s["offset"]) values::vec2(s["offset"], "offset", e);
-  if (phase != "up" && !s["point"] && !s["on"]) e(s, "a touch " + phase + " step needs 'point: [x, y]' or 'on: PATH'");
+  if (phase != "up" && !s["point"] && !s["object"]) e(s, "a touch " + phase + " step needs 'point: [x, y]' or 'object: PATH'");
   fingerOf(s, e);
 }
 
@@ -79,8 +80,8 @@ void runTouch(const YAML::Node& s, StepContext& ctx) {
   Input& in = ctx.runtime().input();
   glm::vec2 p(0.0f);
   if (s["point"]) p = values::vec2(s["point"], "point", values::inRun(ctx));
-  else if (s["on"] && !screenCentre(ctx, s["on"].Scalar(), p)) return;
-  else if (!s["on"])
+  else if (s["object"] && !screenCentre(ctx, s["object"].Scalar(), p)) return;
+  else if (!s["object"])
     if (const Touch* t = in.findTouch(finger)) p = t->position;
   if (s["offset"]) p += values::vec2(s["offset"], "offset", values::inRun(ctx));
   if (phase == kPhases[0]) TouchDown(finger, p);
@@ -118,16 +119,16 @@ class Drag final : public StepTask {
   double over_, start_;
 };
 
-PathLister placePaths(std::initializer_list<const char*> keys) {
-  return [keys](const YAML::Node& s, std::vector<PathUse>& out) {
+PathLister placePaths(std::vector<const char*> keys) {
+  return [keys = std::move(keys)](const YAML::Node& s, std::vector<PathUse>& out) {
     for (const char* k : keys)
       if (s[k] && s[k].IsScalar()) out.push_back({s[k], s[k].Scalar(), ""});
   };
 }
 
 [[maybe_unused]] const bool kTouchSteps = [] {
-  registerScenarioAction("touch", {checkTouch, runTouch, std::vector<std::string>{"point", "on", "offset", "finger"},
-                                   placePaths({"on"})});
+  registerScenarioAction("touch", {checkTouch, runTouch, std::vector<std::string>{"point", "object", "offset", "finger"},
+                                   placePaths({"object"})});
   registerScenarioAction(
       "drag",
       {[](const YAML::Node& s, const StepError& e) {
