@@ -8,6 +8,7 @@
 
 #include "app/harness/scenario.hpp"
 #include "app/harness/scene_uses.hpp"
+#include "host/files/clip_check.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
@@ -216,6 +217,7 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
     const bool manifest = content.load(target, errors);
     const auto scenes = filesIn(target / "scenes", false);
     if (manifest) checkUnlisted(content, scenes, warnings);
+    if (fs::exists(target / "build.yaml")) checkClipUses(content, scenes, errors, warnings);
     for (auto& s : scenes) {
       checkScene(s, content, manifest, errors, warnings);
       ++files;

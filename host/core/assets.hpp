@@ -2,6 +2,7 @@
 // Content that scenes name but do not own: clips, pictures, materials, fonts,
 // surface programs. Assets are read from the content folder once per run and
 // live for the whole run; fields hold plain pointers to them.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,8 +20,17 @@ struct Asset {
 template <class T>
 struct AssetKind;  // ::label, e.g. "audio clip"; specialised beside each asset type
 
+// A clip names its sound file in assets.yaml; its length, channels and rate come
+// from the file's header. A clip given by a length alone (test content) is silent.
 struct AudioClip final : Asset {
   float length = 0.0f;  // seconds
+  std::string file;     // the sound file (absolute); empty: silent
+  int channels = 0;     // 1 mono (positional sounds), 2 stereo (music)
+  int sampleRate = 0;
+  int64_t frames = 0;
+  // Where assets.yaml names the clip, for the checker's messages.
+  std::string declaredIn;
+  int line = 0, column = 0;
 };
 template <>
 struct AssetKind<AudioClip> {

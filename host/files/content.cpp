@@ -2,6 +2,7 @@
 
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
+#include "host/files/sound_file.hpp"
 #include "host/files/yamlfile.hpp"
 
 #include <algorithm>
@@ -61,17 +62,48 @@ std::map<std::string, int>& sectionOrder() {
 
 void readClips(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
   if (!n.IsMap()) {
-    diags.push_back(diagAt(file, n.Mark(), "clips expects a map of clip names to their length in seconds"));
+    diags.push_back(diagAt(file, n.Mark(), "clips expects a map of clip names to their sound files (sounds/NAME.ogg)"));
     return;
   }
   for (auto kv : n) {
     auto clip = std::make_unique<AudioClip>();
     clip->name = kv.first.Scalar();
-    YAML::Node len = kv.second.IsMap() ? kv.second["length"] : kv.second;
-    try {
-      clip->length = len.as<float>();
-    } catch (const YAML::Exception&) {
-      diags.push_back(diagAt(file, kv.second.Mark(), "clip '" + clip->name + "' needs a length in seconds"));
+    clip->declaredIn = file;
+    clip->line = kv.first.Mark().line + 1;
+    clip->column = kv.first.Mark().column + 1;
+    const YAML::Node value = kv.second;
+    YAML::Node path = value.IsMap() ? value["file"] : value;
+    YAML::Node len = value.IsMap() ? value["length"] : value;
+    float seconds = 0.0f;
+    const bool isLength = len && len.IsScalar() && YAML::convert<float>::decode(len, seconds);
+    if (path && path.IsScalar() && !isLength) {
+      // Read as every content file is: inside the content folder, a regular file.
+      const std::filesystem::path f = c.root() / path.Scalar();
+      std::error_code ec;
+      std::string bytes, error;
+      SoundInfo info;
+      bool ok = false;
+      if (!std::filesystem::exists(f, ec)) {
+        error = "missing sound file " + path.Scalar();
+      } else if (!readContentFile(c.root(), f, bytes, error)) {
+        error = "cannot read " + path.Scalar() + ": " + error;
+      } else {
+        ok = readSoundInfo(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), info, error);
+      }
+      clip->file = std::filesystem::weakly_canonical(f, ec).string();
+      if (ok) {
+        clip->channels = info.channels;
+        clip->sampleRate = info.sampleRate;
+        clip->frames = info.frames;
+        clip->length = static_cast<float>(info.seconds());
+        if (info.frames == 0) diags.push_back(diagAt(file, path.Mark(), "clip '" + clip->name + "': the sound file " + path.Scalar() + " holds no sound"));
+      } else {
+        diags.push_back(diagAt(file, path.Mark(), "clip '" + clip->name + "': " + error));
+      }
+    } else if (isLength) {
+      clip->length = seconds;
+    } else {
+      diags.push_back(diagAt(file, value.Mark(), "clip '" + clip->name + "' needs its sound file (sounds/NAME.ogg) or a length in seconds"));
       continue;
     }
     c.assets().add(std::move(clip));

@@ -63,6 +63,30 @@ TEST(CheckContent, TheGameItselfNamesOnlyScenesOfItsManifest) {
   EXPECT_EQ(c.err.find("which the animator does not have"), std::string::npos) << c.err;
 }
 
+TEST(CheckContent, ClipFilesAreReadAndTheirUseChecked) {
+  const std::string dir = (std::filesystem::path(DREAD_SOURCE_DIR) / "tests/fixtures/checker_sounds").string();
+  const Checked c = check(dir);
+  EXPECT_EQ(c.code, 2);
+  const std::string assets = dir + "/assets.yaml:";
+  const std::vector<std::string> expected = {
+      assets + "5:3: warning: clip 'unused' is used by no scene",
+      assets + "6:10: error: clip 'empty': the sound file is empty",
+      assets + "7:8: error: clip 'cut': truncated: the last Ogg page is cut short",
+      assets + "8:9: error: clip 'text': unreadable: neither Ogg Vorbis nor WAV",
+      assets + "9:9: error: clip 'gone': missing sound file sounds/gone.ogg",
+      assets + "10:12: error: clip 'outside': cannot read ../check_assets/assets.yaml: it lies outside the content "
+               "folder (its real path is " +
+          std::filesystem::canonical(dir + "/../check_assets/assets.yaml").string() + ")",
+      assets + "4:3: error: clip 'wide' is stereo but plays positionally (spatialBlend above 0, " + dir +
+          "/scenes/one.yaml:7); a sound placed in the world is mono",
+  };
+  for (const std::string& line : expected)
+    EXPECT_NE(c.err.find(line + "\n"), std::string::npos) << line << "\nnot in:\n" << c.err;
+  // The mono clip played positionally and the stereo one played flat are right.
+  EXPECT_EQ(c.err.find("'good'"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("6 errors in "), std::string::npos) << c.err;
+}
+
 struct IndentCase {
   const char* file;
   std::string message;

@@ -86,7 +86,7 @@ TEST(Loaders, ContentManifestAndAssetsOfTheWrongShapeAreLocatedErrors) {
   const std::string f = "shapes/assets.yaml";
   EXPECT_EQ(formatted(diags), (std::vector<std::string>{
                                   // Read in section order: the unranked sections first.
-                                  at(f, "1:8: error: clips expects a map of clip names to their length in seconds"),
+                                  at(f, "1:8: error: clips expects a map of clip names to their sound files (sounds/NAME.ogg)"),
                                   at(f, "6:16: error: a font is named by a text"),
                                   at(f, "3:11: error: texture 'folder': cannot read " + (kFixtures / "shapes/pictures").string() +
                                             ": it is not a regular file"),
