@@ -286,6 +286,22 @@ const TopKey kTopKeys[] = {
        if (r.sc.platform != "Android" && r.sc.platform != "IPhonePlayer")
          r.error(v, "platform expects \"Android\" or \"IPhonePlayer\"");
      }},
+    {"touch", [](Reading& r, const yaml::Node& v) { r.sc.touch = values::boolean(v, "touch", r.error); }},
+    {"screen",
+     [](Reading& r, const yaml::Node& v) {
+       r.sc.screen = values::vec2(v, "screen (width and height in pixels)", r.error);
+       if (r.sc.screen.x < 1.0f || r.sc.screen.y < 1.0f || r.sc.screen.x > 16384.0f || r.sc.screen.y > 16384.0f)
+         r.error(v, "screen expects [width, height] in pixels, each from 1 to 16384");
+     }},
+    {"safeArea",
+     [](Reading& r, const yaml::Node& v) {
+       std::vector<float> in;
+       if (v.IsSequence() && v.size() == 4)
+         for (auto x : v) in.push_back(values::floatValue(x, "safeArea inset (pixels)", r.error, 0.0, 16384.0));
+       else
+         r.error(v, "safeArea expects the insets [left, bottom, right, top] in pixels");
+       if (in.size() == 4) r.sc.safeArea = {in[0], in[1], in[2], in[3]};
+     }},
     {"prefs",
      [](Reading& r, const yaml::Node& v) {
        if (!values::map(v, "prefs", r.error)) return;
@@ -425,6 +441,9 @@ bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Dia
   rs.fixedTime = sc.fixedTime;
   rs.platform = sc.platform;
   rs.seed = sc.seed;
+  rs.touch = sc.touch;
+  rs.screen = sc.screen;
+  rs.safeInsets = sc.safeArea;
   runtime_ = std::make_unique<Runtime>(content_, *store_, rs);
   Runtime& rt = *runtime_;
   // The mediation stand-in keeps what it is told in a place of its own beside the store file,

@@ -81,6 +81,9 @@ struct Scenario {
   float fixedTime = 0.02f;
   uint64_t seed = 1;
   std::string platform = "Android";
+  bool touch = false;            // played on a touch screen: on-screen controls show
+  glm::vec2 screen{0.0f};        // pixels; zero: every canvas keeps its own size
+  glm::vec4 safeArea{0.0f};      // insets from the left, bottom, right and top, in pixels
   std::vector<std::pair<std::string, nlohmann::json>> prefs;  // in file order
   bool mediationConsent = false;  // the ad mediation stand-in starts holding consent
   std::optional<double> until;

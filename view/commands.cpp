@@ -84,11 +84,16 @@ Commands& addCommands(CLI::App& app) {
       ->type_name("SECONDS");
   c.play->add_option("--snapshot", c.snapshot, "write the window's last picture to a PNG file at the end")
       ->type_name("FILE.png");
-  c.play->add_option("--size", c.windowSize, "window size (default 1280x720)")->type_name("WxH");
+  c.play->add_option("--size", c.windowSize, "window size (default 1280x720; 1170x540 with --touch)")->type_name("WxH");
+  c.play->add_flag("--touch", c.options.touch,
+                   "play on a touch screen: the levels' on-screen controls show, fingers (or the left button, as "
+                   "one finger) drive them, the game's screen is a 19.5:9 phone's (2340x1080) and a recording "
+                   "records the touches");
   c.play->footer(
       "Keys: WASD or arrows walk (Horizontal, Vertical), mouse looks while the game locks the cursor or the right "
       "button is held (Mouse X, Mouse Y), E uses, the left button fires and taps the UI, the wheel scrolls; "
-      "Escape, Tab, M, L as the game binds them. F1 hides the inspector, F2 shows colliders and trigger volumes.");
+      "Escape, Tab, M, L as the game binds them. F1 hides the inspector, F2 shows colliders and trigger volumes. "
+      "With --touch a finger (or a left drag) on the stick walks, on the right half looks, on a button presses it.");
   return c;
 }
 
@@ -107,7 +112,10 @@ bool parseSize(const std::string& text, const char* option, int& w, int& h) {
 std::optional<int> runCommands(Commands& c) {
   if (c.play && *c.play) {
     WindowOptions wo;
+    if (c.options.touch && c.play->count("--size") == 0) c.windowSize = "1170x540";
     if (!parseSize(c.windowSize, "--size", wo.width, wo.height)) return 2;
+    wo.touch = c.options.touch;
+    if (c.options.touch) c.options.screenWidth = 2340, c.options.screenHeight = 1080;
     wo.snapshot = c.snapshot;
     if (c.options.content.empty()) c.options.content = defaultContent();
     if (c.options.prefsPath.empty()) c.options.prefsPath = Store::defaultPath();

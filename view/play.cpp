@@ -59,6 +59,15 @@ void hudObjects(const GameObject& o, bool underCanvas, std::map<std::string, boo
   for (auto& c : o.children()) hudObjects(*c, underCanvas, out, twice);
 }
 
+// The playtest's lines for a touch screen and a screen size, when the session has them.
+std::string screenSettings(const PlayOptions& o) {
+  std::string s;
+  if (o.touch) s += "touch: true\n";
+  if (o.screenWidth > 0 && o.screenHeight > 0)
+    s += "screen: [" + std::to_string(o.screenWidth) + ", " + std::to_string(o.screenHeight) + "]\n";
+  return s;
+}
+
 // What the player did, frame by frame, and the state at the end, as a playtest.
 class Recorder {
  public:
@@ -108,6 +117,7 @@ class Recorder {
     f << "start: " << quoted(start_) << "\n";
     f << "content: " << quoted(content.generic_string()) << "\n";
     f << "frameTime: " << exact(options_.frameTime) << "\n";
+    f << screenSettings(options_);
     if (!prefs_.empty()) {
       f << "prefs:\n";
       for (auto& [k, v] : prefs_) f << "  " << quoted(k) << ": " << prefText(v) << "\n";
@@ -207,7 +217,7 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   {
     std::ofstream f(session);
     f << "start: " << quoted(start) << "\ncontent: " << quoted(fs::absolute(options.content).generic_string())
-      << "\nframeTime: " << exact(options.frameTime) << "\nsteps: []\n";
+      << "\nframeTime: " << exact(options.frameTime) << "\n" << screenSettings(options) << "steps: []\n";
   }
 
   PlayerInput input;
