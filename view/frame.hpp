@@ -60,6 +60,7 @@ struct UiItem {
   const Sprite* sprite = nullptr;  // images: the picture, else a plain colour
   const Text* text = nullptr;      // texts: the label, laid out by the renderer
   float unitScale = 1.0f;          // target pixels per canvas unit (font sizes are canvas units)
+  glm::vec2 uv0{0.0f}, uv1{1.0f};  // images: the part of the picture's texture shown
 };
 
 // Lights shaded in one frame; the rest, farthest from the eye, are left out.

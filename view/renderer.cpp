@@ -768,29 +768,37 @@ void SceneRenderer::drawUi(const Frame& f, Viewport v) {
     glUniform4fv(ui_->at("uColor"), 1, glm::value_ptr(item.color));
     if (item.kind == UiItem::Kind::Image) {
       glUniform1i(ui_->at("uCoverage"), 0);
-      glm::vec2 uv0(0), uv1(1);
-      const Texture2D* tex = item.sprite ? item.sprite->texture : nullptr;
-      if (tex && tex->width() > 0 && tex->height() > 0) {
-        const glm::vec2 size(static_cast<float>(tex->width()), static_cast<float>(tex->height()));
-        uv0 = item.sprite->rect.min() / size;
-        uv1 = item.sprite->rect.max() / size;
-      }
-      glBindTexture(GL_TEXTURE_2D, texture(tex));
-      quad(item.rect, uv0, uv1);
+      glBindTexture(GL_TEXTURE_2D, texture(item.sprite ? item.sprite->texture : nullptr));
+      quad(item.rect, item.uv0, item.uv1);
       continue;
     }
     fonts_.layout(*item.text, item.rect, item.unitScale, layout_);
     if (!layout_.atlas || layout_.glyphs.empty()) continue;
     glUniform1i(ui_->at("uCoverage"), 1);
     glBindTexture(GL_TEXTURE_2D, atlasTexture(*layout_.atlas));
-    glyphs.clear();
-    for (const PlacedGlyph& g : layout_.glyphs) {
-      const float x0 = g.quad.x, y0 = g.quad.y, x1 = g.quad.x + g.quad.width, y1 = g.quad.y + g.quad.height;
-      glyphs.insert(glyphs.end(), {x0, y0, g.uv0.x, g.uv0.y, x1, y0, g.uv1.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y,
-                                   x0, y0, g.uv0.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y, x0, y1, g.uv0.x, g.uv1.y});
+    // The glyphs moved by `offset`, in `color`.
+    const auto drawGlyphs = [&](glm::vec2 offset, const glm::vec4& color) {
+      glUniform4fv(ui_->at("uColor"), 1, glm::value_ptr(color));
+      glyphs.clear();
+      for (const PlacedGlyph& g : layout_.glyphs) {
+        const float x0 = g.quad.x + offset.x, y0 = g.quad.y + offset.y, x1 = x0 + g.quad.width, y1 = y0 + g.quad.height;
+        glyphs.insert(glyphs.end(), {x0, y0, g.uv0.x, g.uv0.y, x1, y0, g.uv1.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y,
+                                     x0, y0, g.uv0.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y, x0, y1, g.uv0.x, g.uv1.y});
+      }
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyphs.size() * sizeof(float)), glyphs.data(), GL_STREAM_DRAW);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(glyphs.size() / 4));
+    };
+    const Text& t = *item.text;
+    if (t.shadowColor.a > 0.0f) drawGlyphs(t.shadowOffset * item.unitScale, t.shadowColor * glm::vec4(1, 1, 1, item.color.a));
+    if (t.outlineColor.a > 0.0f && t.outlineWidth > 0.0f) {
+      // Eight copies round the glyph make the ring.
+      const float w = t.outlineWidth * item.unitScale;
+      for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 0.78539816f;
+        drawGlyphs(glm::vec2(std::cos(a), std::sin(a)) * w, t.outlineColor * glm::vec4(1, 1, 1, item.color.a));
+      }
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyphs.size() * sizeof(float)), glyphs.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(glyphs.size() / 4));
+    drawGlyphs(glm::vec2(0.0f), item.color);
   }
   glScissor(v.x, v.y, v.width, v.height);
 }

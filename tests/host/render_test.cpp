@@ -228,13 +228,18 @@ TEST(ContentPath, StaysInsideTheContentFolder) {
   }
 }
 
-TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
-  TempDir dir;
+// A content folder with an empty manifest and pictures/map.png, 4 × 2, green at (3, 1).
+void writeMapFolder(TempDir& dir) {
   Texture2D pic(4, 2);
   pic.SetPixel(3, 1, {0, 1, 0, 1});
   std::filesystem::create_directories(dir.path / "pictures");
   ASSERT_TRUE(pic.writePng(dir.path / "pictures/map.png"));
   dir.write("build.yaml", "scenes: []\n");
+}
+
+TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
+  TempDir dir;
+  writeMapFolder(dir);
   dir.write("assets.yaml",
             // Sections name each other in any order.
             "materials:\n"
@@ -243,6 +248,7 @@ TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
             "sprites:\n"
             "  whole: map\n"
             "  corner: {texture: map, rect: [2, 0, 2, 2], pivot: [0, 0]}\n"
+            "  framed: {texture: map, border: [1, 0, 2, 1]}\n"
             "textures:\n"
             "  map: pictures/map.png\n"
             "shaders:\n"
@@ -271,6 +277,34 @@ TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
   ASSERT_NE(corner, nullptr);
   EXPECT_EQ(corner->rect, (Rect{2, 0, 2, 2}));
   EXPECT_EQ(corner->pivot, glm::vec2(0, 0));
+  EXPECT_EQ(corner->border, glm::vec4(0.0f));
+  const Sprite* framed = c.assets().find<Sprite>("framed");
+  ASSERT_NE(framed, nullptr);
+  EXPECT_EQ(framed->border, glm::vec4(1, 0, 2, 1));
+}
+
+TEST(RenderAssets, ASpritesBorderMustBeFourPixelCountsInsideItsRect) {
+  TempDir dir;
+  writeMapFolder(dir);
+  dir.write("assets.yaml",
+            "textures:\n"
+            "  map: pictures/map.png\n"
+            "sprites:\n"
+            "  wide: {texture: map, border: [2, 0, 3, 0]}\n"     // line 4: 5 of 4 pixels across
+            "  negative: {texture: map, border: [0, -1, 0, 0]}\n"  // line 5
+            "  short: {texture: map, border: [1, 1]}\n");        // line 6
+  Content c;
+  Diagnostics d;
+  EXPECT_FALSE(c.load(dir.path, d));
+  std::vector<std::string> lines;
+  for (auto& x : d) lines.push_back(x.format());
+  const std::string file = (dir.path / "assets.yaml").string();
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       file + ":4:32: error: picture 'wide': border [left, bottom, right, top] must be pixels inside the rect",
+                       file + ":5:36: error: picture 'negative': border [left, bottom, right, top] must be pixels inside the rect",
+                       file + ":6:33: error: picture 'short': rect is [x, y, width, height], pivot [x, y] and border [left, bottom, right, top]",
+                   }));
+  EXPECT_EQ(c.assets().find<Sprite>("wide"), nullptr);
 }
 
 TEST(RenderAssets, BadEntriesAreReportedWithFileLineAndColumn) {
