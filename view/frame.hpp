@@ -14,6 +14,7 @@ class Scene;
 class Camera;
 class Text;
 struct Sprite;
+struct Model;
 }  // namespace dread
 
 namespace dread::view {
@@ -27,6 +28,8 @@ struct MeshItem {
   bool transparent = false;
   bool castsShadows = true;
   glm::vec4 tint{1.0f};  // times the material's colour: a figure's limbs differ in shade
+  // A model drawn in place of the primitive: its bounds fill the unit box that `model` places.
+  const Model* mesh = nullptr;
 };
 
 // A light as the renderer shades with it, in world space.

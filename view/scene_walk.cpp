@@ -13,6 +13,7 @@
 #include "host/platform/camera.hpp"
 #include "host/platform/physics.hpp"
 #include "host/platform/render.hpp"
+#include "host/platform/model.hpp"
 #include "host/platform/ui.hpp"
 #include "view/frame.hpp"
 
@@ -145,9 +146,16 @@ struct Walker {
       if (auto* mr = dynamic_cast<const MeshRenderer*>(b)) {
         const Material* m = mr->sharedMaterial();
         const bool transparent = m && m->color().a < 0.999f;
-        meshShape(*mr, o, world, [&](Shape s, const glm::mat4& model) {
-          out.meshes.push_back({s, model, m, transparent, mr->castShadows, glm::vec4(1.0f)});
-        });
+        if (const Model* fitted = mr->model) {
+          // The renderer keeps a model fitted to the unit box, so culling and shadows treat it as a box.
+          const glm::vec3 size = glm::max(fitted->boundsMax - fitted->boundsMin, glm::vec3(1e-4f));
+          const glm::mat4 fit = glm::scale(glm::translate(world, (fitted->boundsMin + fitted->boundsMax) * 0.5f), size);
+          out.meshes.push_back({Shape::Box, fit, m, transparent, mr->castShadows, glm::vec4(1.0f), fitted});
+        } else {
+          meshShape(*mr, o, world, [&](Shape s, const glm::mat4& model) {
+            out.meshes.push_back({s, model, m, transparent, mr->castShadows, glm::vec4(1.0f)});
+          });
+        }
       } else if (auto* sr = dynamic_cast<const SkinnedMeshRenderer*>(b)) {
         const Material* m = sr->sharedMaterial();
         const bool transparent = m && m->color().a < 0.999f;

@@ -228,6 +228,15 @@ TEST(ContentPath, StaysInsideTheContentFolder) {
   }
 }
 
+// The messages of loading a folder that must fail to load.
+std::vector<std::string> failedLoad(Content& c, const TempDir& dir) {
+  Diagnostics d;
+  EXPECT_FALSE(c.load(dir.path, d));
+  std::vector<std::string> lines;
+  for (auto& x : d) lines.push_back(x.format());
+  return lines;
+}
+
 // A content folder with an empty manifest and pictures/map.png, 4 × 2, green at (3, 1).
 void writeMapFolder(TempDir& dir) {
   Texture2D pic(4, 2);
@@ -283,6 +292,36 @@ TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
   EXPECT_EQ(framed->border, glm::vec4(1, 0, 2, 1));
 }
 
+TEST(RenderAssets, AModelThatIsMissingOrNotGltfIsReportedAtItsEntry) {
+  TempDir dir;
+  writeMapFolder(dir);
+  std::filesystem::create_directories(dir.path / "models");
+  dir.write("models/junk.gltf", "this is not glTF\n");
+  dir.write("models/empty.gltf", "{\"asset\": {\"version\": \"2.0\"}}\n");
+  std::filesystem::copy_file(std::string(DREAD_SOURCE_DIR) + "/tests/view/content/models/chair.gltf", dir.path / "models/chair.gltf");
+  dir.write("assets.yaml",
+            "models:\n"
+            "  chair: models/chair.gltf\n"
+            "  gone: models/none.gltf\n"   // line 3
+            "  junk: models/junk.gltf\n"   // line 4
+            "  empty: models/empty.gltf\n"  // line 5
+            "  up: ../outside.gltf\n");      // line 6
+  Content c;
+  const std::vector<std::string> lines = failedLoad(c, dir);
+  ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+  const std::string file = (dir.path / "assets.yaml").string();
+  EXPECT_EQ(lines[0], file + ":3:9: error: model 'gone': cannot read " + (dir.path / "models/none.gltf").string() + ": no such file");
+  EXPECT_EQ(lines[1].rfind(file + ":4:9: error: model 'junk': cannot read " + (dir.path / "models/junk.gltf").string() + ": ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], file + ":5:10: error: model 'empty': " + (dir.path / "models/empty.gltf").string() + " holds no triangles");
+  EXPECT_EQ(lines[3].rfind(file + ":6:7: error: model 'up': ", 0), 0u) << lines[3];
+  const Model* chair = c.assets().find<Model>("chair");
+  ASSERT_NE(chair, nullptr);
+  EXPECT_EQ(chair->indices.size() % 3, 0u);
+  EXPECT_NEAR(chair->boundsMin.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(chair->boundsMax.y, 0.9f, 1e-5f);
+  EXPECT_NEAR(chair->boundsMax.x - chair->boundsMin.x, 0.45f, 1e-5f);
+}
+
 TEST(RenderAssets, ASpritesBorderMustBeFourPixelCountsInsideItsRect) {
   TempDir dir;
   writeMapFolder(dir);
@@ -294,10 +333,7 @@ TEST(RenderAssets, ASpritesBorderMustBeFourPixelCountsInsideItsRect) {
             "  negative: {texture: map, border: [0, -1, 0, 0]}\n"  // line 5
             "  short: {texture: map, border: [1, 1]}\n");        // line 6
   Content c;
-  Diagnostics d;
-  EXPECT_FALSE(c.load(dir.path, d));
-  std::vector<std::string> lines;
-  for (auto& x : d) lines.push_back(x.format());
+  const std::vector<std::string> lines = failedLoad(c, dir);
   const std::string file = (dir.path / "assets.yaml").string();
   EXPECT_EQ(lines, (std::vector<std::string>{
                        file + ":4:32: error: picture 'wide': border [left, bottom, right, top] must be pixels inside the rect",
@@ -321,10 +357,7 @@ TEST(RenderAssets, BadEntriesAreReportedWithFileLineAndColumn) {
             "sprites:\n"
             "  big: {texture: up, rect: [0, 0, 9, 9]}\n");  // line 9
   Content c;
-  Diagnostics d;
-  EXPECT_FALSE(c.load(dir.path, d));
-  std::vector<std::string> lines;
-  for (auto& x : d) lines.push_back(x.format());
+  const std::vector<std::string> lines = failedLoad(c, dir);
   auto has = [&](int line, const std::string& part) {
     const std::string prefix = (dir.path / "assets.yaml").string() + ":" + std::to_string(line) + ":";
     for (auto& l : lines)

@@ -239,6 +239,17 @@ TEST(ViewFigures, AFiguresHeadMovesInThePictureAfterARagdollDeath) {
   EXPECT_GT(count(after, 0, 0, 480, 135, skin).matching, 100);
 }
 
+TEST(ViewModels, AModelDrawsItsOwnShapeNotItsBounds) {
+  Picture p = shoot("view_model.yaml");
+  // The chair stands about 146 pixels high and 72 wide round x = 240, its seat near y = 140.
+  EXPECT_EQ(count(p, 236, 70, 244, 125, reddish).matching, 0);  // under the seat, between the legs
+  EXPECT_EQ(count(p, 236, 145, 244, 170, reddish).matching, 0);  // between the seat and the back's panel
+  EXPECT_GT(count(p, 215, 180, 265, 200, reddish).fraction(), 0.95);  // the back's panel
+  EXPECT_GT(count(p, 200, 70, 220, 120, reddish).matching, 200);      // the left legs
+  EXPECT_GT(count(p, 260, 70, 280, 120, reddish).matching, 200);      // the right legs
+  EXPECT_EQ(count(p, 0, 0, 150, 270, reddish).matching, 0);
+}
+
 TEST(ViewUi, AHoveredButtonDiffersFromANormalOne) {
   Picture p = shoot("view_buttons.yaml", 0.2);
   // The canvas is 1920 × 1080, the picture a quarter of it: the left button's middle at (140, 135), the right's at (340, 135).
