@@ -95,7 +95,8 @@ void Renderer::setMaterial(Material* m) {
 DREAD_REGISTER(MeshRenderer) {
   r.field(DREAD_NAMED(MeshRenderer, materials))
       .field(DREAD_NAMED(MeshRenderer, castShadows))
-      .field(DREAD_NAMED(MeshRenderer, mesh));
+      .field(DREAD_NAMED(MeshRenderer, mesh))
+      .field(DREAD_NAMED(MeshRenderer, model).help("a glTF model of assets.yaml, drawn in place of the primitive"));
 }
 DREAD_DESCRIBE(MeshRenderer, "Draws a primitive mesh of its object with its materials.")
 DREAD_REGISTER(SkinnedMeshRenderer) {

@@ -136,8 +136,10 @@ void Text::awake() {
 }
 
 void Image::awake() {
-  if (picture || sprite.empty()) return;
   RunContext& r = RunContext::current();
+  if (type != "Simple" && type != "Sliced")
+    r.warn("Image on '" + gameObject().path() + "' has an " + unknownName("image type", type, {"Simple", "Sliced"}) + " and is drawn Simple");
+  if (picture || sprite.empty()) return;
   picture = r.assets().find<Sprite>(sprite);
   if (!picture) r.warn("Image on '" + gameObject().path() + "' has no picture named '" + sprite + "'" + didYouMean(sprite, r.assets().names<Sprite>()));
 }
@@ -441,6 +443,10 @@ DREAD_REGISTER(Text) {
       .field(DREAD_NAMED(Text, bestFit))
       .field(DREAD_NAMED(Text, resizeTextMinSize))
       .field(DREAD_NAMED(Text, resizeTextMaxSize))
+      .field(DREAD_NAMED(Text, outlineColor).help("colour of a ring round each glyph; alpha 0: none"))
+      .field(DREAD_NAMED(Text, outlineWidth).help("the ring's width, canvas units"))
+      .field(DREAD_NAMED(Text, shadowColor).help("colour of a copy beneath the text; alpha 0: none"))
+      .field(DREAD_NAMED(Text, shadowOffset).help("where the shadow lies from the text, canvas units"))
       .field(DREAD_NAMED(Text, raycastTarget))
       .op(DREAD_NAMED(Text, setText, "SetText"))
       .op(DREAD_NAMED(Text, setEnabled, "SetEnabled"));
@@ -451,6 +457,7 @@ DREAD_REGISTER(Image) {
   r.field(DREAD_NAMED(Image, color))
       .field(DREAD_NAMED(Image, sprite))
       .field(DREAD_NAMED(Image, picture))
+      .field(DREAD_NAMED(Image, type).oneOf(Image::kTypes).help("Sliced keeps the picture's border unstretched"))
       .field(DREAD_NAMED(Image, raycastTarget))
       .op(DREAD_NAMED(Image, setEnabled, "SetEnabled"));
 }
@@ -479,6 +486,8 @@ DREAD_REGISTER(Slider) {
       .field(DREAD_NAMED(Slider, maxValue))
       .field(DREAD_NAMED(Slider, wholeNumbers))
       .field(DREAD_NAMED(Slider, onValueChanged))
+      .field(DREAD_NAMED(Slider, fillColor).help("the track up to the value"))
+      .field(DREAD_NAMED(Slider, handleColor).help("the handle at the value"))
       .op(DREAD_NAMED(Slider, setValue, "SetValue"));
 }
 DREAD_DESCRIBE(Slider, "A UI slider between minValue and maxValue; each change calls its onValueChanged listeners.")
