@@ -342,7 +342,7 @@ DREAD_REGISTER(CharacterDamage) {
       .field(DREAD_NAMED(Self, normalMap))
       .field(DREAD_NAMED(Self, dissolveMap))
       .field(DREAD_NAMED(Self, dissolveColor))
-      .field(DREAD_NAMED(Self, dissolveDelay))
+      .field(DREAD_NAMED(Self, dissolveDelay).help("A ragdoll death has given its limbs to physics. Kept apart from"))
       .state(DREAD_NAMED(Self, ragdollHandedOver))
       .op(DREAD_NAMED(Self, Die))
       .op(DREAD_NAMED(Self, resetDissolveMaterial));

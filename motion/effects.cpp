@@ -75,7 +75,7 @@ DREAD_REGISTER(LightFlickerEffect) {
   r.field(DREAD_NAMED(Self, minIntensity));
   r.field(DREAD_NAMED(Self, maxIntensity));
   r.field(DREAD_NAMED(Self, smoothing));
-  r.state(DREAD_NAMED(Self, smoothQueue));
+  r.state(DREAD_NAMED(Self, smoothQueue).help("oldest first"));
   r.state(DREAD_NAMED(Self, lastSum));
   r.op(DREAD_NAMED(Self, Reset));
 }

@@ -68,7 +68,7 @@ DREAD_REGISTER(WPWalk) {
   r.field(DREAD_NAMED(Self, loop));
   r.field(DREAD_NAMED(Self, dampingLook));
   r.field(DREAD_NAMED(Self, pauseDuration));
-  r.state(DREAD_NAMED(Self, curTime));
+  r.state(DREAD_NAMED(Self, curTime).help("game time of arrival; 0 while not waiting"));
   r.state(DREAD_NAMED(Self, currentWaypoint));
   r.state(DREAD_NAMED(Self, character));
 }

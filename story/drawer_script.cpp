@@ -17,7 +17,7 @@ void DrawerScript::ChangeDrawerState() {
 }
 
 DREAD_REGISTER(DrawerScript) {
-  r.field(DREAD_NAMED(DrawerScript, newAnimator))
+  r.field(DREAD_NAMED(DrawerScript, newAnimator).help("taken before the first frame"))
       .field(DREAD_NAMED(DrawerScript, open))
       .field(DREAD_NAMED(DrawerScript, myFx))
       .field(DREAD_NAMED(DrawerScript, doorSound))

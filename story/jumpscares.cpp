@@ -120,7 +120,7 @@ Sequence JumpScare::JumpScare_CR() {
 }
 
 DREAD_REGISTER(JumpScare) {
-  r.field(DREAD_NAMED(JumpScare, jumpScareOBJ)).field(DREAD_NAMED(JumpScare, audioSource));
+  r.field(DREAD_NAMED(JumpScare, jumpScareOBJ).help("what is shown during the scare")).field(DREAD_NAMED(JumpScare, audioSource).help("plays the scare sound (clip and volume set in the scene)"));
 }
 DREAD_DESCRIBE(JumpScare, "A jumpscare on entry of any body: shows jumpScareOBJ with its sound for 2 seconds, then goes.")
 

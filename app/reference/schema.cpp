@@ -1,6 +1,7 @@
 #include "app/reference/reference.hpp"
 #include "host/core/codec.hpp"
 
+#include <memory>
 #include <ostream>
 #include <set>
 
@@ -29,9 +30,16 @@ json componentSchemas(json& defs) {
   json props = json::object();
   for (const TypeInfo* t : Registry::get().all()) {
     json fields = fieldsSchema(t->fields);
-    fields["properties"]["enabled"] = {{"type", "boolean"}, {"description", "whether the component starts enabled"}};
-    for (auto& f : t->fields.fields)
-      if (f.settable && f.namesScene) fields["properties"][f.name]["description"] = "the name of a scene of the build manifest";
+    fields["properties"]["enabled"] = {
+        {"type", "boolean"}, {"default", true}, {"description", "whether the component starts enabled"}};
+    // Defaults as a fresh component has them, before a scene sets its fields.
+    std::unique_ptr<Behaviour> fresh = t->create ? t->create() : nullptr;
+    for (auto& f : t->fields.fields) {
+      if (!f.settable) continue;
+      json& p = fields["properties"][f.name];
+      if (f.namesScene && !p.contains("description")) p["description"] = "the name of a scene of the build manifest";
+      if (fresh) p["default"] = fieldDefault(f, t->self(*fresh));
+    }
     json def = {{"anyOf", {fields, {{"type", "null"}}}}};
     if (!t->description.empty()) def["description"] = t->description;
     defs[t->name] = def;

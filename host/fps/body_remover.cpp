@@ -23,7 +23,7 @@ void RemoveBody::update() {
 
 DREAD_REGISTER(RemoveBody) {
   r.field(DREAD_NAMED(RemoveBody, bodyStayTime))
-      .state(DREAD_NAMED(RemoveBody, removed));
+      .state(DREAD_NAMED(RemoveBody, removed).help("state"));
 }
 DREAD_DESCRIBE(RemoveBody, "Removes a dead body after bodyStayTime seconds, resetting its dissolve material just before.")
 

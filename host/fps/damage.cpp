@@ -108,14 +108,14 @@ void WeaponHandling::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 d
 }
 
 DREAD_REGISTER(WeaponHandling) {
-  r.field(DREAD_NAMED(WeaponHandling, view))
+  r.field(DREAD_NAMED(WeaponHandling, view).help("the eye of the shot; own object when unset"))
       .field(DREAD_NAMED(WeaponHandling, range))
       .field(DREAD_NAMED(WeaponHandling, damage))
-      .field(DREAD_NAMED(WeaponHandling, layerMask))
+      .field(DREAD_NAMED(WeaponHandling, layerMask).help("The current weapon, as characters read it for backstabs"))
       .field(DREAD_NAMED(WeaponHandling, meleeSwingDelay))
       .field(DREAD_NAMED(WeaponHandling, meleeActive))
-      .state(DREAD_NAMED(WeaponHandling, shots))
-      .state(DREAD_NAMED(WeaponHandling, hits))
+      .state(DREAD_NAMED(WeaponHandling, shots).help("state"))
+      .state(DREAD_NAMED(WeaponHandling, hits).help("state"))
       .op(DREAD_NAMED(WeaponHandling, Fire));
 }
 DREAD_DESCRIBE(WeaponHandling, "The player's weapon: Fire casts a ray and delivers a hit to what it strikes.")
@@ -154,7 +154,7 @@ DREAD_REGISTER(Explosion) {
   r.field(DREAD_NAMED(Explosion, radius))
       .field(DREAD_NAMED(Explosion, damage))
       .field(DREAD_NAMED(Explosion, explodeOnStart))
-      .state(DREAD_NAMED(Explosion, reached))
+      .state(DREAD_NAMED(Explosion, reached).help("state: behaviours reached by the last explosion"))
       .op(DREAD_NAMED(Explosion, Explode));
 }
 DREAD_DESCRIBE(Explosion, "Damages every character within radius of its object with the full damage, credited to this object.")

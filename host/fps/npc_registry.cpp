@@ -64,7 +64,7 @@ void NPCRegistry::Unregister(AI* ai) {
   prune();
 }
 
-DREAD_REGISTER(NPCRegistry) { r.state(DREAD_NAMED(NPCRegistry, npcs)).state(DREAD_NAMED(NPCRegistry, count)); }
+DREAD_REGISTER(NPCRegistry) { r.state(DREAD_NAMED(NPCRegistry, npcs).help("state, in registration order")).state(DREAD_NAMED(NPCRegistry, count).help("state")); }
 DREAD_DESCRIBE(NPCRegistry, "The list of the scene's enemies that the framework keeps.")
 
 void NPCSpawner::Spawn() {
@@ -88,9 +88,9 @@ void NPCSpawner::Unregister(AI* ai) {
 
 DREAD_REGISTER(NPCSpawner) {
   r.field(DREAD_NAMED(NPCSpawner, npcPrefab))
-      .state(DREAD_NAMED(NPCSpawner, spawnedNpcs))
-      .state(DREAD_NAMED(NPCSpawner, count))
-      .state(DREAD_NAMED(NPCSpawner, totalSpawned))
+      .state(DREAD_NAMED(NPCSpawner, spawnedNpcs).help("state: spawned and not unregistered"))
+      .state(DREAD_NAMED(NPCSpawner, count).help("state"))
+      .state(DREAD_NAMED(NPCSpawner, totalSpawned).help("state"))
       .op(DREAD_NAMED(NPCSpawner, Spawn));
 }
 DREAD_DESCRIBE(NPCSpawner, "Makes enemies from a template during the level.")

@@ -155,13 +155,13 @@ void PlayClipAtPoint(const AudioClip* clip, glm::vec3 p, float volume) {
 DREAD_REGISTER(AudioSource) {
   r.field(DREAD_NAMED(AudioSource, clip))
       .field(DREAD_NAMED(AudioSource, volume))
-      .field(DREAD_NAMED(AudioSource, pitch))
+      .field(DREAD_NAMED(AudioSource, pitch).help("speed; a clip lasts length / pitch"))
       .field(DREAD_NAMED(AudioSource, loop))
       .field(DREAD_NAMED(AudioSource, mute))
       .field(DREAD_NAMED(AudioSource, playOnAwake))
-      .field(DREAD_NAMED(AudioSource, spatialBlend))
+      .field(DREAD_NAMED(AudioSource, spatialBlend).help("0 flat, 1 positional"))
       .field(DREAD_NAMED(AudioSource, minDistance))
-      .field(DREAD_NAMED(AudioSource, maxDistance))
+      .field(DREAD_NAMED(AudioSource, maxDistance).help("Internal: when the current play ends, in unscaled time (-1: nothing plays)"))
       .op(DREAD_NAMED(AudioSource, Play))
       .op(DREAD_NAMED(AudioSource, Stop))
       // Read-only, for scenario checks: whether anything plays now.

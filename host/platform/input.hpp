@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -22,6 +23,7 @@ enum class KeyCode : int32_t {
 };
 const char* keyName(KeyCode k);
 bool parseKey(std::string_view name, KeyCode& out);
+std::vector<std::string> keyNames();  // every key a scene or playtest may name
 
 struct ButtonState {
   bool held = false;

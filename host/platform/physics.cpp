@@ -1648,7 +1648,7 @@ DREAD_REGISTER(CapsuleCollider) {
       .field(DREAD_NAMED(CapsuleCollider, center))
       .field(DREAD_NAMED(CapsuleCollider, radius))
       .field(DREAD_NAMED(CapsuleCollider, height))
-      .field(DREAD_NAMED(CapsuleCollider, direction));
+      .field(DREAD_NAMED(CapsuleCollider, direction).help("0: x, 1: y, 2: z"));
 }
 DREAD_DESCRIBE(CapsuleCollider, "A capsule collision or trigger volume along one axis, scaled by its object.")
 DREAD_REGISTER(Rigidbody) {

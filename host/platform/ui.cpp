@@ -369,7 +369,7 @@ GameObject* TapUI(glm::vec2 screenPoint) {
 // ---- scene files and scenarios ------------------------------------------------------
 
 DREAD_REGISTER(Canvas) {
-  r.field(DREAD_NAMED(Canvas, screenSize)).field(DREAD_NAMED(Canvas, scaleFactor)).field(DREAD_NAMED(Canvas, sortingOrder));
+  r.field(DREAD_NAMED(Canvas, screenSize).help("pixels")).field(DREAD_NAMED(Canvas, scaleFactor).help("pixels per canvas unit")).field(DREAD_NAMED(Canvas, sortingOrder).help("higher canvases are on top"));
 }
 DREAD_DESCRIBE(Canvas, "The root of a user interface, drawn over the view in sorting order.")
 
@@ -383,14 +383,14 @@ DREAD_REGISTER(RectTransform) {
 DREAD_DESCRIBE(RectTransform, "A UI rectangle: anchors, pivot, position and size within its parent.")
 
 DREAD_REGISTER(Text) {
-  r.field(DREAD_NAMED(Text, value, "text"))
+  r.field(DREAD_NAMED(Text, value, "text").help("the label's text; set it through setText so the change is reported"))
       .field(DREAD_NAMED(Text, color))
       .field(DREAD_NAMED(Text, fontSize))
       .field(DREAD_NAMED(Text, font))
       .field(DREAD_NAMED(Text, alignment))
       .field(DREAD_NAMED(Text, bold))
       .field(DREAD_NAMED(Text, bestFit))
-      .field(DREAD_NAMED(Text, resizeTextMinSize))
+      .field(DREAD_NAMED(Text, resizeTextMinSize).help("sizes that best fit may choose"))
       .field(DREAD_NAMED(Text, resizeTextMaxSize))
       .field(DREAD_NAMED(Text, raycastTarget))
       .op(DREAD_NAMED(Text, setText, "SetText"))
@@ -400,7 +400,7 @@ DREAD_DESCRIBE(Text, "A UI text label: font, size, alignment, colour.")
 
 DREAD_REGISTER(Image) {
   r.field(DREAD_NAMED(Image, color))
-      .field(DREAD_NAMED(Image, sprite))
+      .field(DREAD_NAMED(Image, sprite).help("the picture's name"))
       .field(DREAD_NAMED(Image, picture))
       .field(DREAD_NAMED(Image, raycastTarget))
       .op(DREAD_NAMED(Image, setEnabled, "SetEnabled"));
@@ -432,7 +432,7 @@ DREAD_DESCRIBE(Slider, "A UI slider between minValue and maxValue; each change c
 
 DREAD_REGISTER(Scrollbar) {
   r.field(DREAD_NAMED(Scrollbar, value))
-      .field(DREAD_NAMED(Scrollbar, size))
+      .field(DREAD_NAMED(Scrollbar, size).help("visible fraction of the content"))
       .field(DREAD_NAMED(Scrollbar, onValueChanged))
       .op(DREAD_NAMED(Scrollbar, setValue, "SetValue"));
 }
