@@ -123,10 +123,10 @@ class Walk {
       if (!f.settable || !f.notes.required) continue;
       const yaml::Node v = at(c.fields, f.name.c_str());
       if (v && !v.IsNull() && !(v.IsScalar() && v.Scalar().empty())) continue;
-      std::string m = c.info->name + "." + f.name + " is required";
-      if (f.notes.requiredWhen) m += std::string(" when ") + f.notes.requiredWhen;
-      m += " and is not set";
-      if (f.notes.help) m += std::string(" (") + f.notes.help + ")";
+      const std::string help = f.notes.help ? std::string(" (") + f.notes.help + ")" : std::string();
+      const std::string m = c.info->name + "." + f.name +
+                            (f.notes.requiredWhen ? " is not set" + help + "; it is required when " + f.notes.requiredWhen
+                                                  : " is required and is not set" + help);
       (f.notes.requiredWhen ? warnings_ : errors_).push_back(diagAt(file_, c.type.Mark(), m));
     }
   }

@@ -46,13 +46,22 @@ json componentSchemas(json& defs) {
     names.push_back(t->name);
     props[t->name] = {{"$ref", "#/definitions/" + t->name}};
   }
-  return {{"anyOf",
-           {{{"type", "string"}, {"enum", names}, {"description", "a component with its default fields"}},
-            {{"type", "object"},
-             {"properties", props},
-             {"additionalProperties", false},
-             {"minProperties", 1},
-             {"maxProperties", 1}}}}};
+  // One schema for both forms, each keyword applying to its own type: a bare name
+  // must match the pattern, a map must have one known type as its key. Two
+  // alternatives (an enum of names beside the map) would make an editor merge the
+  // two completions into `Light: Light` and answer a misspelt key with the list of
+  // every name; a pattern is not offered as a completion, and the map's keys are.
+  std::string pattern = "^(";
+  for (size_t i = 0; i < names.size(); ++i) pattern += (i ? "|" : "") + names[i].get<std::string>();
+  pattern += ")$";
+  return {{"type", {"string", "object"}},
+          {"pattern", pattern},
+          {"patternErrorMessage", "not a component type (`dread describe` lists them; `dread check` names the nearest)"},
+          {"properties", props},
+          {"additionalProperties", false},
+          {"minProperties", 1},
+          {"maxProperties", 1},
+          {"description", "a component: `Type: {field: value}`, or the bare `Type` with its default fields"}};
 }
 
 json sceneSchema() {

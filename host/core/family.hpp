@@ -50,8 +50,8 @@ inline const char* keptText(std::string s) {
 
 // The fields that a row's switch lists name, each once, in first-named order.
 // With `when` (one phrase per list, "when the last is gone"), each field gets
-// its help line saying what becomes of its object, and is required: a missing
-// object stops the steps after it.
+// its help line saying what becomes of its object, and is required for the steps
+// after it: a missing object stops the switching there (`dread check` warns).
 template <class C>
 std::vector<Member<C, Ref<GameObject>>> switchedFields(std::initializer_list<const std::vector<Switch<C>>*> lists,
                                                        std::initializer_list<const char*> when = {}) {
@@ -66,7 +66,7 @@ std::vector<Member<C, Ref<GameObject>>> switchedFields(std::initializer_list<con
       if (seen) continue;
       Member<C, Ref<GameObject>> m = s.field;
       if (phrase && !m.notes.help)
-        m = m.help(keptText(std::string("the object switched ") + (s.active ? "on " : "off ") + phrase)).required();
+        m = m.help(keptText(std::string("the object switched ") + (s.active ? "on " : "off ") + phrase)).required("the switching is to go on past it");
       out.push_back(m);
     }
   }

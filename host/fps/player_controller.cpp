@@ -170,7 +170,7 @@ void PlayerController::endSlowMotionIfDue() {
 }
 
 DREAD_REGISTER(PlayerController) {
-  r.field(DREAD_NAMED(PlayerController, levelLoadFadeObj).help("the fade screen object (with its FadeScreen and Image): faded in at start, out on death and restart").required())
+  r.field(DREAD_NAMED(PlayerController, levelLoadFadeObj).help("the fade screen object, with its FadeScreen and Image: faded in at start, out on death and restart").required("the level is to fade in at start and out on death or restart"))
       .field(DREAD_NAMED(PlayerController, hitPoints).help("hit points now; at 0 or below the player dies"))
       .field(DREAD_NAMED(PlayerController, maximumHitPoints).help("hit points at full health"))
       .field(DREAD_NAMED(PlayerController, hasHammer).help("whether the player carries the hammer"))

@@ -91,21 +91,26 @@ void Renderer::setMaterial(Material* m) {
   reportMaterial(*this, m);
 }
 
+namespace {
+// The primitives a mesh renderer names (compared ignoring case, by the viewers).
+constexpr const char* kMeshes[] = {"Cube", "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+}  // namespace
+
 DREAD_REGISTER(MeshRenderer) {
-  r.field(DREAD_NAMED(MeshRenderer, materials))
-      .field(DREAD_NAMED(MeshRenderer, castShadows))
-      .field(DREAD_NAMED(MeshRenderer, mesh));
+  r.field(DREAD_NAMED(MeshRenderer, materials).help("the materials it draws with, by name from assets.yaml; the first is the main one"))
+      .field(DREAD_NAMED(MeshRenderer, castShadows).help("whether the mesh casts shadows"))
+      .field(DREAD_NAMED(MeshRenderer, mesh).help("the primitive drawn; empty: taken from the object's name, else its collider's shape").oneOf(kMeshes));
 }
 DREAD_DESCRIBE(MeshRenderer, "Draws a primitive mesh of its object with its materials.")
 DREAD_REGISTER(SkinnedMeshRenderer) {
-  r.field(DREAD_NAMED(SkinnedMeshRenderer, materials))
-      .field(DREAD_NAMED(SkinnedMeshRenderer, castShadows))
-      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsCenter))
-      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsSize));
+  r.field(DREAD_NAMED(SkinnedMeshRenderer, materials).help("the materials it draws with, by name from assets.yaml"))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, castShadows).help("whether the mesh casts shadows"))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsCenter).help("centre of the character's bounds box in the object's space, in units"))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsSize).help("size of the bounds box drawn for the character, in units"));
 }
 DREAD_DESCRIBE(SkinnedMeshRenderer, "Draws a character's skinned mesh (as its bounds box) with its materials.")
 DREAD_REGISTER(Light) {
-  r.field(DREAD_NAMED(Light, intensity)).field(DREAD_NAMED(Light, range)).field(DREAD_NAMED(Light, color));
+  r.field(DREAD_NAMED(Light, intensity).help("brightness multiplier (1 is the colour at full strength)")).field(DREAD_NAMED(Light, range).help("distance in units beyond which the light adds nothing")).field(DREAD_NAMED(Light, color).help("colour [r, g, b] or [r, g, b, a], each 0..1"));
 }
 DREAD_DESCRIBE(Light, "A light with intensity, range and colour.")
 

@@ -79,10 +79,13 @@ void Text::setText(std::string t) {
   if (RunContext* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
 }
 
+namespace {
+constexpr const char* kAlignments[] = {"UpperLeft",  "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                       "MiddleRight", "LowerLeft",  "LowerCenter", "LowerRight"};
+}  // namespace
+
 bool Text::validAlignment(const std::string& a) {
-  static const std::array<const char*, 9> names = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-  return std::find(names.begin(), names.end(), a) != names.end();
+  return std::find(std::begin(kAlignments), std::end(kAlignments), a) != std::end(kAlignments);
 }
 
 void Text::awake() {
@@ -369,40 +372,40 @@ GameObject* TapUI(glm::vec2 screenPoint) {
 // ---- scene files and scenarios ------------------------------------------------------
 
 DREAD_REGISTER(Canvas) {
-  r.field(DREAD_NAMED(Canvas, screenSize).help("pixels")).field(DREAD_NAMED(Canvas, scaleFactor).help("pixels per canvas unit")).field(DREAD_NAMED(Canvas, sortingOrder).help("higher canvases are on top"));
+  r.field(DREAD_NAMED(Canvas, screenSize).help("the reference screen size [width, height] in pixels")).field(DREAD_NAMED(Canvas, scaleFactor).help("screen pixels per canvas pixel")).field(DREAD_NAMED(Canvas, sortingOrder).help("drawing order among canvases: higher is on top"));
 }
 DREAD_DESCRIBE(Canvas, "The root of a user interface, drawn over the view in sorting order.")
 
 DREAD_REGISTER(RectTransform) {
-  r.field(DREAD_NAMED(RectTransform, anchorMin))
-      .field(DREAD_NAMED(RectTransform, anchorMax))
-      .field(DREAD_NAMED(RectTransform, anchoredPosition))
-      .field(DREAD_NAMED(RectTransform, sizeDelta))
-      .field(DREAD_NAMED(RectTransform, pivot));
+  r.field(DREAD_NAMED(RectTransform, anchorMin).help("lower-left anchor as a fraction [x, y] of the parent rectangle (0..1)"))
+      .field(DREAD_NAMED(RectTransform, anchorMax).help("upper-right anchor as a fraction [x, y] of the parent rectangle (0..1)"))
+      .field(DREAD_NAMED(RectTransform, anchoredPosition).help("offset of the pivot from the anchors, in canvas pixels"))
+      .field(DREAD_NAMED(RectTransform, sizeDelta).help("size beyond the anchors' span, in canvas pixels (the size when both anchors meet)"))
+      .field(DREAD_NAMED(RectTransform, pivot).help("the point [x, y] of the rectangle (0..1) that is placed and turned about"));
 }
 DREAD_DESCRIBE(RectTransform, "A UI rectangle: anchors, pivot, position and size within its parent.")
 
 DREAD_REGISTER(Text) {
   r.field(DREAD_NAMED(Text, value, "text").help("the label's text; set it through setText so the change is reported"))
-      .field(DREAD_NAMED(Text, color))
-      .field(DREAD_NAMED(Text, fontSize))
-      .field(DREAD_NAMED(Text, font))
-      .field(DREAD_NAMED(Text, alignment))
-      .field(DREAD_NAMED(Text, bold))
-      .field(DREAD_NAMED(Text, bestFit))
-      .field(DREAD_NAMED(Text, resizeTextMinSize).help("sizes that best fit may choose"))
-      .field(DREAD_NAMED(Text, resizeTextMaxSize))
-      .field(DREAD_NAMED(Text, raycastTarget))
+      .field(DREAD_NAMED(Text, color).help("text colour [r, g, b] or [r, g, b, a], each 0..1"))
+      .field(DREAD_NAMED(Text, fontSize).help("size of the letters in canvas pixels"))
+      .field(DREAD_NAMED(Text, font).help("the font's name from assets.yaml; empty: the built-in font"))
+      .field(DREAD_NAMED(Text, alignment).help("where the text sits in its rectangle").oneOf(kAlignments))
+      .field(DREAD_NAMED(Text, bold).help("whether the letters are bold"))
+      .field(DREAD_NAMED(Text, bestFit).help("whether the size shrinks or grows to fit the rectangle, between resizeTextMinSize and resizeTextMaxSize"))
+      .field(DREAD_NAMED(Text, resizeTextMinSize).help("smallest size best fit may choose, in canvas pixels"))
+      .field(DREAD_NAMED(Text, resizeTextMaxSize).help("largest size best fit may choose, in canvas pixels"))
+      .field(DREAD_NAMED(Text, raycastTarget).help("whether the label catches pointer clicks and taps"))
       .op(DREAD_NAMED(Text, setText, "SetText"))
       .op(DREAD_NAMED(Text, setEnabled, "SetEnabled"));
 }
 DREAD_DESCRIBE(Text, "A UI text label: font, size, alignment, colour.")
 
 DREAD_REGISTER(Image) {
-  r.field(DREAD_NAMED(Image, color))
-      .field(DREAD_NAMED(Image, sprite).help("the picture's name"))
-      .field(DREAD_NAMED(Image, picture))
-      .field(DREAD_NAMED(Image, raycastTarget))
+  r.field(DREAD_NAMED(Image, color).help("tint [r, g, b] or [r, g, b, a], each 0..1; the alpha is the opacity"))
+      .field(DREAD_NAMED(Image, sprite).help("the picture's name from assets.yaml"))
+      .field(DREAD_NAMED(Image, picture).help("the picture as an asset (set by sprite at start when empty)"))
+      .field(DREAD_NAMED(Image, raycastTarget).help("whether the image catches pointer clicks and taps"))
       .op(DREAD_NAMED(Image, setEnabled, "SetEnabled"));
 }
 DREAD_DESCRIBE(Image, "A UI picture, optionally filled or tinted.")
@@ -413,8 +416,8 @@ DREAD_REGISTER(Mask) {}
 DREAD_DESCRIBE(Mask, "Clips its UI children to its own image.")
 
 DREAD_REGISTER(Button) {
-  r.field(DREAD_NAMED(Button, interactable))
-      .field(DREAD_NAMED(Button, onClick))
+  r.field(DREAD_NAMED(Button, interactable).help("whether the button reacts to clicks and taps"))
+      .field(DREAD_NAMED(Button, onClick).help("the operations called when the button is clicked: Path/Type.Operation"))
       .op(DREAD_NAMED(Button, click))
       .op(DREAD_NAMED(Button, setInteractable, "SetInteractable"));
 }
