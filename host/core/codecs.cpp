@@ -470,7 +470,11 @@ const S& shapeOf(const FieldCodec& c) {
   return *static_cast<const S*>(c.shape);
 }
 nlohmann::json nullable(nlohmann::json schema) { return {{"anyOf", {std::move(schema), {{"type", "null"}}}}}; }
-nlohmann::json pathSchema() { return {{"type", {"string", "null"}}}; }
+// A path, or none. A YAML 1.1 editor reads the path `.` (the object itself) as a
+// number, not a number (NaN), which is no multiple of 1: that alone passes too.
+nlohmann::json pathSchema() {
+  return {{"anyOf", {{{"type", {"string", "null"}}}, {{"type", "number"}, {"not", {{"multipleOf", 1}}}}}}};
+}
 
 }  // namespace
 

@@ -30,8 +30,9 @@ fixtures="$root/tests/fixtures/editor"
 good_scene="$root/tests/content/scenes/designer_cellar.yaml"
 good_playtest="$root/tests/content/scenarios/designer/cellar.yaml"
 
-# What check says of the bad scene, for the lines the editor must agree on.
-"$bin" check "$fixtures/bad_scene.yaml" --content "$root/tests/content" >"$tmp/check.txt" 2>&1
+# What check says of the bad scenes, for the lines the editor must agree on.
+"$bin" check "$fixtures/bad_scene.yaml" >"$tmp/check.txt" 2>&1
+"$bin" check "$root/tests/fixtures/required" >>"$tmp/check.txt" 2>&1
 
 python3 - "$tmp" "$server" "$root" "$good_scene" "$good_playtest" "$fixtures" <<'PY' || exit 1
 import json, pathlib, re, subprocess, sys
@@ -39,6 +40,7 @@ import json, pathlib, re, subprocess, sys
 tmp, server, root = pathlib.Path(sys.argv[1]), sys.argv[2], pathlib.Path(sys.argv[3])
 good_scene, good_playtest, fixtures = sys.argv[4], sys.argv[5], pathlib.Path(sys.argv[6])
 bad_scene, bad_playtest = str(fixtures / "bad_scene.yaml"), str(fixtures / "bad_playtest.yaml")
+house = str(root / "tests/fixtures/required/scenes/house.yaml")  # what only the whole scene shows
 
 def line_of(path, text):  # 0-based line of the first line holding text
     for i, l in enumerate(pathlib.Path(path).read_text().splitlines()):
@@ -52,7 +54,8 @@ type_line, type_col = line_of(good_scene, "DoorScript")
 job = {
     "root": str(root),
     "schemas": {
-        "file://" + str(tmp / "scene.json"): ["**/scenes/designer_cellar.yaml", "**/editor/bad_scene.yaml"],
+        "file://" + str(tmp / "scene.json"): ["**/scenes/designer_cellar.yaml", "**/editor/bad_scene.yaml",
+                                              "**/required/scenes/house.yaml"],
         "file://" + str(tmp / "playtest.json"): ["**/designer/cellar.yaml", "**/editor/bad_playtest.yaml"],
     },
     "open": [
@@ -61,6 +64,7 @@ job = {
         {"path": good_playtest},
         {"path": bad_scene, "requests": [{"kind": "completion", "line": ring, "character": len("      - Li")}]},
         {"path": bad_playtest},
+        {"path": house},
     ],
 }
 (tmp / "job.json").write_text(json.dumps(job))
@@ -79,33 +83,32 @@ for path in (good_scene, good_playtest):
     elif d:
         problems.append(f"{path}: marked although right: " + "; ".join(f"{x['range']['start']['line'] + 1}: {x['message'][:120]}" for x in d))
 
-# The bad scene: each planted mistake marked on its line, with a short message.
+# The bad scenes: each planted mistake marked on its line, with a short message,
+# and reported by check on the same line.
 def marks(path):
     return [(x["range"]["start"]["line"], x["message"]) for x in docs[path]["diagnostics"] or []]
-expected_scene = [
-    ("Ligth: {intensity", "Property Ligth is not allowed."),
-    ("- Lihgt", "not a component type"),
-    ("intensty", "Property intensty is not allowed."),
-    ("[255, 0, 0, 200]", "Value is above the maximum of 1."),
-    ("MiddleCentre", "Value is not accepted."),
-    ("PauseMenu:", 'Missing property "LevelSound".'),
-]
-scene_marks = marks(bad_scene)
-for text, message in expected_scene:
-    line, _ = line_of(bad_scene, text)
-    if not any(l == line and message in m for l, m in scene_marks):
-        problems.append(f"bad_scene.yaml:{line + 1}: no mark '{message}' (marks: {scene_marks})")
-for l, m in scene_marks:
-    if len(m) > 400:
-        problems.append(f"bad_scene.yaml:{l + 1}: a mark of {len(m)} characters: {m[:100]}...")
-
-# check reports the same lines for what both see.
 check = (tmp / "check.txt").read_text()
-check_lines = {int(n) for n in re.findall(r"bad_scene\.yaml:(\d+):\d+", check)}
-for text in ("Ligth: {intensity", "- Lihgt", "intensty", "[255, 0, 0, 200]", "MiddleCentre", "PauseMenu:"):
-    line, _ = line_of(bad_scene, text)
-    if line + 1 not in check_lines:
-        problems.append(f"dread check does not report bad_scene.yaml:{line + 1} ({text}); it says:\n{check}")
+expected = [
+    (bad_scene, "Ligth: {intensity", "Property Ligth is not allowed."),
+    (bad_scene, "- Lihgt", "not a component type"),
+    (bad_scene, "intensty", "Property intensty is not allowed."),
+    (bad_scene, "[255, 0, 0, 200]", "Value is above the maximum of 1."),
+    (house, "MiddleCentre", "Value is not accepted."),
+    (house, "mesh: Cub", "Value is not accepted."),
+    (house, "PauseMenu:", 'Missing property "LevelSound".'),
+]
+for path, text, message in expected:
+    line, _ = line_of(path, text)
+    name = pathlib.Path(path).name
+    got = marks(path)
+    if not any(l == line and message in m for l, m in got):
+        problems.append(f"{name}:{line + 1}: no mark '{message}' (marks: {got})")
+    if not re.search(re.escape(name) + f":{line + 1}:\\d+: error", check):
+        problems.append(f"dread check reports no error at {name}:{line + 1} ({text}); it says:\n{check}")
+for path in (bad_scene, house):
+    for l, m in marks(path):
+        if len(m) > 400:
+            problems.append(f"{pathlib.Path(path).name}:{l + 1}: a mark of {len(m)} characters: {m[:100]}...")
 
 playtest_marks = marks(bad_playtest)
 for text, message in (("wlak", "Property wlak is not allowed."), ("scen:", "Property scen is not allowed.")):
