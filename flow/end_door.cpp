@@ -50,11 +50,11 @@ void EndDoor::onTriggerExit(GameObject& other) {
 }
 
 DREAD_REGISTER(EndDoor) {
-  r.field(DREAD_NAMED(EndDoor, player).help("whose item flags are read"))
-      .field(DREAD_NAMED(EndDoor, board1))
-      .field(DREAD_NAMED(EndDoor, board2))
-      .field(DREAD_NAMED(EndDoor, sphere1))
-      .field(DREAD_NAMED(EndDoor, sphere2))
+  r.field(DREAD_NAMED(EndDoor, player).help("the player, whose item flags are read"))
+      .field(DREAD_NAMED(EndDoor, board1).help("first board, taken down when the hammer is used"))
+      .field(DREAD_NAMED(EndDoor, board2).help("second board, taken down when the hammer is used"))
+      .field(DREAD_NAMED(EndDoor, sphere1).help("first light, lit when the battery is used"))
+      .field(DREAD_NAMED(EndDoor, sphere2).help("second light, lit when the battery is used"))
       .field(DREAD_NAMED(EndDoor, lightButtonGreen).help("the look of a powered light"))
       .field(DREAD_NAMED(EndDoor, batteries).help("batteries shown in their holder once used"))
       .field(DREAD_NAMED(EndDoor, keyUse).help("played when the key is used"))

@@ -124,14 +124,14 @@ DREAD_REGISTER(MainMenuVelkor) {
 DREAD_DESCRIBE(MainMenuVelkor, "The main menu's buttons (play, levels, quit) and its interstitial advertisement.")
 DREAD_REGISTER(AdsInitializer) {
   r.field(DREAD_NAMED(AdsInitializer, _androidGameId).help("the ad network's identifier of the game on Android"))
-      .field(DREAD_NAMED(AdsInitializer, _iOSGameId).help("the same on the iPhone platform"))
+      .field(DREAD_NAMED(AdsInitializer, _iOSGameId).help("the ad network's identifier of the game on the iPhone platform"))
       .field(DREAD_NAMED(AdsInitializer, _testMode).help("passed to the client's initialisation as its test-mode flag"))
       .state(DREAD_NAMED(AdsInitializer, _gameId).help("the identifier in use, chosen at initialisation"))
       .op(DREAD_NAMED(AdsInitializer, InitializeAds));
 }
 DREAD_DESCRIBE(AdsInitializer, "Initialises the advertisement network client when the scene starts.")
 DREAD_REGISTER(PolicyMenu) {
-  r.field(DREAD_NAMED(PolicyMenu, policyKey)).op(DREAD_NAMED(PolicyMenu, onMenuClosed));
+  r.field(DREAD_NAMED(PolicyMenu, policyKey).help("the store key that records the dialog was closed")).op(DREAD_NAMED(PolicyMenu, onMenuClosed));
 }
 DREAD_DESCRIBE(PolicyMenu, "Shows the privacy-consent dialog until the player has closed it once, and passes the stored consent to the ad layer.")
 DREAD_REGISTER(ShowReward) { r.op(DREAD_NAMED(ShowReward, VideoComplete)); }

@@ -236,5 +236,5 @@ DREAD_REGISTER(DrawMap) {
       .op(DREAD_NAMED(DrawMap, SaveMap));
 }
 DREAD_DESCRIBE(DrawMap, "The map view: shows the fog picture on a key, keeps the player's marker centred, and discovers and remembers markers.")
-DREAD_REGISTER(Minimap) { r.field(DREAD_NAMED(Minimap, player)); }
+DREAD_REGISTER(Minimap) { r.field(DREAD_NAMED(Minimap, player).help("the player the camera stays above")); }
 DREAD_DESCRIBE(Minimap, "Keeps a top-down camera above the player.")

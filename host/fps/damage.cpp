@@ -109,13 +109,13 @@ void WeaponHandling::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 d
 
 DREAD_REGISTER(WeaponHandling) {
   r.field(DREAD_NAMED(WeaponHandling, view).help("the eye of the shot; own object when unset"))
-      .field(DREAD_NAMED(WeaponHandling, range))
-      .field(DREAD_NAMED(WeaponHandling, damage))
-      .field(DREAD_NAMED(WeaponHandling, layerMask).help("The current weapon, as characters read it for backstabs"))
-      .field(DREAD_NAMED(WeaponHandling, meleeSwingDelay))
-      .field(DREAD_NAMED(WeaponHandling, meleeActive))
-      .state(DREAD_NAMED(WeaponHandling, shots).help("state"))
-      .state(DREAD_NAMED(WeaponHandling, hits).help("state"))
+      .field(DREAD_NAMED(WeaponHandling, range).help("reach of the shot in units"))
+      .field(DREAD_NAMED(WeaponHandling, damage).help("hit points taken by a hit"))
+      .field(DREAD_NAMED(WeaponHandling, layerMask).help("the layers the ray can hit (a bit per layer)"))
+      .field(DREAD_NAMED(WeaponHandling, meleeSwingDelay).help("seconds from the swing to the hit"))
+      .field(DREAD_NAMED(WeaponHandling, meleeActive).help("whether the weapon strikes in melee instead of shooting"))
+      .state(DREAD_NAMED(WeaponHandling, shots).help("number of shots fired"))
+      .state(DREAD_NAMED(WeaponHandling, hits).help("number of hits delivered"))
       .op(DREAD_NAMED(WeaponHandling, Fire));
 }
 DREAD_DESCRIBE(WeaponHandling, "The player's weapon: Fire casts a ray and delivers a hit to what it strikes.")
@@ -151,9 +151,9 @@ int Explosion::damageWithin(Scene& scene, glm::vec3 center, float radius, float 
 }
 
 DREAD_REGISTER(Explosion) {
-  r.field(DREAD_NAMED(Explosion, radius))
-      .field(DREAD_NAMED(Explosion, damage))
-      .field(DREAD_NAMED(Explosion, explodeOnStart))
+  r.field(DREAD_NAMED(Explosion, radius).help("reach in units from its object"))
+      .field(DREAD_NAMED(Explosion, damage).help("hit points taken from every character in range"))
+      .field(DREAD_NAMED(Explosion, explodeOnStart).help("whether it explodes when the scene starts"))
       .state(DREAD_NAMED(Explosion, reached).help("state: behaviours reached by the last explosion"))
       .op(DREAD_NAMED(Explosion, Explode));
 }
@@ -175,7 +175,7 @@ void HitZone::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerP
   callAll(nearestDamageables(gameObject().parent(), true), h);
 }
 
-DREAD_REGISTER(HitZone) { r.field(DREAD_NAMED(HitZone, damageFactor)).field(DREAD_NAMED(HitZone, force)); }
+DREAD_REGISTER(HitZone) { r.field(DREAD_NAMED(HitZone, damageFactor).help("multiplier on the damage of a hit on this limb")).field(DREAD_NAMED(HitZone, force).help("push given to the body on a hit")); }
 DREAD_DESCRIBE(HitZone, "A limb of a character: passes hits on to the character with damageFactor and force.")
 
 }  // namespace dread

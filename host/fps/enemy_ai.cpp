@@ -31,11 +31,11 @@ void NavMeshAgent::update() {
 }
 
 DREAD_REGISTER(NavMeshAgent) {
-  r.field(DREAD_NAMED(NavMeshAgent, speed))
-      .field(DREAD_NAMED(NavMeshAgent, stoppingDistance))
-      .field(DREAD_NAMED(NavMeshAgent, isStopped))
-      .state(DREAD_NAMED(NavMeshAgent, destination).help("state"))
-      .state(DREAD_NAMED(NavMeshAgent, hasPath).help("state"))
+  r.field(DREAD_NAMED(NavMeshAgent, speed).help("walking speed in units per second"))
+      .field(DREAD_NAMED(NavMeshAgent, stoppingDistance).help("distance in units from the destination at which it stops"))
+      .field(DREAD_NAMED(NavMeshAgent, isStopped).help("whether the agent stands still"))
+      .state(DREAD_NAMED(NavMeshAgent, destination).help("where it walks to, world [x, y, z]"))
+      .state(DREAD_NAMED(NavMeshAgent, hasPath).help("whether it has a destination to walk to"))
       .op(DREAD_NAMED(NavMeshAgent, Stop))
       .op(DREAD_NAMED(NavMeshAgent, Resume));
 }
@@ -87,12 +87,12 @@ void NPCAttack::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 dir) {
 }
 
 DREAD_REGISTER(NPCAttack) {
-  r.field(DREAD_NAMED(NPCAttack, range))
-      .field(DREAD_NAMED(NPCAttack, damage))
-      .field(DREAD_NAMED(NPCAttack, layerMask))
-      .field(DREAD_NAMED(NPCAttack, muzzleFlash))
-      .field(DREAD_NAMED(NPCAttack, flashTime))
-      .state(DREAD_NAMED(NPCAttack, shots).help("state"))
+  r.field(DREAD_NAMED(NPCAttack, range).help("reach of the shot in units"))
+      .field(DREAD_NAMED(NPCAttack, damage).help("hit points taken from the target by a shot"))
+      .field(DREAD_NAMED(NPCAttack, layerMask).help("the layers the shot can hit (a bit per layer)"))
+      .field(DREAD_NAMED(NPCAttack, muzzleFlash).help("the flash shown at each shot"))
+      .field(DREAD_NAMED(NPCAttack, flashTime).help("seconds the muzzle flash shows"))
+      .state(DREAD_NAMED(NPCAttack, shots).help("number of shots fired"))
       .op(DREAD_NAMED(NPCAttack, Shoot));
 }
 DREAD_DESCRIBE(NPCAttack, "The enemy's attack: one shot from its eyes along the line to the target, dealing damage.")
@@ -184,7 +184,7 @@ DREAD_REGISTER(AI) {
       .field(DREAD_NAMED(AI, playerAttacked))
       .state(DREAD_NAMED(AI, playerIsBehind).help("kept each frame: the player stands behind the facing"))
       .field(DREAD_NAMED(AI, factionNum))
-      .field(DREAD_NAMED(AI, eyeHeight).help("Target"))
+      .field(DREAD_NAMED(AI, eyeHeight).help("height of its eyes above its origin, in units"))
       .field(DREAD_NAMED(AI, target))
       .field(DREAD_NAMED(AI, targetEyeHeight))
       .field(DREAD_NAMED(AI, TargetAIComponent))
@@ -192,10 +192,10 @@ DREAD_REGISTER(AI) {
       .field(DREAD_NAMED(AI, playerObj))
       .state(DREAD_NAMED(AI, playerController))
       .state(DREAD_NAMED(AI, playerBody))
-      .state(DREAD_NAMED(AI, weaponHandling).help("Own parts (empty ones are taken from the own object when enabled)"))
+      .state(DREAD_NAMED(AI, weaponHandling).help("the player's weapon, found when enabled"))
       .field(DREAD_NAMED(AI, voice))
       .field(DREAD_NAMED(AI, agent))
-      .field(DREAD_NAMED(AI, animator))
+      .field(DREAD_NAMED(AI, animator).help("the enemy's animator, told when it walks, attacks and dies"))
       .field(DREAD_NAMED(AI, attack))
       .field(DREAD_NAMED(AI, colliders).help("every volume of the own hierarchy when empty"))
       .field(DREAD_NAMED(AI, spawned))

@@ -64,7 +64,7 @@ void NPCRegistry::Unregister(AI* ai) {
   prune();
 }
 
-DREAD_REGISTER(NPCRegistry) { r.state(DREAD_NAMED(NPCRegistry, npcs).help("state, in registration order")).state(DREAD_NAMED(NPCRegistry, count).help("state")); }
+DREAD_REGISTER(NPCRegistry) { r.state(DREAD_NAMED(NPCRegistry, npcs).help("the registered enemies, in registration order")).state(DREAD_NAMED(NPCRegistry, count).help("number of enemies registered")); }
 DREAD_DESCRIBE(NPCRegistry, "The list of the scene's enemies that the framework keeps.")
 
 void NPCSpawner::Spawn() {
@@ -87,10 +87,10 @@ void NPCSpawner::Unregister(AI* ai) {
 }
 
 DREAD_REGISTER(NPCSpawner) {
-  r.field(DREAD_NAMED(NPCSpawner, npcPrefab))
-      .state(DREAD_NAMED(NPCSpawner, spawnedNpcs).help("state: spawned and not unregistered"))
-      .state(DREAD_NAMED(NPCSpawner, count).help("state"))
-      .state(DREAD_NAMED(NPCSpawner, totalSpawned).help("state"))
+  r.field(DREAD_NAMED(NPCSpawner, npcPrefab).help("the template the enemies are made from"))
+      .state(DREAD_NAMED(NPCSpawner, spawnedNpcs).help("the enemies it made that are still registered"))
+      .state(DREAD_NAMED(NPCSpawner, count).help("number of its enemies still registered"))
+      .state(DREAD_NAMED(NPCSpawner, totalSpawned).help("number of enemies made so far"))
       .op(DREAD_NAMED(NPCSpawner, Spawn));
 }
 DREAD_DESCRIBE(NPCSpawner, "Makes enemies from a template during the level.")

@@ -424,33 +424,33 @@ DREAD_REGISTER(Button) {
 DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable.")
 
 DREAD_REGISTER(Slider) {
-  r.field(DREAD_NAMED(Slider, value))
-      .field(DREAD_NAMED(Slider, minValue))
-      .field(DREAD_NAMED(Slider, maxValue))
-      .field(DREAD_NAMED(Slider, wholeNumbers))
-      .field(DREAD_NAMED(Slider, onValueChanged))
+  r.field(DREAD_NAMED(Slider, value).help("the value now, between minValue and maxValue"))
+      .field(DREAD_NAMED(Slider, minValue).help("the value at the left end"))
+      .field(DREAD_NAMED(Slider, maxValue).help("the value at the right end"))
+      .field(DREAD_NAMED(Slider, wholeNumbers).help("whether the value snaps to whole numbers"))
+      .field(DREAD_NAMED(Slider, onValueChanged).help("operations called with the value at each change: Path/Type.Operation"))
       .op(DREAD_NAMED(Slider, setValue, "SetValue"));
 }
 DREAD_DESCRIBE(Slider, "A UI slider between minValue and maxValue; each change calls its onValueChanged listeners.")
 
 DREAD_REGISTER(Scrollbar) {
-  r.field(DREAD_NAMED(Scrollbar, value))
+  r.field(DREAD_NAMED(Scrollbar, value).help("the place, 0..1"))
       .field(DREAD_NAMED(Scrollbar, size).help("visible fraction of the content"))
-      .field(DREAD_NAMED(Scrollbar, onValueChanged))
+      .field(DREAD_NAMED(Scrollbar, onValueChanged).help("operations called with the value at each change"))
       .op(DREAD_NAMED(Scrollbar, setValue, "SetValue"));
 }
 DREAD_DESCRIBE(Scrollbar, "A UI scrollbar, 0 to 1, that drives a scroll view.")
 
 DREAD_REGISTER(ScrollRect) {
-  r.field(DREAD_NAMED(ScrollRect, content))
-      .field(DREAD_NAMED(ScrollRect, viewport))
-      .field(DREAD_NAMED(ScrollRect, horizontal))
-      .field(DREAD_NAMED(ScrollRect, vertical))
-      .field(DREAD_NAMED(ScrollRect, inertia))
-      .field(DREAD_NAMED(ScrollRect, decelerationRate))
-      .field(DREAD_NAMED(ScrollRect, scrollSensitivity))
-      .field(DREAD_NAMED(ScrollRect, horizontalScrollbar))
-      .field(DREAD_NAMED(ScrollRect, verticalScrollbar))
+  r.field(DREAD_NAMED(ScrollRect, content).help("the rectangle moved"))
+      .field(DREAD_NAMED(ScrollRect, viewport).help("the visible area; if empty, its own rectangle"))
+      .field(DREAD_NAMED(ScrollRect, horizontal).help("whether it scrolls sideways"))
+      .field(DREAD_NAMED(ScrollRect, vertical).help("whether it scrolls up and down"))
+      .field(DREAD_NAMED(ScrollRect, inertia).help("whether a fling keeps moving"))
+      .field(DREAD_NAMED(ScrollRect, decelerationRate).help("fraction of the speed kept per second after a fling (0..1)"))
+      .field(DREAD_NAMED(ScrollRect, scrollSensitivity).help("pixels moved per wheel step"))
+      .field(DREAD_NAMED(ScrollRect, horizontalScrollbar).help("the scrollbar that shows and drives the sideways place"))
+      .field(DREAD_NAMED(ScrollRect, verticalScrollbar).help("the scrollbar that shows and drives the upright place"))
       .state(DREAD_NAMED(ScrollRect, velocity));
 }
 DREAD_DESCRIBE(ScrollRect, "A scroll view: moves its content within a viewport, with optional scrollbars.")
