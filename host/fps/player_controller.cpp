@@ -2,6 +2,8 @@
 #include "host/fps/player_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "host/fps/edge_climb.hpp"
 #include "host/fps/fade_screen.hpp"
@@ -56,6 +58,7 @@ void callUpwards(GameObject& o, const char* name, GameObject& user) {
 }  // namespace
 
 void PlayerController::start() {
+  showHitPoints();
   GameObject& screen = *levelLoadFadeObj;
   FadeScreen& fade = fadeScreenOf(screen);
   fade.attachScreen(screen, screen.get<Image>());
@@ -125,6 +128,20 @@ void PlayerController::ApplyDamage(float damage) {
     hitPoints = 0.0f;
     Die();
   }
+  showHitPoints();
+}
+
+void PlayerController::ApplyDamage(const Hit& hit) {
+  if (dead) return;
+  lastAttacker = hit.attacker;
+  ApplyDamage(hit.damage);
+}
+
+void PlayerController::showHitPoints() {
+  Text* label = hitPointsLabel.get();
+  if (!label) return;
+  const std::string shown = std::to_string(static_cast<int>(std::ceil(hitPoints)));
+  if (label->text() != shown) label->setText(shown);
 }
 
 void PlayerController::Die() {
@@ -170,27 +187,29 @@ void PlayerController::endSlowMotionIfDue() {
 }
 
 DREAD_REGISTER(PlayerController) {
-  r.field(DREAD_NAMED(PlayerController, levelLoadFadeObj).help("the fade screen object, with its FadeScreen and Image: faded in at start, out on death and restart").required("the level is to fade in at start and out on death or restart"))
-      .field(DREAD_NAMED(PlayerController, hitPoints).help("hit points now; at 0 or below the player dies"))
-      .field(DREAD_NAMED(PlayerController, maximumHitPoints).help("hit points at full health"))
-      .field(DREAD_NAMED(PlayerController, hasHammer).help("whether the player carries the hammer"))
-      .field(DREAD_NAMED(PlayerController, hasBattery).help("whether the player carries the battery"))
-      .field(DREAD_NAMED(PlayerController, hasKey).help("whether the player carries a key (any key)"))
-      .field(DREAD_NAMED(PlayerController, keys).help("the names of the keys on the key ring, matched against DoorScript.doorName"))
-      .field(DREAD_NAMED(PlayerController, view).help("the eye object: the use ray starts there, along its forward"))
-      .field(DREAD_NAMED(PlayerController, walkSpeed).help("walking speed in units per second at full axis"))
-      .field(DREAD_NAMED(PlayerController, useDistance).help("reach of the use ray in units"))
-      .field(DREAD_NAMED(PlayerController, gravity).help("downward acceleration in units per second squared while off the ground"))
-      .field(DREAD_NAMED(PlayerController, slowMotionScale).help("time scale while slow motion lasts (1 is normal speed)"))
-      .state(DREAD_NAMED(PlayerController, dead).help("whether the player has died"))
-      .state(DREAD_NAMED(PlayerController, slowMotionActive).help("whether slow motion is on"))
-      .state(DREAD_NAMED(PlayerController, verticalSpeed).help("falling speed in units per second (negative is down)"))
-      .op(DREAD_NAMED(PlayerController, ApplyDamage))
-      .op(DREAD_NAMED(PlayerController, Die))
-      .op(DREAD_NAMED(PlayerController, RestartLevel))
-      .op(DREAD_NAMED(PlayerController, AddKey))
-      .op(DREAD_NAMED(PlayerController, UseAction))
-      .op(DREAD_NAMED(PlayerController, SlowMotion));
+  r.field(DREAD_NAMED(Self, levelLoadFadeObj).help("the fade screen object, with its FadeScreen and Image: faded in at start, out on death and restart").required("the level is to fade in at start and out on death or restart"))
+      .field(DREAD_NAMED(Self, hitPoints).help("hit points now; at 0 or below the player dies"))
+      .field(DREAD_NAMED(Self, maximumHitPoints).help("hit points at full health"))
+      .field(DREAD_NAMED(Self, hasHammer).help("whether the player carries the hammer"))
+      .field(DREAD_NAMED(Self, hasBattery).help("whether the player carries the battery"))
+      .field(DREAD_NAMED(Self, hasKey).help("whether the player carries a key (any key)"))
+      .field(DREAD_NAMED(Self, keys).help("the names of the keys on the key ring, matched against DoorScript.doorName"))
+      .field(DREAD_NAMED(Self, view).help("the eye object: the use ray starts there, along its forward"))
+      .field(DREAD_NAMED(Self, walkSpeed).help("walking speed in units per second at full axis"))
+      .field(DREAD_NAMED(Self, useDistance).help("reach of the use ray in units"))
+      .field(DREAD_NAMED(Self, gravity).help("downward acceleration in units per second squared while off the ground"))
+      .field(DREAD_NAMED(Self, slowMotionScale).help("time scale while slow motion lasts (1 is normal speed)"))
+      .state(DREAD_NAMED(Self, dead).help("whether the player has died"))
+      .state(DREAD_NAMED(Self, slowMotionActive).help("whether slow motion is on"))
+      .state(DREAD_NAMED(Self, verticalSpeed).help("falling speed in units per second (negative is down)"))
+      .field(DREAD_NAMED(Self, hitPointsLabel))
+      .state(DREAD_NAMED(Self, lastAttacker))
+      .op(::dread::member<Self>("ApplyDamage", static_cast<void (PlayerController::*)(float)>(&PlayerController::ApplyDamage)))
+      .op(DREAD_NAMED(Self, Die))
+      .op(DREAD_NAMED(Self, RestartLevel))
+      .op(DREAD_NAMED(Self, AddKey))
+      .op(DREAD_NAMED(Self, UseAction))
+      .op(DREAD_NAMED(Self, SlowMotion));
 }
 DREAD_DESCRIBE(PlayerController, "The player: walking, the use ray, the key ring and item flags, damage and death, fades and slow motion.")
 

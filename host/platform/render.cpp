@@ -4,6 +4,7 @@
 
 
 #include "host/files/content.hpp"
+#include "host/core/family.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
@@ -109,10 +110,30 @@ DREAD_REGISTER(SkinnedMeshRenderer) {
       .field(DREAD_NAMED(SkinnedMeshRenderer, boundsSize).help("size of the bounds box drawn for the character, in units"));
 }
 DREAD_DESCRIBE(SkinnedMeshRenderer, "Draws a character's skinned mesh (as its bounds box) with its materials.")
+template <>
+struct EnumNames<LightType> {
+  static constexpr std::pair<const char*, LightType> values[] = {
+      {"Spot", LightType::Spot}, {"Directional", LightType::Directional}, {"Point", LightType::Point}};
+};
+
 DREAD_REGISTER(Light) {
-  r.field(DREAD_NAMED(Light, intensity).help("brightness multiplier (1 is the colour at full strength)")).field(DREAD_NAMED(Light, range).help("distance in units beyond which the light adds nothing")).field(DREAD_NAMED(Light, color).help("colour [r, g, b] or [r, g, b, a], each 0..1"));
+  r.field(DREAD_NAMED(Self, type).help("Point, Spot (a cone along its forward axis) or Directional"))
+      .field(DREAD_NAMED(Self, intensity).help("brightness multiplier (1 is the colour at full strength)"))
+      .field(DREAD_NAMED(Self, range).help("distance in metres that a spot or point light reaches"))
+      .field(DREAD_NAMED(Self, color).help("colour [r, g, b] or [r, g, b, a], each 0..1"))
+      .field(DREAD_NAMED(Self, spotAngle).help("width of a spot light's cone, in degrees across"))
+      .field(DREAD_NAMED(Self, shadows).help("whether a viewer casts shadows from it (directional and spot lights)"));
 }
-DREAD_DESCRIBE(Light, "A light with intensity, range and colour.")
+DREAD_DESCRIBE(Light, "A directional, point or spot light with colour, intensity, range, spot angle (degrees across) and shadows.")
+DREAD_REGISTER(RenderSettings) {
+  r.field(DREAD_NAMED(Self, ambientLight))
+      .field(DREAD_NAMED(Self, fog))
+      .field(DREAD_NAMED(Self, fogColor))
+      .field(DREAD_NAMED(Self, fogStartDistance))
+      .field(DREAD_NAMED(Self, fogEndDistance))
+      .field(DREAD_NAMED(Self, exposure));
+}
+DREAD_DESCRIBE(RenderSettings, "How the scene is lit as a whole: ambient light, distance fog (start and end in metres) and exposure.")
 
 // ---- assets ---------------------------------------------------------------------
 

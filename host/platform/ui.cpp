@@ -418,10 +418,14 @@ DREAD_DESCRIBE(Mask, "Clips its UI children to its own image.")
 DREAD_REGISTER(Button) {
   r.field(DREAD_NAMED(Button, interactable).help("whether the button reacts to clicks and taps"))
       .field(DREAD_NAMED(Button, onClick).help("the operations called when the button is clicked: Path/Type.Operation"))
+      .field(DREAD_NAMED(Button, normalColor).help("tint of the button's image at rest, [r, g, b, a] each 0..1"))
+      .field(DREAD_NAMED(Button, highlightedColor).help("tint of the button's image under the pointer, [r, g, b, a] each 0..1"))
+      .field(DREAD_NAMED(Button, pressedColor).help("tint of the button's image while held down, [r, g, b, a] each 0..1"))
+      .field(DREAD_NAMED(Button, disabledColor).help("tint of the button's image while not interactable, [r, g, b, a] each 0..1"))
       .op(DREAD_NAMED(Button, click))
       .op(DREAD_NAMED(Button, setInteractable, "SetInteractable"));
 }
-DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable.")
+DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable; its image is tinted at rest, under the pointer, held and disabled.")
 
 DREAD_REGISTER(Slider) {
   r.field(DREAD_NAMED(Slider, value).help("the value now, between minValue and maxValue"))
