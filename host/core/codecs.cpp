@@ -85,10 +85,11 @@ void parseVec4(glm::vec4& out, const yaml::Node& n, LoadContext& ctx) {
     return ctx.error(n, ctx.where() + " expects a colour [r, g, b] or [r, g, b, a], got " + describeNode(n));
   const size_t count = n.size();
   for (size_t i = 0; i < count; ++i)
-    if (!(v[i] >= 0 && v[i] <= 1)) {
+    if (!(v[i] >= 0 && (v[i] <= 1 || ctx.overbright))) {
       std::string got;
       for (size_t j = 0; j < count; ++j) got += (j ? ", " : "") + n[j].Scalar();
-      return ctx.error(n, ctx.where() + " expects a colour of 3 or 4 numbers from 0 to 1 ([1, 0, 0] is red), got [" + got +
+      return ctx.error(n, ctx.where() + " expects a colour of 3 or 4 numbers from " +
+                              (ctx.overbright ? "0 up" : "0 to 1 ([1, 0, 0] is red)") + ", got [" + got +
                               "]" + (v[i] > 1 ? ": divide values of 0..255 by 255" : ""));
     }
   out = {v[0], v[1], v[2], v[3]};
@@ -318,7 +319,11 @@ nlohmann::json fieldsSchema(const FieldSet& fields) {
 
 const char* FieldInfo::label() const { return codec->label; }
 void FieldInfo::parse(void* obj, const yaml::Node& n, LoadContext& ctx) const {
-  if (codec->parse) codec->parse(*codec, value(obj), n, ctx);
+  if (!codec->parse) return;
+  const bool saved = ctx.overbright;
+  ctx.overbright = notes.overbright;
+  codec->parse(*codec, value(obj), n, ctx);
+  ctx.overbright = saved;
 }
 bool FieldInfo::editable() const { return codec->ops && codec->parse; }
 bool FieldInfo::assign(void* obj, const yaml::Node& n, LoadContext& ctx) const {
@@ -328,7 +333,10 @@ bool FieldInfo::assign(void* obj, const yaml::Node& n, LoadContext& ctx) const {
   // the stack as maybe uninitialized.
   void* candidate = codec->ops->copy(live);
   const int before = ctx.errors;
+  const bool saved = ctx.overbright;
+  ctx.overbright = notes.overbright;
   codec->parse(*codec, candidate, n, ctx);
+  ctx.overbright = saved;
   const bool ok = ctx.errors == before;
   if (ok) codec->ops->moveInto(live, candidate);
   codec->ops->destroy(candidate);
@@ -346,6 +354,7 @@ nlohmann::json fieldJson(const FieldInfo& f, const void* obj) { return f.codec->
 nlohmann::json fieldSchema(const FieldInfo& f) {
   nlohmann::json s = codecSchema(*f.codec);
   if (!s.is_object()) return s;
+  if (f.notes.overbright && s.contains("items") && s["items"].is_object()) s["items"].erase("maximum");
   if (!f.notes.choices.empty()) {
     s["enum"] = nlohmann::json::array();
     for (const char* c : f.notes.choices) s["enum"].push_back(c);

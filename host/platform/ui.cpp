@@ -418,10 +418,10 @@ DREAD_DESCRIBE(Mask, "Clips its UI children to its own image.")
 DREAD_REGISTER(Button) {
   r.field(DREAD_NAMED(Button, interactable).help("whether the button reacts to clicks and taps"))
       .field(DREAD_NAMED(Button, onClick).help("the operations called when the button is clicked: Path/Type.Operation"))
-      .field(DREAD_NAMED(Button, normalColor).help("tint of the button's image at rest, [r, g, b, a] each 0..1"))
-      .field(DREAD_NAMED(Button, highlightedColor).help("tint of the button's image under the pointer, [r, g, b, a] each 0..1"))
-      .field(DREAD_NAMED(Button, pressedColor).help("tint of the button's image while held down, [r, g, b, a] each 0..1"))
-      .field(DREAD_NAMED(Button, disabledColor).help("tint of the button's image while not interactable, [r, g, b, a] each 0..1"))
+      .field(DREAD_NAMED(Button, normalColor).help("tint of the button's image at rest, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Button, highlightedColor).help("tint of the button's image under the pointer, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Button, pressedColor).help("tint of the button's image while held down, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Button, disabledColor).help("tint of the button's image while not interactable, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
       .op(DREAD_NAMED(Button, click))
       .op(DREAD_NAMED(Button, setInteractable, "SetInteractable"));
 }
