@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/files/content.hpp"
+#include "host/core/nearest.hpp"
 #include "playtest/check.hpp"
 #include "playtest/runner.hpp"
 #include "playtest/scenario.hpp"
@@ -82,18 +83,31 @@ int main(int argc, char** argv) {
                   "folder for the pictures that `snapshot` steps write (default: snapshots, in the working folder)")
       ->type_name("DIR");
   run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations, warnings and the closing line");
-  run->add_flag("--strict", opt.strict, "a warning of the playtest (an input the game never reads, steps out of order, ...) fails the run");
+  run->add_flag("--strict", opt.strict, "a warning fails the run: of the playtest (an input the game never reads, steps out of order, ...) "
+                "or of the runtime in the run (a missing reference, an unknown value, ...)");
 
-  fs::path target;
+  std::vector<fs::path> targets;
+  std::string checkFormat = "text";
   auto* chk = app.add_subcommand("check",
                                  "Validate a scene file, or a content folder (build manifest, assets, every scene and "
                                  "scenario), without running it. Errors are FILE:LINE:COL: error: MESSAGE; exit 2 if any.");
-  chk->add_option("PATH", target, "scene file, playtest file, or content folder holding build.yaml")->required()->type_name("PATH");
+  chk->add_option("PATH", targets,
+                  "scene files, playtest files, build.yaml or assets.yaml, or content folders holding build.yaml")
+      ->required()
+      ->type_name("PATH...");
+  chk->add_option("--format", checkFormat,
+                  "text: FILE:LINE:COL lines on stderr; json: one JSON object a line on stdout "
+                  "(file, line, column, severity, message), the closing line on stderr")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->type_name("FORMAT")
+      ->capture_default_str();
   chk->footer(
       "Examples:\n"
       "  dread check content                              the manifest, assets, every scene and playtest of the game\n"
       "  dread check content/scenes/level1.yaml           one scene, against the manifest and assets of its folder\n"
-      "  dread check content/scenarios/demo.yaml          one playtest: its steps, and its paths in its start scene\n"
+      "  dread check content/scenarios/demo.yaml          one playtest: its steps, and its paths in every scene it can be in\n"
+      "  dread check content/build.yaml content/assets.yaml   the manifest and the assets alone\n"
+      "  dread check a.yaml b.yaml --format json          several files, diagnostics as JSON lines for an editor or CI\n"
       "Warnings (FILE:LINE:COL: warning: ...) do not change the exit code.\n");
 
   std::string describeType;
@@ -125,6 +139,19 @@ int main(int argc, char** argv) {
       "  dread check content                              check every scene and scenario of the game\n"
       "The scene file and scenario formats are described in host/README.md.");
 
+  // A first word that is no command: say so, with the commands there are (CLI11 would call it an extra argument).
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    std::vector<std::string> names;
+    for (auto* sub : app.get_subcommands([](CLI::App*) { return true; })) names.push_back(sub->get_name());
+    if (std::find(names.begin(), names.end(), word) == names.end()) {
+      std::string list;
+      for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
+      std::cerr << "dread: unknown command '" << word << "'" << didYouMean(word, names) << " (commands: " << list
+                << "; dread --help shows the usage)\n";
+      return 2;
+    }
+  }
   // A wrong command line is exit 2, as an invalid playtest is, with the one line that says what to do.
   try {
     app.parse(argc, argv);
@@ -149,14 +176,14 @@ int main(int argc, char** argv) {
       if (!snapshots.empty()) setSnapshotFolder(snapshots);
       ScenarioResult r = runScenario(runPaths[0], opt, std::cout, std::cerr);
       if (!many.junitPath.empty()) {
-        PlaytestOutcome o{runPaths[0], r.passed, r.failed, r.warnings, r.invalid, r.failures, r.errors, 0.0};
+        PlaytestOutcome o{runPaths[0], r.passed, r.failed, r.warnings, r.runtimeWarnings, r.invalid, r.failures, r.errors, 0.0};
         if (!writeJunit(many.junitPath, {o}, opt.strict)) {
           std::cerr << many.junitPath << ": error: cannot write the JUnit report\n";
           return 2;
         }
       }
       if (r.invalid) return 2;
-      return r.failed > 0 || (opt.strict && r.warnings > 0) ? 1 : 0;
+      return r.failed > 0 || (opt.strict && r.warnings + r.runtimeWarnings > 0) ? 1 : 0;
     }
     if (!opt.prefsPath.empty()) {
       std::cerr << "dread: --prefs names one store, and playtests run side by side would share it; give one file "
@@ -183,7 +210,7 @@ int main(int argc, char** argv) {
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
     return runPlaytests(ec ? std::string(argv[0]) : self, files, many, std::cout, std::cerr);
   }
-  if (*chk) return checkPath(target, std::cout, std::cerr);
+  if (*chk) return checkPaths(targets, checkFormat == "json" ? CheckFormat::Json : CheckFormat::Text, std::cout, std::cerr);
   if (*desc) return describeTypes(describeType, describeMarkdown, std::cout, std::cerr);
   if (*schema) return printSchema(schemaKind, std::cout, std::cerr);
   return 0;
