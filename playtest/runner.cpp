@@ -71,6 +71,7 @@ void readOutcome(PlaytestOutcome& o, const fs::path& trace, const fs::path& erro
     o.passed = v.value("passed", 0);
     o.failed = v.value("failed", 0);
     o.warnings = v.value("warnings", 0);
+    o.runtimeWarnings = v.value("runtimeWarnings", 0);
     o.invalid = v.value("result", "") == "invalid";
     if (v.contains("failures")) o.failures = v["failures"].get<std::vector<std::string>>();
     if (v.contains("errors")) o.errors = v["errors"].get<std::vector<std::string>>();
@@ -211,7 +212,7 @@ bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& out
         << "\">" << xmlEscape(all) << "</failure>\n";
     } else {
       x << "      <failure type=\"warning\" message=\""
-        << xmlEscape(plural(o.warnings, "warning", "warnings") + " with --strict") << "\"/>\n";
+        << xmlEscape(plural(o.warnings + o.runtimeWarnings, "warning", "warnings") + " with --strict") << "\"/>\n";
     }
     x << "    </testcase>\n";
   }

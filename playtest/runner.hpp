@@ -20,11 +20,14 @@ struct PlaytestOutcome {
   int passed = 0;
   int failed = 0;
   int warnings = 0;
+  int runtimeWarnings = 0;  // the runtime's own, in the run
   bool invalid = false;
   std::vector<std::string> failures;  // "what: failure (FILE:LINE)", in run order
   std::vector<std::string> errors;    // why an invalid playtest could not run
   double seconds = 0.0;               // wall-clock time, for reports only
-  bool passedRun(bool strict) const { return !invalid && failed == 0 && !(strict && warnings > 0); }
+  bool passedRun(bool strict) const {
+    return !invalid && failed == 0 && !(strict && warnings + runtimeWarnings > 0);
+  }
 };
 
 struct RunnerOptions {

@@ -34,6 +34,7 @@ std::vector<std::string> linesUntilChecks(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) {
     if (l.find(" expect ") != std::string::npos || l.find(" passed, ") != std::string::npos) break;
+    if (l.rfind("runtime warnings: ", 0) == 0) break;  // the summary of the run, after its last frame
     if (l.rfind("recorded ", 0) == 0) continue;
     if (l.rfind("playtest ", 0) == 0) continue;  // the header names the file, which differs
     out.push_back(l);
