@@ -187,14 +187,21 @@ bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& out
                              "\" errors=\"" + std::to_string(errors) + "\" time=\"" + seconds(total) + "\"";
   x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x << "<testsuites name=\"dread run\"" << counts << ">\n";
-  x << "  <testsuite name=\"playtests\"" << counts << " skipped=\"0\">\n";
+  // A suite per playtest: the schema strict consumers check (the Jenkins xUnit plugin's junit-10.xsd) lets
+  // properties stand on a suite alone, and the file and the number of checks are the playtest's.
   for (auto& o : outcomes) {
     const fs::path f(o.file);
+    const bool failed = !o.invalid && !o.passedRun(strict);
+    x << "  <testsuite name=\"" << xmlEscape(o.file) << "\" tests=\"1\" failures=\"" << (failed ? 1 : 0)
+      << "\" errors=\"" << (o.invalid ? 1 : 0) << "\" skipped=\"0\" time=\"" << seconds(o.seconds) << "\">\n";
+    x << "    <properties>\n";
+    x << "      <property name=\"file\" value=\"" << xmlEscape(o.file) << "\"/>\n";
+    x << "      <property name=\"assertions\" value=\"" << (o.passed + o.failed) << "\"/>\n";
+    x << "    </properties>\n";
     x << "    <testcase classname=\"" << xmlEscape(f.parent_path().string()) << "\" name=\"" << xmlEscape(o.file)
-      << "\" file=\"" << xmlEscape(o.file) << "\" assertions=\"" << (o.passed + o.failed) << "\" time=\""
-      << seconds(o.seconds) << "\"";
+      << "\" time=\"" << seconds(o.seconds) << "\"";
     if (o.passedRun(strict)) {
-      x << "/>\n";
+      x << "/>\n  </testsuite>\n";
       continue;
     }
     x << ">\n";
@@ -214,9 +221,9 @@ bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& out
       x << "      <failure type=\"warning\" message=\""
         << xmlEscape(plural(o.warnings + o.runtimeWarnings, "warning", "warnings") + " with --strict") << "\"/>\n";
     }
-    x << "    </testcase>\n";
+    x << "    </testcase>\n  </testsuite>\n";
   }
-  x << "  </testsuite>\n</testsuites>\n";
+  x << "</testsuites>\n";
   return static_cast<bool>(x);
 }
 
