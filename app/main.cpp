@@ -54,6 +54,16 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber)
       ->type_name("SECONDS")
       ->capture_default_str();
+  std::string shard;
+  run->add_option("--shard", shard,
+                  "only the K-th of N stable slices of the playtests found (each file's slice comes from its path), "
+                  "so CI machines share a corpus: --shard 1/3, 2/3 and 3/3 run each playtest once")
+      ->type_name("K/N")
+      ->check([](const std::string& v) {
+        int k = 0, n = 0;
+        std::string why;
+        return parseShard(v, k, n, why) ? std::string() : why;
+      });
   run->add_option("--junit", many.junitPath, "also write a JUnit XML report, one testcase per playtest")->type_name("FILE");
   run->add_option("--trace", opt.tracePath,
                   "also write every event to FILE as JSON Lines (several playtests: their traces one after another)")
@@ -170,7 +180,7 @@ int main(int argc, char** argv) {
   if (auto code = view::runCommands(viewCommands)) return *code;
 
   if (*run) {
-    const bool one = runPaths.size() == 1 && patterns.empty() && !fs::is_directory(runPaths[0]);
+    const bool one = runPaths.size() == 1 && patterns.empty() && shard.empty() && !fs::is_directory(runPaths[0]);
     if (one) {
       // One file: its timeline, as ever (the form that ctest and the cross-build comparison read).
       if (!snapshots.empty()) setSnapshotFolder(snapshots);
@@ -191,9 +201,25 @@ int main(int argc, char** argv) {
       return 2;
     }
     Diagnostics errors;
-    const auto files = collectPlaytests(runPaths, patterns, errors);
+    auto files = collectPlaytests(runPaths, patterns, errors);
     for (auto& d : errors) std::cerr << d.format() << "\n";
     if (!errors.empty()) return 2;
+    if (!shard.empty() && !files.empty()) {
+      int k = 0, n = 0;
+      std::string why;
+      parseShard(shard, k, n, why);
+      const size_t found = files.size();
+      files = shardOf(files, k, n);
+      if (files.empty()) {
+        // Nothing of this slice is no failure: another machine runs them all.
+        std::cout << "shard " << shard << " holds none of the " << found << " playtests found\n";
+        if (!many.junitPath.empty() && !writeJunit(many.junitPath, {}, opt.strict)) {
+          std::cerr << many.junitPath << ": error: cannot write the JUnit report\n";
+          return 2;
+        }
+        return 0;
+      }
+    }
     if (files.empty()) {
       std::string shown;
       for (auto& k : patterns) shown += (shown.empty() ? "" : " or ") + ("'" + k + "'");

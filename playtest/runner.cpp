@@ -167,6 +167,34 @@ std::vector<std::string> collectPlaytests(const std::vector<std::string>& paths,
   return found;
 }
 
+std::vector<std::string> shardOf(const std::vector<std::string>& files, int k, int n) {
+  std::vector<std::string> out;
+  for (auto& f : files) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : fs::path(f).lexically_normal().generic_string()) h = (h ^ c) * 1099511628211ull;
+    if (static_cast<int>(h % static_cast<uint64_t>(n)) == k - 1) out.push_back(f);
+  }
+  return out;
+}
+
+bool parseShard(const std::string& text, int& k, int& n, std::string& why) {
+  const size_t slash = text.find('/');
+  auto whole = [](const std::string& s, int& v) {
+    if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    v = std::stoi(s);
+    return true;
+  };
+  if (slash == std::string::npos || !whole(text.substr(0, slash), k) || !whole(text.substr(slash + 1), n)) {
+    why = "--shard expects K/N, such as 2/4 (the second of four slices), got '" + text + "'";
+    return false;
+  }
+  if (n < 1 || n > 1000 || k < 1 || k > n) {
+    why = "--shard K/N needs 1 <= K <= N <= 1000, got '" + text + "'";
+    return false;
+  }
+  return true;
+}
+
 bool colourFor(int fd) {
   const char* no = std::getenv("NO_COLOR");
   if (no && *no) return false;
