@@ -15,6 +15,8 @@
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
+#include "host/files/font_file.hpp"
+#include "host/files/paths.hpp"
 #include "host/files/scenefile.hpp"
 #include "host/files/yamlfile.hpp"
 
@@ -117,18 +119,33 @@ void checkScenario(const fs::path& file, Diagnostics& errors, Diagnostics* warni
 
 namespace {
 
+// Content folders read for one check, so that the pictures of a folder are decoded once however
+// many playtests play in it.
+struct ContentCache {
+  std::map<std::string, std::pair<bool, std::unique_ptr<Content>>> loaded;
+  const Content* get(const fs::path& root) {
+    auto& [ok, content] = loaded[fs::absolute(root).lexically_normal().string()];
+    if (!content) {
+      content = std::make_unique<Content>();
+      Diagnostics ignored;  // the content check reports them
+      ok = content->load(root, ignored);
+    }
+    return ok ? content.get() : nullptr;
+  }
+};
+
 // A playtest as read against its content.
-void checkPlaytest(const Scenario& sc, Diagnostics& errors, Diagnostics& warnings) {
-  Content content;
-  if (!fs::exists(sc.content / "build.yaml")) {
+void checkPlaytest(const Scenario& sc, Diagnostics& errors, Diagnostics& warnings, ContentCache& cache) {
+  if (pathKind(sc.content / "build.yaml") == PathKind::Missing) {
     errors.push_back({sc.file, 0, 0, "no build.yaml in the folder of this file or above it; name one with 'content:'"});
     return;
   }
-  Diagnostics contentErrors;
-  if (!content.load(sc.content, contentErrors)) {
+  const Content* shared = cache.get(sc.content);
+  if (!shared) {
     errors.push_back({sc.file, 0, 0, "its content (" + sc.content.string() + ") has errors"});
     return;
   }
+  const Content& content = *shared;
   if (!content.indexOf(sc.start)) {
     std::string names;
     for (auto& n : content.scenes()) names += (names.empty() ? "" : ", ") + n;
@@ -220,7 +237,8 @@ void checkPlaytest(const Scenario& sc, Diagnostics& errors, Diagnostics& warning
 
 void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warnings) {
   Scenario sc;
-  if (sc.load(file, errors, warnings)) checkPlaytest(sc, errors, warnings);
+  ContentCache cache;
+  if (sc.load(file, errors, warnings)) checkPlaytest(sc, errors, warnings, cache);
 }
 
 namespace {
@@ -232,18 +250,14 @@ fs::path contentOf(const fs::path& sceneFile) {
   return dir;
 }
 
-std::vector<fs::path> filesIn(const fs::path& dir, bool recursive) {
+std::vector<fs::path> filesIn(const fs::path& dir, bool recursive, Diagnostics& errors) {
   std::vector<fs::path> out;
-  if (!fs::is_directory(dir)) return out;
-  auto take = [&](const fs::directory_entry& e) {
-    if (e.is_regular_file() && (e.path().extension() == ".yaml" || e.path().extension() == ".json"))
-      out.push_back(e.path());
-  };
-  if (recursive)
-    for (auto& e : fs::recursive_directory_iterator(dir)) take(e);
-  else
-    for (auto& e : fs::directory_iterator(dir)) take(e);
-  std::sort(out.begin(), out.end());
+  std::string error;
+  const PathKind kind = pathKind(dir, error);
+  if (kind == PathKind::Unreadable) errors.push_back({dir.string(), 0, 0, error});
+  if (kind != PathKind::Folder) return out;
+  for (auto& f : listFiles(dir, recursive, errors))
+    if (f.extension() == ".yaml" || f.extension() == ".json") out.push_back(f);
   return out;
 }
 
@@ -277,20 +291,24 @@ namespace {
 // content read (both files), and the scenes the manifest lists but the folder lacks.
 void checkContentFile(const fs::path& file, Diagnostics& errors, Diagnostics& warnings) {
   const fs::path root = fs::absolute(file).parent_path();
-  if (!fs::exists(root / "build.yaml")) {
+  if (pathKind(root / "build.yaml") == PathKind::Missing) {
     errors.push_back({file.string(), 0, 0, "no build.yaml beside this assets file: the content folder holds both"});
     return;
   }
   Content content;
-  if (content.load(root, errors)) checkUnlisted(content, filesIn(root / "scenes", false), warnings);
+  if (content.load(root, errors)) checkUnlisted(content, filesIn(root / "scenes", false, errors), warnings);
 }
 
-// One path of `dread check`: a folder, a scene, a playtest, a manifest or assets file.
-bool checkOne(const fs::path& target, Diagnostics& errors, Diagnostics& warnings, int& files) {
-  if (fs::is_directory(target)) {
+// One path of `dread check`: a folder, a scene, a playtest, a manifest or assets file. False, with the
+// reason in `missing`, for a path that is not there or cannot be read.
+bool checkOne(const fs::path& target, Diagnostics& errors, Diagnostics& warnings, int& files, std::string& missing) {
+  std::string unreadable;
+  const PathKind kind = pathKind(target, unreadable);
+  if (kind == PathKind::Folder) {
+    ContentCache cache;
     Content content;
     const bool manifest = content.load(target, errors);
-    const auto scenes = filesIn(target / "scenes", false);
+    const auto scenes = filesIn(target / "scenes", false, errors);
     if (manifest) checkUnlisted(content, scenes, warnings);
     // The clips' diagnostics come before the scenes', though the scenes' trees tell them.
     const size_t errorsBefore = errors.size(), warningsBefore = warnings.size();
@@ -299,19 +317,30 @@ bool checkOne(const fs::path& target, Diagnostics& errors, Diagnostics& warnings
       checkScene(s, content, manifest, errors, warnings, &clips);
       ++files;
     }
-    if (fs::exists(target / "build.yaml")) {
+    if (pathKind(target / "build.yaml") != PathKind::Missing) {
       Diagnostics clipErrors, clipWarnings;
       checkClipUses(content, clips, clipErrors, clipWarnings);
       errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), clipErrors.begin(), clipErrors.end());
       warnings.insert(warnings.begin() + static_cast<std::ptrdiff_t>(warningsBefore), clipWarnings.begin(), clipWarnings.end());
     }
-    for (auto& s : filesIn(target / "scenarios", true)) {
-      checkPlaytest(s, errors, warnings);
+    for (auto& s : filesIn(target / "scenarios", true, errors)) {
+      Scenario sc;
+      if (sc.load(s, errors, warnings)) checkPlaytest(sc, errors, warnings, cache);
       ++files;
     }
+    // The fonts the view draws labels in: a file its glyph reader cannot use safely is an error.
+    if (pathKind(target / "fonts") == PathKind::Folder)
+      for (auto& f : listFiles(target / "fonts", false, errors)) {
+        const auto ext = f.extension();
+        if (ext != ".ttf" && ext != ".otf" && ext != ".TTF" && ext != ".OTF") continue;
+        if (auto problem = fontFileProblem(target, f)) errors.push_back({f.string(), 0, 0, "not a usable font: " + *problem});
+      }
     return true;
   }
-  if (!fs::is_regular_file(target)) return false;
+  if (kind != PathKind::File) {
+    missing = kind == PathKind::Unreadable ? unreadable : "no such file or folder";
+    return false;
+  }
   ++files;
   const std::string leaf = target.filename().string();
   if (leaf == "build.yaml" || leaf == "assets.yaml") {
@@ -320,7 +349,7 @@ bool checkOne(const fs::path& target, Diagnostics& errors, Diagnostics& warnings
   }
   // One read of the file, whichever it is; its tree goes to every check.
   const fs::path root = contentOf(target);
-  const bool hasManifest = fs::exists(root / "build.yaml");
+  const bool hasManifest = pathKind(root / "build.yaml") != PathKind::Missing;
   std::string bytes, why;
   yaml::Document tree;
   Diagnostics parsed;
@@ -332,7 +361,8 @@ bool checkOne(const fs::path& target, Diagnostics& errors, Diagnostics& warnings
   if (read && looksLikeScenario(tree.root())) {
     errors.insert(errors.end(), parsed.begin(), parsed.end());
     Scenario sc;
-    if (sc.read(target, tree.root(), errors, warnings) && parsed.empty()) checkPlaytest(sc, errors, warnings);
+    ContentCache cache;
+    if (sc.read(target, tree.root(), errors, warnings) && parsed.empty()) checkPlaytest(sc, errors, warnings, cache);
   } else if (why.empty()) {
     // The manifest and assets the scene is read against: their errors are theirs,
     // reported in their own files before the scene's.
@@ -358,7 +388,7 @@ int checkPaths(const std::vector<fs::path>& targets, CheckFormat format, std::os
   std::string shown;
   for (auto& t : targets) {
     shown += (shown.empty() ? "" : " ") + t.string();
-    if (!checkOne(t, errors, warnings, files)) errors.push_back({t.string(), 0, 0, "no such file or folder"});
+    if (std::string why; !checkOne(t, errors, warnings, files, why)) errors.push_back({t.string(), 0, 0, why});
   }
   if (format == CheckFormat::Json) {
     // One object a line on stdout, for editors and CI annotations; the closing line on stderr.

@@ -146,7 +146,43 @@ nlohmann::json near(nlohmann::json value, const char* d) {
                 {"rewarded", answer({"completed", "skipped", "unavailable", "fail"})}}},
               {"additionalProperties", false}});
 
+  const auto place = either({vec2("a screen point [x, y], in pixels"), path("a UI object: the middle of its rectangle")});
+  describeScenarioAction("touch", oneOf({"down", "move", "up"}, "what the finger does"),
+                         {{"point", vec2("a screen point [x, y], in pixels")},
+                          {"object", path("a UI object: the middle of its rectangle on the screen")},
+                          {"offset", vec2("[dx, dy] in pixels from the place")},
+                          {"finger", integer("0 to 9 (default 0)", 0)}});
+  describeScenarioAction("drag", place,
+                         {{"to", place}, {"over", number("seconds the drag takes", 0)}, {"finger", integer("0 to 9 (default 0)", 0)}});
+
   const auto paths = [](nlohmann::json v, const char* d) { return mapOf(std::move(v), d); };
+  // A number exact (within 1e-4 relative), or a range.
+  const auto amount = either({number(), {{"type", "object"},
+                                         {"properties", {{"atLeast", number()}, {"atMost", number()}}},
+                                         {"additionalProperties", false}}});
+  describeExpectation("agent", paths({{"type", "object"},
+                                      {"properties",
+                                       {{"state", text("the enemy's state: idle, chase, attack, ...")},
+                                        {"sees", boolean()},
+                                        {"hasPath", boolean()},
+                                        {"pathPending", boolean()},
+                                        {"partial", boolean()},
+                                        {"pathCorners", amount},
+                                        {"pathLength", amount},
+                                        {"remaining", amount},
+                                        {"destination", {{"type", "object"}}}}},
+                                      {"additionalProperties", false}},
+                                     "how each enemy stands: its controller and its navigation agent"));
+  describeExpectation("player", {{"type", "object"},
+                                 {"properties",
+                                  {{"hitPoints", amount},
+                                   {"dead", boolean()},
+                                   {"ammo", amount},
+                                   {"reserve", amount},
+                                   {"reloading", boolean()},
+                                   {"weapon", amount}}},
+                                 {"additionalProperties", false},
+                                 {"description", "how the player stands: hit points and ammunition"}});
   describeExpectation("scene", text("the scene that is loaded"));
   describeExpectation("active", paths(boolean(), "whether each object is active in the hierarchy"));
   describeExpectation("exists", paths(boolean(), "whether each object exists"));

@@ -102,8 +102,12 @@ json playtestSchema() {
         else keys[k] = bare;
       }
     }
-    if (const ScenarioAction* a = findScenarioAction(name); a && a->keys)
+    if (const ScenarioAction* a = findScenarioAction(name); a && a->keys) {
       extra.insert(a->keys->begin(), a->keys->end());
+      // A step that does not describe its keys leaves them open to every type.
+      if (!known || (*known)["keys"].empty())
+        for (auto& k : *a->keys) keys[k] = json::object();
+    }
   }
   for (const auto& k : extra)
     if (!step["properties"].contains(k)) step["properties"][k] = keys.contains(k) ? keys[k] : json::object();
@@ -119,7 +123,12 @@ json playtestSchema() {
             {"fixedTime", {{"type", "number"}, {"minimum", 0.0001}, {"maximum", 1}, {"description", "seconds per physics step"}}},
             {"seed", {{"type", "integer"}}},
             {"platform", {{"enum", {"Android", "IPhonePlayer"}}, {"description", "the platform the run plays as"}}},
+            {"touch", {{"type", "boolean"}}},
+            {"screen", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}}},
+            {"safeArea", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 4}, {"maxItems", 4}}},
             {"prefs", {{"type", "object"}}},
+            {"mediationConsent",
+             {{"type", "boolean"}, {"description", "the ad mediation layer holds consent from an earlier run (default false)"}}},
             {"until", {{"type", "number"}}},
             {"description", {{"type", "string"}}},
             {"name", {{"type", "string"}}},

@@ -61,7 +61,9 @@ if validators["playtest"].is_valid({"start": "level0", "steps": [{"at": 0, "expe
     sys.exit(1)
 # Every step and check has its value's type, and the closed sets are enumerations: an editor marks what check marks.
 steps = schemas["playtest"]["properties"]["steps"]["items"]
-untyped = [k for k, v in steps["properties"].items() if v == {} and k not in ("value", "arg")]
+# A key that steps share with different types is typed per step (if the action is there, then its keys).
+per_step = {k for rule in steps.get("allOf", []) for k, v in rule["then"]["properties"].items() if v != {}}
+untyped = [k for k, v in steps["properties"].items() if v == {} and k not in per_step and k not in ("value", "arg")]
 untyped += ["expect: " + k for k, v in steps["properties"]["expect"]["properties"].items() if v == {}]
 if untyped:
     print(f"FAIL: untyped in the playtest schema: {untyped}")
@@ -79,6 +81,9 @@ marked = [
     playtest({"expect": {"active": {"Door": "yes"}}}),
     playtest({"ads": {"show": "completd"}}),
     playtest({"teleport": "Player", "to": [0, 1, 2], "mustArrive": "no"}),
+    playtest({"walk": "Player", "to": "Door"}),
+    playtest({"drag": [10, 20], "to": [1, 2, 3]}),
+    playtest({"touch": "tap"}),
 ]
 for doc in marked:
     if validators["playtest"].is_valid(doc):
