@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/files/content.hpp"
+#include "host/core/nearest.hpp"
 #include "host/files/output_file.hpp"
 #include "host/files/paths.hpp"
 #include "playtest/check.hpp"
@@ -62,6 +63,16 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber)
       ->type_name("SECONDS")
       ->capture_default_str();
+  std::string shard;
+  run->add_option("--shard", shard,
+                  "only the K-th of N stable slices of the playtests found (each file's slice comes from its path), "
+                  "so CI machines share a corpus: --shard 1/3, 2/3 and 3/3 run each playtest once")
+      ->type_name("K/N")
+      ->check([](const std::string& v) {
+        int k = 0, n = 0;
+        std::string why;
+        return parseShard(v, k, n, why) ? std::string() : why;
+      });
   run->add_option("--junit", many.junitPath, "also write a JUnit XML report, one testcase per playtest")->type_name("FILE");
   run->add_option("--trace", opt.tracePath,
                   "also write every event to FILE as JSON Lines (several playtests: their traces one after another)")
@@ -91,18 +102,31 @@ int main(int argc, char** argv) {
                   "folder for the pictures that `snapshot` steps write (default: snapshots, in the working folder)")
       ->type_name("DIR");
   run->add_flag("--quiet,-q", opt.quiet, "print only failed expectations, warnings and the closing line");
-  run->add_flag("--strict", opt.strict, "a warning of the playtest (an input the game never reads, steps out of order, ...) fails the run");
+  run->add_flag("--strict", opt.strict, "a warning fails the run: of the playtest (an input the game never reads, steps out of order, ...) "
+                "or of the runtime in the run (a missing reference, an unknown value, ...)");
 
-  fs::path target;
+  std::vector<fs::path> targets;
+  std::string checkFormat = "text";
   auto* chk = app.add_subcommand("check",
                                  "Validate a scene file, or a content folder (build manifest, assets, every scene and "
                                  "scenario), without running it. Errors are FILE:LINE:COL: error: MESSAGE; exit 2 if any.");
-  chk->add_option("PATH", target, "scene file, playtest file, or content folder holding build.yaml")->required()->type_name("PATH");
+  chk->add_option("PATH", targets,
+                  "scene files, playtest files, build.yaml or assets.yaml, or content folders holding build.yaml")
+      ->required()
+      ->type_name("PATH...");
+  chk->add_option("--format", checkFormat,
+                  "text: FILE:LINE:COL lines on stderr; json: one JSON object a line on stdout "
+                  "(file, line, column, severity, message), the closing line on stderr")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->type_name("FORMAT")
+      ->capture_default_str();
   chk->footer(
       "Examples:\n"
       "  dread check content                              the manifest, assets, every scene and playtest of the game\n"
       "  dread check content/scenes/level1.yaml           one scene, against the manifest and assets of its folder\n"
-      "  dread check content/scenarios/demo.yaml          one playtest: its steps, and its paths in its start scene\n"
+      "  dread check content/scenarios/demo.yaml          one playtest: its steps, and its paths in every scene it can be in\n"
+      "  dread check content/build.yaml content/assets.yaml   the manifest and the assets alone\n"
+      "  dread check a.yaml b.yaml --format json          several files, diagnostics as JSON lines for an editor or CI\n"
       "Warnings (FILE:LINE:COL: warning: ...) do not change the exit code.\n");
 
   std::string describeType;
@@ -134,6 +158,19 @@ int main(int argc, char** argv) {
       "  dread check content                              check every scene and scenario of the game\n"
       "The scene file and scenario formats are described in host/README.md.");
 
+  // A first word that is no command: say so, with the commands there are (CLI11 would call it an extra argument).
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    std::vector<std::string> names;
+    for (auto* sub : app.get_subcommands([](CLI::App*) { return true; })) names.push_back(sub->get_name());
+    if (std::find(names.begin(), names.end(), word) == names.end()) {
+      std::string list;
+      for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
+      std::cerr << "dread: unknown command '" << word << "'" << didYouMean(word, names) << " (commands: " << list
+                << "; dread --help shows the usage)\n";
+      return 2;
+    }
+  }
   // A wrong command line is exit 2, as an invalid playtest is, with the one line that says what to do.
   try {
     app.parse(argc, argv);
@@ -165,20 +202,20 @@ int main(int argc, char** argv) {
       std::cerr << refused << "\n";
       return 2;
     }
-    const bool one = runPaths.size() == 1 && patterns.empty() && pathKind(runPaths[0]) != PathKind::Folder;
+    const bool one = runPaths.size() == 1 && patterns.empty() && shard.empty() && pathKind(runPaths[0]) != PathKind::Folder;
     if (one) {
       // One file: its timeline, as ever (the form that ctest and the cross-build comparison read).
       if (!snapshots.empty()) setSnapshotFolder(snapshots);
       ScenarioResult r = runScenario(runPaths[0], opt, std::cout, std::cerr);
       if (!many.junitPath.empty()) {
-        PlaytestOutcome o{runPaths[0], r.passed, r.failed, r.warnings, r.invalid, r.failures, r.errors, 0.0};
+        PlaytestOutcome o{runPaths[0], r.passed, r.failed, r.warnings, r.runtimeWarnings, r.invalid, r.failures, r.errors, 0.0};
         if (std::string error; !writeJunit(many.junitPath, {o}, opt.strict, error)) {
           std::cerr << error << "\n";
           return 2;
         }
       }
       if (r.invalid) return 2;
-      return r.failed > 0 || (opt.strict && r.warnings > 0) ? 1 : 0;
+      return r.failed > 0 || (opt.strict && r.warnings + r.runtimeWarnings > 0) ? 1 : 0;
     }
     if (!opt.prefsPath.empty()) {
       std::cerr << "dread: --prefs names one store, and playtests run side by side would share it; give one file "
@@ -186,7 +223,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     Diagnostics errors;
-    const auto files = collectPlaytests(runPaths, patterns, errors);
+    auto files = collectPlaytests(runPaths, patterns, errors);
     for (auto& d : errors) std::cerr << d.format() << "\n";
     if (!errors.empty()) return 2;
     const std::vector<fs::path> found(files.begin(), files.end());
@@ -196,6 +233,22 @@ int main(int argc, char** argv) {
           std::cerr << e << "\n";
           return 2;
         }
+    if (!shard.empty() && !files.empty()) {
+      int k = 0, n = 0;
+      std::string why;
+      parseShard(shard, k, n, why);
+      const size_t all = files.size();
+      files = shardOf(files, k, n);
+      if (files.empty()) {
+        // Nothing of this slice is no failure: another machine runs them all.
+        std::cout << "shard " << shard << " holds none of the " << all << " playtests found\n";
+        if (std::string error; !many.junitPath.empty() && !writeJunit(many.junitPath, {}, opt.strict, error)) {
+          std::cerr << error << "\n";
+          return 2;
+        }
+        return 0;
+      }
+    }
     if (files.empty()) {
       std::string shown;
       for (auto& k : patterns) shown += (shown.empty() ? "" : " or ") + ("'" + k + "'");
@@ -212,7 +265,7 @@ int main(int argc, char** argv) {
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
     return runPlaytests(ec ? std::string(argv[0]) : self, files, many, std::cout, std::cerr);
   }
-  if (*chk) return checkPath(target, std::cout, std::cerr);
+  if (*chk) return checkPaths(targets, checkFormat == "json" ? CheckFormat::Json : CheckFormat::Text, std::cout, std::cerr);
   if (*desc) return describeTypes(describeType, describeMarkdown, std::cout, std::cerr);
   if (*schema) return printSchema(schemaKind, std::cout, std::cerr);
   return 0;

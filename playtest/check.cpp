@@ -6,6 +6,8 @@
 #include <map>
 #include <ostream>
 
+#include <nlohmann/json.hpp>
+
 #include "playtest/scenario.hpp"
 #include "playtest/scene_uses.hpp"
 #include "host/files/clip_check.hpp"
@@ -85,7 +87,8 @@ bool bears(const GameObject& o, const std::string& component) {
 }
 
 // The spans of time in which the playtest is known to be in one scene: from the
-// start (or an `expect: {scene}`) to the last check that confirms it.
+// start (or an `expect: {scene}`) to the last check that confirms it. Between
+// them (and after the last) it may be in any scene those lead to.
 struct Span {
   double from, to;
   std::string scene;
@@ -96,15 +99,12 @@ std::vector<Span> knownScenes(const Scenario& sc) {
   for (auto& s : sc.steps) order.push_back(&s);
   std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->at < b->at; });
   std::vector<Span> spans{{0.0, 0.0, sc.start}};
-  bool otherNamed = false;
   for (auto* s : order) {
     if (s->action != "expect" || s->scene.empty()) continue;
     const std::string& name = s->scene;
     if (name == spans.back().scene) spans.back().to = s->at;
-    else spans.push_back({s->at, s->at, name}), otherNamed = true;
+    else spans.push_back({s->at, s->at, name});
   }
-  // A playtest that never says it left its start scene stays in it.
-  if (!otherNamed) spans.back().to = std::numeric_limits<double>::infinity();
   return spans;
 }
 
@@ -154,33 +154,81 @@ void checkPlaytest(const Scenario& sc, Diagnostics& errors, Diagnostics& warning
                           didYouMean(sc.start, content.scenes())});
     return;
   }
-  std::map<std::string, std::unique_ptr<Scene>> scenes;
-  auto sceneNamed = [&](const std::string& name) -> const Scene* {
+  // Each scene as loaded, with the scenes it names (where it can lead).
+  struct Known {
+    std::unique_ptr<Scene> scene;
+    std::vector<std::string> next;
+  };
+  std::map<std::string, Known> scenes;
+  auto known = [&](const std::string& name) -> const Known& {
     auto it = scenes.find(name);
-    if (it != scenes.end()) return it->second.get();
-    auto idx = content.indexOf(name);
-    Diagnostics ignored;  // the scene's own errors are the scene check's to report
-    auto loaded = idx ? loadSceneFile(content.sceneFile(*idx), name, *idx, content, ignored) : nullptr;
-    return (scenes[name] = std::move(loaded)).get();
+    if (it != scenes.end()) return it->second;
+    Known k;
+    if (auto idx = content.indexOf(name)) {
+      Diagnostics ignored;  // the scene's own errors are the scene check's to report
+      const fs::path file = content.sceneFile(*idx);
+      k.scene = loadSceneFile(file, name, *idx, content, ignored);
+      yaml::Document tree;
+      if (loadYamlFile(content.root(), file, "the scene file", tree, ignored)) k.next = scenesNamedBy(tree.root());
+    }
+    return scenes[name] = std::move(k);
+  };
+  // The scenes a playtest can be in after being in `from`: those and every scene they lead to.
+  auto reachable = [&](std::vector<std::string> from) {
+    for (size_t i = 0; i < from.size(); ++i)
+      for (auto& n : known(from[i]).next)
+        if (content.indexOf(n) && std::find(from.begin(), from.end(), n) == from.end()) from.push_back(n);
+    return from;
   };
   const auto spans = knownScenes(sc);
   for (auto& step : sc.steps) {
     if (step.paths.empty()) continue;
-    const Span* span = nullptr;
+    // Where the scene is certain, that one; between the certain spans, every scene it can have gone to.
+    std::vector<std::string> candidates;
     for (auto& sp : spans)
-      if (step.at >= sp.from - 1e-9 && step.at <= sp.to + 1e-9) span = &sp;
-    if (!span) continue;
-    const Scene* scene = sceneNamed(span->scene);
-    if (!scene) continue;
+      if (step.at >= sp.from - 1e-9 && step.at <= sp.to + 1e-9) candidates = {sp.scene};
+    if (candidates.empty()) {
+      // The scene last made certain, and the one made certain next.
+      std::vector<std::string> around;
+      for (auto& sp : spans) {
+        if (sp.from <= step.at) around = {sp.scene};
+        else {
+          if (sp.scene != around.front()) around.push_back(sp.scene);
+          break;
+        }
+      }
+      candidates = reachable(around);
+    }
+    std::vector<std::pair<std::string, const Scene*>> loaded;
+    for (auto& c : candidates)
+      if (const Scene* s = known(c).scene.get()) loaded.emplace_back(c, s);
+    if (loaded.empty()) continue;
+    std::string names;
+    for (auto& [n, s] : loaded) names += (names.empty() ? "" : ", ") + n;
+    const std::string inScenes = loaded.size() == 1 ? "in scene " + names : "in any scene it can be in then (" + names + ")";
     for (auto& u : step.paths) {
-      GameObject* o = findPath(*scene, u.path);
+      bool exists = false, borne = u.component.empty();
+      for (auto& [n, s] : loaded) {
+        GameObject* o = findPath(*s, u.path);
+        if (o || couldExist(*s, u.path)) exists = true;
+        if (o && !borne) borne = bears(*o, u.component);
+      }
       // Warnings: what a run makes (copies, components added in code) the file cannot show.
-      if (!o && !couldExist(*scene, u.path))
-        warnings.push_back(diagAt(sc.file, u.at,
-                                  "no object at '" + u.path + "' in scene " + span->scene + didYouMean(u.path, pathsOf(*scene))));
-      else if (o && !u.component.empty() && !bears(*o, u.component))
-        warnings.push_back(
-            diagAt(sc.file, u.at, "'" + u.path + "' in scene " + span->scene + " has no " + u.component));
+      if (!exists) {
+        std::vector<std::string> paths;
+        std::map<std::string, std::string> sceneOf;
+        for (auto& [n, s] : loaded)
+          for (auto& p : pathsOf(*s))
+            if (sceneOf.emplace(p, n).second) paths.push_back(p);
+        std::string hint = didYouMean(u.path, paths);
+        if (!hint.empty() && loaded.size() > 1) {
+          const std::string best = nearestName(u.path, paths);
+          if (!best.empty() && hint.back() == '?') hint.insert(hint.size() - 1, " (in " + sceneOf[best] + ")");
+        }
+        warnings.push_back(diagAt(sc.file, u.at, "no object at '" + u.path + "' " + inScenes + hint));
+      } else if (!borne) {
+        warnings.push_back(diagAt(sc.file, u.at, "'" + u.path + "' " + inScenes + " has no " + u.component));
+      }
     }
   }
 }
@@ -237,9 +285,23 @@ void checkScene(const fs::path& file, const Content& content, bool manifest, Dia
 
 }  // namespace
 
-int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
-  Diagnostics errors, warnings;
-  int files = 0;
+namespace {
+
+// The manifest or the assets file of a content folder, as what it is: the folder's
+// content read (both files), and the scenes the manifest lists but the folder lacks.
+void checkContentFile(const fs::path& file, Diagnostics& errors, Diagnostics& warnings) {
+  const fs::path root = fs::absolute(file).parent_path();
+  if (pathKind(root / "build.yaml") == PathKind::Missing) {
+    errors.push_back({file.string(), 0, 0, "no build.yaml beside this assets file: the content folder holds both"});
+    return;
+  }
+  Content content;
+  if (content.load(root, errors)) checkUnlisted(content, filesIn(root / "scenes", false, errors), warnings);
+}
+
+// One path of `dread check`: a folder, a scene, a playtest, a manifest or assets file. False, with the
+// reason in `missing`, for a path that is not there or cannot be read.
+bool checkOne(const fs::path& target, Diagnostics& errors, Diagnostics& warnings, int& files, std::string& missing) {
   std::string unreadable;
   const PathKind kind = pathKind(target, unreadable);
   if (kind == PathKind::Folder) {
@@ -273,47 +335,82 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
         if (ext != ".ttf" && ext != ".otf" && ext != ".TTF" && ext != ".OTF") continue;
         if (auto problem = fontFileProblem(target, f)) errors.push_back({f.string(), 0, 0, "not a usable font: " + *problem});
       }
-  } else if (kind == PathKind::File) {
-    // One read of the file, whichever it is; its tree goes to every check.
-    const fs::path root = contentOf(target);
-    const bool hasManifest = pathKind(root / "build.yaml") != PathKind::Missing;
-    std::string bytes, why;
-    yaml::Document tree;
-    Diagnostics parsed;
-    bool read = false;
-    if (!readContentFile(hasManifest ? root : fs::path(), target, bytes, why))
-      errors.push_back({target.string(), 0, 0, "cannot read the file: " + why});
-    else
-      read = parseYamlText(bytes, target.string(), tree, parsed, kUnknownFileLimits);
-    if (read && looksLikeScenario(tree.root())) {
-      errors.insert(errors.end(), parsed.begin(), parsed.end());
-      Scenario sc;
-      ContentCache cache;
-      if (sc.read(target, tree.root(), errors, warnings) && parsed.empty()) checkPlaytest(sc, errors, warnings, cache);
-    } else if (why.empty()) {
-      // The manifest and assets the scene is read against: their errors are theirs,
-      // reported in their own files before the scene's.
-      Content content;
-      const bool manifest = hasManifest && content.load(root, errors);
-      const size_t before = errors.size();
-      errors.insert(errors.end(), parsed.begin(), parsed.end());
-      if (read) checkSceneTree(target, tree.root(), content, manifest, errors, warnings, before);
-    }
-    ++files;
+    return true;
+  }
+  if (kind != PathKind::File) {
+    missing = kind == PathKind::Unreadable ? unreadable : "no such file or folder";
+    return false;
+  }
+  ++files;
+  const std::string leaf = target.filename().string();
+  if (leaf == "build.yaml" || leaf == "assets.yaml") {
+    checkContentFile(target, errors, warnings);
+    return true;
+  }
+  // One read of the file, whichever it is; its tree goes to every check.
+  const fs::path root = contentOf(target);
+  const bool hasManifest = pathKind(root / "build.yaml") != PathKind::Missing;
+  std::string bytes, why;
+  yaml::Document tree;
+  Diagnostics parsed;
+  bool read = false;
+  if (!readContentFile(hasManifest ? root : fs::path(), target, bytes, why))
+    errors.push_back({target.string(), 0, 0, "cannot read the file: " + why});
+  else
+    read = parseYamlText(bytes, target.string(), tree, parsed, kUnknownFileLimits);
+  if (read && looksLikeScenario(tree.root())) {
+    errors.insert(errors.end(), parsed.begin(), parsed.end());
+    Scenario sc;
+    ContentCache cache;
+    if (sc.read(target, tree.root(), errors, warnings) && parsed.empty()) checkPlaytest(sc, errors, warnings, cache);
+  } else if (why.empty()) {
+    // The manifest and assets the scene is read against: their errors are theirs,
+    // reported in their own files before the scene's.
+    Content content;
+    const bool manifest = hasManifest && content.load(root, errors);
+    const size_t before = errors.size();
+    errors.insert(errors.end(), parsed.begin(), parsed.end());
+    if (read) checkSceneTree(target, tree.root(), content, manifest, errors, warnings, before);
+  }
+  return true;
+}
+
+std::string jsonLine(const Diagnostic& d, const char* severity) {
+  nlohmann::json j = {{"file", d.file}, {"line", d.line}, {"column", d.column}, {"severity", severity}, {"message", d.message}};
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+int checkPaths(const std::vector<fs::path>& targets, CheckFormat format, std::ostream& out, std::ostream& err) {
+  Diagnostics errors, warnings;
+  int files = 0;
+  std::string shown;
+  for (auto& t : targets) {
+    shown += (shown.empty() ? "" : " ") + t.string();
+    if (std::string why; !checkOne(t, errors, warnings, files, why)) errors.push_back({t.string(), 0, 0, why});
+  }
+  if (format == CheckFormat::Json) {
+    // One object a line on stdout, for editors and CI annotations; the closing line on stderr.
+    for (auto& w : warnings) out << jsonLine(w, "warning") << "\n";
+    for (auto& d : errors) out << jsonLine(d, "error") << "\n";
   } else {
-    err << target.string() << ": error: " << (kind == PathKind::Unreadable ? unreadable : "no such file or folder") << "\n";
-    return 2;
+    for (auto& w : warnings) err << asWarning(w) << "\n";
+    for (auto& d : errors) err << d.format() << "\n";
   }
-  for (auto& w : warnings) err << asWarning(w) << "\n";
-  for (auto& d : errors) err << d.format() << "\n";
   if (!errors.empty()) {
-    err << errors.size() << (errors.size() == 1 ? " error" : " errors") << " in " << target.string() << "\n";
+    err << errors.size() << (errors.size() == 1 ? " error" : " errors") << " in " << shown << "\n";
     return 2;
   }
-  out << "ok: " << files << (files == 1 ? " file" : " files") << " checked";
-  if (!warnings.empty()) out << ", " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings");
-  out << "\n";
+  std::ostream& closing = format == CheckFormat::Json ? err : out;
+  closing << "ok: " << files << (files == 1 ? " file" : " files") << " checked";
+  if (!warnings.empty()) closing << ", " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings");
+  closing << "\n";
   return 0;
+}
+
+int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
+  return checkPaths({target}, CheckFormat::Text, out, err);
 }
 
 }  // namespace dread

@@ -92,8 +92,13 @@ class Walk final : public StepTask {
   }
 
   void replaced(StepContext& ctx) override {
-    if (GameObject* o = who_.get())
-      report(ctx, "replaced at " + shown(o->position()), {{"walk", "replaced"}, {"at", json(o->position())}});
+    GameObject* o = who_.get();
+    if (!o) return;
+    report(ctx, "replaced at " + shown(o->position()), {{"walk", "replaced"}, {"at", json(o->position())}});
+    // A walk that stood blocked until the next one took over never got there: the same fault as at the end.
+    if (blocked_ && mustArrive_)
+      ctx.verdict(false, "walk " + path_ + " to " + shown(to_),
+                  "blocked at " + shown(o->position()) + " when the next walk replaced it (mustArrive: false lets it stop short)");
   }
 
   void unfinished(StepContext& ctx) override {

@@ -73,6 +73,7 @@ void readOutcome(PlaytestOutcome& o, const fs::path& trace, const fs::path& erro
     o.passed = v.value("passed", 0);
     o.failed = v.value("failed", 0);
     o.warnings = v.value("warnings", 0);
+    o.runtimeWarnings = v.value("runtimeWarnings", 0);
     o.invalid = v.value("result", "") == "invalid";
     if (v.contains("failures")) o.failures = v["failures"].get<std::vector<std::string>>();
     if (v.contains("errors")) o.errors = v["errors"].get<std::vector<std::string>>();
@@ -166,6 +167,34 @@ std::vector<std::string> collectPlaytests(const std::vector<std::string>& paths,
   return found;
 }
 
+std::vector<std::string> shardOf(const std::vector<std::string>& files, int k, int n) {
+  std::vector<std::string> out;
+  for (auto& f : files) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : fs::path(f).lexically_normal().generic_string()) h = (h ^ c) * 1099511628211ull;
+    if (static_cast<int>(h % static_cast<uint64_t>(n)) == k - 1) out.push_back(f);
+  }
+  return out;
+}
+
+bool parseShard(const std::string& text, int& k, int& n, std::string& why) {
+  const size_t slash = text.find('/');
+  auto whole = [](const std::string& s, int& v) {
+    if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    v = std::stoi(s);
+    return true;
+  };
+  if (slash == std::string::npos || !whole(text.substr(0, slash), k) || !whole(text.substr(slash + 1), n)) {
+    why = "--shard expects K/N, such as 2/4 (the second of four slices), got '" + text + "'";
+    return false;
+  }
+  if (n < 1 || n > 1000 || k < 1 || k > n) {
+    why = "--shard K/N needs 1 <= K <= N <= 1000, got '" + text + "'";
+    return false;
+  }
+  return true;
+}
+
 bool colourFor(int fd) {
   const char* no = std::getenv("NO_COLOR");
   if (no && *no) return false;
@@ -187,14 +216,21 @@ bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& out
                              "\" errors=\"" + std::to_string(errors) + "\" time=\"" + seconds(total) + "\"";
   x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x << "<testsuites name=\"dread run\"" << counts << ">\n";
-  x << "  <testsuite name=\"playtests\"" << counts << " skipped=\"0\">\n";
+  // A suite per playtest: the schema strict consumers check (the Jenkins xUnit plugin's junit-10.xsd) lets
+  // properties stand on a suite alone, and the file and the number of checks are the playtest's.
   for (auto& o : outcomes) {
     const fs::path f(o.file);
+    const bool failed = !o.invalid && !o.passedRun(strict);
+    x << "  <testsuite name=\"" << xmlEscape(o.file) << "\" tests=\"1\" failures=\"" << (failed ? 1 : 0)
+      << "\" errors=\"" << (o.invalid ? 1 : 0) << "\" skipped=\"0\" time=\"" << seconds(o.seconds) << "\">\n";
+    x << "    <properties>\n";
+    x << "      <property name=\"file\" value=\"" << xmlEscape(o.file) << "\"/>\n";
+    x << "      <property name=\"assertions\" value=\"" << (o.passed + o.failed) << "\"/>\n";
+    x << "    </properties>\n";
     x << "    <testcase classname=\"" << xmlEscape(f.parent_path().string()) << "\" name=\"" << xmlEscape(o.file)
-      << "\" file=\"" << xmlEscape(o.file) << "\" assertions=\"" << (o.passed + o.failed) << "\" time=\""
-      << seconds(o.seconds) << "\"";
+      << "\" time=\"" << seconds(o.seconds) << "\"";
     if (o.passedRun(strict)) {
-      x << "/>\n";
+      x << "/>\n  </testsuite>\n";
       continue;
     }
     x << ">\n";
@@ -212,11 +248,11 @@ bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& out
         << "\">" << xmlEscape(all) << "</failure>\n";
     } else {
       x << "      <failure type=\"warning\" message=\""
-        << xmlEscape(plural(o.warnings, "warning", "warnings") + " with --strict") << "\"/>\n";
+        << xmlEscape(plural(o.warnings + o.runtimeWarnings, "warning", "warnings") + " with --strict") << "\"/>\n";
     }
-    x << "    </testcase>\n";
+    x << "    </testcase>\n  </testsuite>\n";
   }
-  x << "  </testsuite>\n</testsuites>\n";
+  x << "</testsuites>\n";
   return file.commit(error);
 }
 

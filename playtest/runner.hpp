@@ -20,11 +20,14 @@ struct PlaytestOutcome {
   int passed = 0;
   int failed = 0;
   int warnings = 0;
+  int runtimeWarnings = 0;  // the runtime's own, in the run
   bool invalid = false;
   std::vector<std::string> failures;  // "what: failure (FILE:LINE)", in run order
   std::vector<std::string> errors;    // why an invalid playtest could not run
   double seconds = 0.0;               // wall-clock time, for reports only
-  bool passedRun(bool strict) const { return !invalid && failed == 0 && !(strict && warnings > 0); }
+  bool passedRun(bool strict) const {
+    return !invalid && failed == 0 && !(strict && warnings + runtimeWarnings > 0);
+  }
 };
 
 struct RunnerOptions {
@@ -49,6 +52,13 @@ bool matchesPattern(const std::string& path, const std::string& pattern);
 // not exist.
 std::vector<std::string> collectPlaytests(const std::vector<std::string>& paths, const std::vector<std::string>& patterns,
                                           Diagnostics& errors);
+
+// The K-th (1-based) of N slices of `files`: each file goes to the slice its path's
+// hash names (FNV-1a of the path as given, made lexically normal), so a file keeps
+// its slice when others are added or removed, on every machine. Order is kept.
+std::vector<std::string> shardOf(const std::vector<std::string>& files, int k, int n);
+// Reads "K/N" (1 <= K <= N <= 1000). False with a message in `why`.
+bool parseShard(const std::string& text, int& k, int& n, std::string& why);
 
 // Runs each playtest as `dread run FILE` in a child process of `self`, at most
 // `jobs` at a time; one that runs longer than `timeout` is killed and fails. Returns 0 when all pass, 1 when some fail, 2 when some are invalid.

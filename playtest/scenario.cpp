@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unordered_map>
 #include <map>
 #include <ostream>
 #include <set>
@@ -809,7 +810,8 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
     nlohmann::json data{{"result", res.invalid ? "invalid" : res.failed > 0 ? "fail" : "pass"},
                         {"passed", res.passed},
                         {"failed", res.failed},
-                        {"warnings", res.warnings}};
+                        {"warnings", res.warnings},
+                        {"runtimeWarnings", res.runtimeWarnings}};
     if (res.invalid) data["errors"] = res.errors;
     if (!res.failures.empty()) data["failures"] = res.failures;
     record(TimelineEvent{time, frame, "summary", file.string(), "", std::move(data)});
@@ -856,9 +858,87 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
   ScenarioWorld world;
   if (!world.open(sc, options, errors)) return refuse(errors);
   Runtime& rt = world.runtime();
+  // The printed timeline folds repetition: a frame whose lines (kind, subject and detail) are those of the
+  // last frame that printed any is not printed; when the repetition ends, one line gives the count and the
+  // time of the last. Every other line prints as it comes; the trace keeps every record.
+  struct Fold {
+    std::vector<TimelineEvent> shown;  // the lines of the last frame printed
+    std::vector<TimelineEvent> held;   // this frame's lines while they repeat `shown`
+    int64_t frame = -1;
+    bool holding = false;
+    int repeats = 0;
+    double lastTime = 0.0;
+    int64_t lastFrame = 0;
+  } fold;
+  const auto sameLine = [](const TimelineEvent& a, const TimelineEvent& b) {
+    return a.kind == b.kind && a.subject == b.subject && a.detail == b.detail;
+  };
+  const auto flushRepeats = [&] {
+    if (fold.repeats == 0) return;
+    char head[64];
+    std::snprintf(head, sizeof head, "%9.3f %6lld  %-9s", fold.lastTime, static_cast<long long>(fold.lastFrame), "again");
+    const size_t n = fold.shown.size();
+    out << head << " \u00d7" << fold.repeats + 1 << " in all: "
+        << (n == 1 ? std::string("the line above") : "the " + std::to_string(n) + " lines above") << ", from "
+        << formatNumber(std::round(fold.shown.front().time * 1000) / 1000) << "\n";
+    fold.repeats = 0;
+  };
+  const auto closeFrame = [&] {
+    if (fold.holding && fold.held.size() == fold.shown.size()) {
+      ++fold.repeats;
+      fold.lastTime = fold.held.front().time;
+      fold.lastFrame = fold.held.front().frame;
+    } else if (fold.holding) {  // fewer lines than the frame it began like: a frame of its own
+      flushRepeats();
+      for (auto& h : fold.held) out << Timeline::formatLine(h) << "\n";
+      fold.shown = fold.held;
+    }
+    fold.held.clear();
+    fold.holding = false;
+  };
+  const auto printLine = [&](const TimelineEvent& e) {
+    if (e.frame != fold.frame) {
+      closeFrame();
+      fold.frame = e.frame;
+      fold.holding = !fold.shown.empty();
+      if (!fold.holding) fold.shown.clear();
+      else fold.held.clear();
+    }
+    if (fold.holding) {
+      if (fold.held.size() < fold.shown.size() && sameLine(e, fold.shown[fold.held.size()])) {
+        fold.held.push_back(e);
+        return;
+      }
+      // It differs: the frame is one of its own, its lines so far printed after the repetition's count.
+      fold.holding = false;
+      flushRepeats();
+      for (auto& h : fold.held) out << Timeline::formatLine(h) << "\n";
+      fold.shown = std::move(fold.held);
+      fold.held.clear();
+    } else if (!fold.shown.empty() && fold.shown.back().frame != e.frame) {
+      fold.shown.clear();
+    }
+    out << Timeline::formatLine(e) << "\n";
+    fold.shown.push_back(e);
+  };
+  const auto flushFold = [&] {
+    closeFrame();
+    flushRepeats();
+  };
+  // The runtime's own warnings (not the playtest's), each once in order of first sight, with its count.
+  std::vector<std::pair<std::string, int>> runtimeWarnings;
+  std::unordered_map<std::string, size_t> runtimeWarningAt;
   rt.timeline.addSink([&](const TimelineEvent& e) {
     const bool failure = e.kind == "expect" && e.detail.rfind("FAIL", 0) == 0;
-    if (!options.quiet || failure || e.kind == "warning") out << Timeline::formatLine(e) << "\n";
+    if (e.kind == "warning" && e.subject != "playtest") {
+      ++res.runtimeWarnings;
+      auto [it, fresh] = runtimeWarningAt.try_emplace(e.detail, runtimeWarnings.size());
+      if (fresh) runtimeWarnings.emplace_back(e.detail, 0);
+      ++runtimeWarnings[it->second].second;
+    }
+    if (!options.quiet || failure || e.kind == "warning") {
+      printLine(e);
+    }
     record(e);
   });
   ScenarioDriver driver(sc);
@@ -894,8 +974,19 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
     if (options.afterFrame && !options.afterFrame(rt)) break;
   }
   driver.finish(rt);
+  flushFold();
+  const int runtimeCount = res.runtimeWarnings;
   res = driver.result();
+  res.runtimeWarnings = runtimeCount;
   res.warnings += static_cast<int>(warnings.size());
+  if (!runtimeWarnings.empty()) {
+    out << "runtime warnings: " << runtimeCount << (runtimeWarnings.size() > 1 ? " (" + std::to_string(runtimeWarnings.size()) + " different)" : std::string())
+        << (options.strict ? ", which fail the run with --strict" : "") << "\n";
+    constexpr size_t kShown = 20;
+    for (size_t i = 0; i < runtimeWarnings.size() && i < kShown; ++i)
+      out << "  \u00d7" << runtimeWarnings[i].second << "  " << runtimeWarnings[i].first << "\n";
+    if (runtimeWarnings.size() > kShown) out << "  and " << runtimeWarnings.size() - kShown << " more (the trace has them all)\n";
+  }
   out << res.passed << " passed, " << res.failed << " failed";
   if (res.warnings) out << ", " << res.warnings << (res.warnings == 1 ? " warning" : " warnings");
   out << "\n";

@@ -34,7 +34,7 @@ struct ScenarioOptions {
   std::string prefsPath;  // empty: an in-memory store, so every run starts the same
   std::string tracePath;  // JSON Lines of every event
   bool quiet = false;     // only failures, warnings and the closing line
-  bool strict = false;    // a warning of the playtest fails the run
+  bool strict = false;    // a warning of the playtest, or of the runtime in the run, fails the run
   // For whoever looks at the run (pictures, windows): called after every frame; false ends the run there.
   std::function<bool(Runtime&)> afterFrame;
   // For a window that owns the input: called at the start of every frame, after the file's steps due then;
@@ -48,6 +48,7 @@ struct ScenarioResult {
   int passed = 0;
   int failed = 0;
   int warnings = 0;      // warnings of the playtest (of the file and of the run)
+  int runtimeWarnings = 0;  // the runtime's own warnings in the run (missing references, ...): fatal with --strict
   bool invalid = false;  // the scenario or its content could not be read
   std::vector<std::string> failures;  // "what: failure (FILE:LINE)" of each failed expectation
   std::vector<std::string> errors;    // FILE:LINE:COL: error: ... when invalid

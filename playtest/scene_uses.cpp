@@ -142,6 +142,8 @@ class Walk {
 
   void scene(const yaml::Node& n, const std::string& where) {
     const std::string name = text(n);
+    if (named_ && !name.empty() && std::find(named_->begin(), named_->end(), name) == named_->end())
+      named_->push_back(name);
     if (!manifest_ || name.empty() || content_.indexOf(name)) return;
     errors_.push_back(diagAt(file_, n.Mark(),
                              where + " names scene '" + name + "', which the build manifest does not list" + listed() +
@@ -215,6 +217,11 @@ class Walk {
     }
   }
 
+
+ public:
+  std::vector<std::string>* named_ = nullptr;  // where set, every scene name the scene's fields and listeners give
+
+ private:
   std::string file_;
   const Content& content_;
   bool manifest_;
@@ -235,6 +242,18 @@ void checkSceneUses(const fs::path& file, const yaml::Node& doc, const Content& 
   walk.objects(at(doc, "objects"));
   walk.objects(at(doc, "templates"));
   walk.finish();
+}
+
+std::vector<std::string> scenesNamedBy(const yaml::Node& doc) {
+  std::vector<std::string> named;
+  if (!doc.IsMap()) return named;
+  Content none;
+  Diagnostics ignored, ignoredWarnings;  // the scene check reports them
+  Walk walk("", none, false, ignored, ignoredWarnings);
+  walk.named_ = &named;
+  walk.objects(at(doc, "objects"));
+  walk.objects(at(doc, "templates"));
+  return named;
 }
 
 void checkUnlisted(const Content& content, const std::vector<fs::path>& sceneFiles, Diagnostics& warnings) {

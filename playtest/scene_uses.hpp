@@ -4,6 +4,7 @@
 // that nothing on the animator's object receives, and tags that a class looks
 // for while no object of the scene bears them.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "host/files/content.hpp"
@@ -14,6 +15,9 @@ namespace dread {
 // manifest to look scene names up in.
 void checkSceneUses(const std::filesystem::path& file, const yaml::Node& root, const Content& content, bool manifest,
                     Diagnostics& errors, Diagnostics& warnings);
+
+// The scenes a scene's fields and listener arguments name (the levels it can load), in file order, each once.
+std::vector<std::string> scenesNamedBy(const yaml::Node& root);
 
 // Scene files of a content folder that its build manifest does not list.
 void checkUnlisted(const Content& content, const std::vector<std::filesystem::path>& sceneFiles, Diagnostics& warnings);

@@ -135,6 +135,33 @@ const Expectation* findExpectation(std::string_view name);
 std::vector<std::string> scenarioActionNames();
 std::vector<std::string> expectationNames();
 
+// ---- what an editor is told -----------------------------------------------------------
+// The JSON Schema of a kind's value, for `dread schema playtest` (an editor then marks
+// what `check` marks). Describe a new kind beside its registration; `keys` gives the
+// schema of each key that may stand beside the action ("to", "speed", ...).
+void describeScenarioAction(std::string name, nlohmann::json value, nlohmann::json keys = nlohmann::json::object());
+void describeExpectation(std::string name, nlohmann::json value);
+// {"value": SCHEMA, "keys": {KEY: SCHEMA}} of a step; the schema of an expectation's value. Null when undescribed.
+const nlohmann::json* scenarioActionSchema(std::string_view name);
+const nlohmann::json* expectationSchema(std::string_view name);
+
+// Schemas of the values the readers below read.
+namespace schemas {
+nlohmann::json number(std::string description = "", std::optional<double> minimum = std::nullopt);
+nlohmann::json integer(std::string description = "", std::optional<double> minimum = std::nullopt);
+nlohmann::json text(std::string description = "");
+nlohmann::json boolean(std::string description = "");
+nlohmann::json vec2(std::string description = "");
+nlohmann::json vec3(std::string description = "");
+nlohmann::json oneOf(std::vector<std::string> names, std::string description = "");
+nlohmann::json path(std::string description = "an object path from the scene root: Parent/Child, Name[1] for the second");
+// A map of object paths (or other keys) to values of `value`.
+nlohmann::json mapOf(nlohmann::json value, std::string description = "");
+nlohmann::json listOf(nlohmann::json item, std::string description = "");
+nlohmann::json anyValue(std::string description = "");
+nlohmann::json either(std::vector<nlohmann::json> choices, std::string description = "");
+}  // namespace schemas
+
 // ---- reading values -----------------------------------------------------------------
 // Each reports through `error` and returns a neutral value when the node is wrong.
 namespace values {

@@ -11,6 +11,8 @@
 
 #include "playtest/scenario.hpp"
 #include "playtest/steps.hpp"
+#include "host/core/codec.hpp"
+#include "host/core/registry.hpp"
 #include "host/files/content.hpp"
 #include "host/files/output_file.hpp"
 #include "host/files/paths.hpp"
@@ -59,6 +61,19 @@ void hudObjects(const GameObject& o, bool underCanvas, std::map<std::string, boo
   for (auto& c : o.children()) hudObjects(*c, underCanvas, out, twice);
 }
 
+// The fields a recording expects at the end, of every object that bears their type: the
+// player's hit points and key ring, a door's open state.
+constexpr std::pair<const char*, const char*> kRecordedFields[] = {
+    {"PlayerController", "hitPoints"}, {"PlayerController", "keys"}, {"PlayerController", "hasKey"},
+    {"DoorScript", "open"}};
+
+// Every object of the scene by path, leaving out paths that two objects share.
+void byPath(const GameObject& o, std::map<std::string, const GameObject*>& out, std::set<std::string>& twice) {
+  const std::string p = o.path();
+  if (!out.emplace(p, &o).second) twice.insert(p);
+  for (auto& c : o.children()) byPath(*c, out, twice);
+}
+
 // The playtest's lines for a touch screen and a screen size, when the session has them.
 std::string screenSettings(const PlayOptions& o) {
   std::string s;
@@ -102,6 +117,28 @@ class Recorder {
       e << "      active:\n";
       for (auto& [path, on] : hud) e << "        " << quoted(path) << ": " << (on ? "true" : "false") << "\n";
     }
+    std::map<std::string, const GameObject*> objects;
+    std::set<std::string> shared;
+    if (rt.scene())
+      for (auto& r : rt.scene()->roots()) byPath(*r, objects, shared);
+    for (auto& t : shared) objects.erase(t);
+    // The texts of the HUD: counters, labels, the messages shown.
+    std::ostringstream texts, fields;
+    for (auto& [path, o] : objects) {
+      if (!hud.count(path)) continue;
+      if (const Text* t = o->get<Text>()) texts << "        " << quoted(path) << ": " << quoted(t->text()) << "\n";
+    }
+    for (auto& [path, o] : objects)
+      for (auto& [type, name] : kRecordedFields) {
+        const TypeInfo* t = Registry::get().find(type);
+        Behaviour* b = t ? o->getByType(*t) : nullptr;
+        const FieldInfo* f = b ? t->fields.find(name) : nullptr;
+        if (f)
+          fields << "        " << quoted(path + "/" + type + "." + name) << ": "
+                 << fieldJson(*f, t->self(*b)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+      }
+    if (!texts.str().empty()) e << "      text:\n" << texts.str();
+    if (!fields.str().empty()) e << "      field:\n" << fields.str();
     lines_.push_back(e.str());
   }
 

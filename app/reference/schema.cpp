@@ -94,19 +94,41 @@ json sceneSchema() {
 
 json playtestSchema() {
   json checks = json::object();
-  for (const auto& name : expectationNames()) checks[name] = json::object();
+  for (const auto& name : expectationNames()) {
+    const json* known = expectationSchema(name);
+    checks[name] = known ? *known : json::object();
+  }
   json step = {{"type", "object"},
                {"properties", {{"at", {{"type", "number"}, {"minimum", 0}, {"description", "seconds of game time"}}}}},
                {"required", {"at"}},
                {"additionalProperties", false}};
   std::set<std::string> extra;
+  // A key beside the action ("to", "speed") takes the type its step gives it: where several steps share a
+  // key with different types ("value"), each step's type holds when that step's action is there.
+  json keys = json::object(), each = json::array();
   for (const auto& name : scenarioActionNames()) {
-    step["properties"][name] = json::object();
-    if (const ScenarioAction* a = findScenarioAction(name); a && a->keys)
+    const json* known = scenarioActionSchema(name);
+    step["properties"][name] = known ? (*known)["value"] : json::object();
+    if (known && !(*known)["keys"].empty()) {
+      each.push_back({{"if", {{"required", {name}}}}, {"then", {{"properties", (*known)["keys"]}}}});
+      for (auto& [k, v] : (*known)["keys"].items()) {
+        json bare = v;
+        bare.erase("description");
+        if (!keys.contains(k)) keys[k] = v;
+        else if (json was = keys[k]; was.erase("description"), was != bare) keys[k] = json::object();
+        else keys[k] = bare;
+      }
+    }
+    if (const ScenarioAction* a = findScenarioAction(name); a && a->keys) {
       extra.insert(a->keys->begin(), a->keys->end());
+      // A step that does not describe its keys leaves them open to every type.
+      if (!known || (*known)["keys"].empty())
+        for (auto& k : *a->keys) keys[k] = json::object();
+    }
   }
   for (const auto& k : extra)
-    if (!step["properties"].contains(k)) step["properties"][k] = json::object();
+    if (!step["properties"].contains(k)) step["properties"][k] = keys.contains(k) ? keys[k] : json::object();
+  if (!each.empty()) step["allOf"] = each;
   step["properties"]["expect"] = {{"type", "object"}, {"properties", checks}, {"additionalProperties", false}};
   return {{"$schema", kDraft},
           {"title", "dread playtest"},
@@ -114,10 +136,10 @@ json playtestSchema() {
           {"properties",
            {{"start", {{"type", "string"}, {"description", "the scene to load first"}}},
             {"content", {{"type", "string"}, {"description", "folder holding build.yaml, relative to this file"}}},
-            {"frameTime", {{"type", "number"}}},
-            {"fixedTime", {{"type", "number"}}},
+            {"frameTime", {{"type", "number"}, {"minimum", 0.0001}, {"maximum", 1}, {"description", "unscaled seconds per frame"}}},
+            {"fixedTime", {{"type", "number"}, {"minimum", 0.0001}, {"maximum", 1}, {"description", "seconds per physics step"}}},
             {"seed", {{"type", "integer"}}},
-            {"platform", {{"type", "string"}}},
+            {"platform", {{"enum", {"Android", "IPhonePlayer"}}, {"description", "the platform the run plays as"}}},
             {"touch", {{"type", "boolean"}}},
             {"screen", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}}},
             {"safeArea", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 4}, {"maxItems", 4}}},

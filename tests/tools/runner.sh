@@ -49,17 +49,19 @@ import sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 rel = sys.argv[2]
 assert root.tag == "testsuites", root.tag
-suite = root.find("testsuite")
-cases = {c.get("name"): c for c in suite.findall("testcase")}
+cases = {c.get("name"): c for c in root.iter("testcase")}
+suites = {s.find("testcase").get("name"): s for s in root.findall("testsuite")}
 names = sorted(cases)
 assert names == sorted(f"{rel}/{n}" for n in ["invalid.yaml", "mixed.json", "paths.yaml", "unheard.yaml", "unknown_field.yaml"]), names
-assert suite.get("tests") == "5" and suite.get("failures") == "2" and suite.get("errors") == "2", suite.attrib
+assert root.get("tests") == "5" and root.get("failures") == "2" and root.get("errors") == "2", root.attrib
 mixed = cases[f"{rel}/mixed.json"].find("failure")
 assert mixed is not None and f"{rel}/mixed.json:8" in mixed.get("message") and "it reads \"hello\"" in mixed.text, mixed
 err = cases[f"{rel}/invalid.yaml"].find("error")
 assert err is not None and f"{rel}/invalid.yaml:3:5" in err.get("message") and f"{rel}/invalid.yaml:4:10" in err.text
 ok = cases[f"{rel}/unheard.yaml"]
-assert list(ok) == [] and ok.get("file") == f"{rel}/unheard.yaml", list(ok)
+props = {p.get("name"): p.get("value") for p in suites[f"{rel}/unheard.yaml"].iter("property")}
+assert list(ok) == [] and props == {"file": f"{rel}/unheard.yaml", "assertions": "1"}, (list(ok), props)
+assert {p.get("name"): p.get("value") for p in suites[f"{rel}/mixed.json"].iter("property")}["assertions"] == "6"
 EOF
 # One file with --junit keeps its timeline and writes a report of one testcase.
 out=$("$bin" run "$rel/mixed.json" --junit "$tmp/one.xml" 2>&1); code=$?

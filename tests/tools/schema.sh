@@ -76,5 +76,40 @@ for doc in wrong:
 if validators["playtest"].is_valid({"start": "level0", "steps": [{"at": 0, "expect": {"scen": "level0"}}]}):
     print("FAIL: the playtest schema accepts an unknown check")
     sys.exit(1)
+# Every step and check has its value's type, and the closed sets are enumerations: an editor marks what check marks.
+steps = schemas["playtest"]["properties"]["steps"]["items"]
+# A key that steps share with different types is typed per step (if the action is there, then its keys).
+per_step = {k for rule in steps.get("allOf", []) for k, v in rule["then"]["properties"].items() if v != {}}
+untyped = [k for k, v in steps["properties"].items() if v == {} and k not in per_step and k not in ("value", "arg")]
+untyped += ["expect: " + k for k, v in steps["properties"]["expect"]["properties"].items() if v == {}]
+if untyped:
+    print(f"FAIL: untyped in the playtest schema: {untyped}")
+    sys.exit(1)
+def playtest(step, **top):
+    return {"start": "level0", **top, "steps": [{"at": 0, **step}]}
+marked = [
+    playtest({"hold": "Use"}, platform="Andriod"),
+    playtest({"key": "Escpae"}),
+    playtest({"walk": "Player", "to": [0, 0, 1], "speed": "fast"}),
+    playtest({"press": ["Use"]}),
+    playtest({"walk": "Player", "to": [0, 1]}),
+    playtest({"axis": "Mouse X", "value": "left"}),
+    playtest({"expect": {"text": {"HUD/Label": 3}}}),
+    playtest({"expect": {"active": {"Door": "yes"}}}),
+    playtest({"ads": {"show": "completd"}}),
+    playtest({"teleport": "Player", "to": [0, 1, 2], "mustArrive": "no"}),
+    playtest({"walk": "Player", "to": "Door"}),
+    playtest({"drag": [10, 20], "to": [1, 2, 3]}),
+    playtest({"touch": "tap"}),
+]
+for doc in marked:
+    if validators["playtest"].is_valid(doc):
+        print(f"FAIL: the playtest schema accepts {doc['steps'][0]} {doc.get('platform', '')}")
+        sys.exit(1)
+for doc in (playtest({"set": "A/Text.text", "value": "changed"}), playtest({"axis": "Mouse X", "value": 0.5}),
+            playtest({"key": "Escape"}, platform="IPhonePlayer")):
+    for e in validators["playtest"].iter_errors(doc):
+        print(f"FAIL: the playtest schema refuses {doc['steps'][0]}: {e.message}")
+        sys.exit(1)
 print(f"ok: {count} files valid")
 PY

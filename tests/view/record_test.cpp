@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -34,6 +35,7 @@ std::vector<std::string> linesUntilChecks(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) {
     if (l.find(" expect ") != std::string::npos || l.find(" passed, ") != std::string::npos) break;
+    if (l.rfind("runtime warnings: ", 0) == 0) break;  // the summary of the run, after its last frame
     if (l.rfind("recorded ", 0) == 0) continue;
     if (l.rfind("playtest ", 0) == 0) continue;  // the header names the file, which differs
     out.push_back(l);
@@ -94,7 +96,41 @@ TEST(ViewRecord, ARecordedSessionReplaysWithTheSameTimelineAndItsEndChecksHold) 
   // Only the tap where no UI lies fires.
   EXPECT_EQ(rec.find("hold: Fire"), rec.rfind("hold: Fire")) << rec;
   EXPECT_GT(rec.find("hold: Fire"), rec.find("pointer: [400, 450]")) << rec;
+  // The end state holds what a level turns on: the key ring, hit points, doors, the HUD's texts.
+  for (const char* check : {"\"Player/PlayerController.keys\": [\"cellar\"]", "\"Player/PlayerController.hitPoints\": 80.0",
+                            "\"Player/PlayerController.hasKey\": false", "\"Door/DoorScript.open\": true",
+                            "    text:\n", "\"Canvas/Status\": \"hello\""})
+    EXPECT_NE(rec.find(check), std::string::npos) << check << "\n" << rec;
   std::filesystem::remove(file);
+}
+
+// A recording names its content relative to itself: moved with its content, it still runs.
+TEST(ViewRecord, ARecordingMovedWithItsContentStillRuns) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("dread_view_moved_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "game" / "recordings");
+  fs::copy(kContent, root / "game" / "content", fs::copy_options::recursive);
+  PlayOptions o;
+  o.scene = "view_play";
+  o.content = root / "game" / "content";
+  o.record = root / "game" / "recordings" / "session.yaml";
+  Script s;
+  s.lastFrame = 20;
+  s.at[2] = [](PlayerInput& in) { in.key(PlayKey::W, true); };
+  std::ostringstream played, errors;
+  ASSERT_EQ(playSession(o, s, played, errors), 0) << errors.str();
+  std::ifstream f(o.record);
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_NE(text.str().find("content: \"../content\"\n"), std::string::npos) << text.str();
+  fs::rename(root / "game", root / "moved");
+  std::ostringstream replayed, replayErrors;
+  ScenarioResult r = runScenario(root / "moved" / "recordings" / "session.yaml", ScenarioOptions{}, replayed, replayErrors);
+  EXPECT_FALSE(r.invalid) << replayErrors.str();
+  EXPECT_EQ(r.failed, 0) << replayed.str();
+  EXPECT_GE(r.passed, 5) << replayed.str();
+  fs::remove_all(root);
 }
 
 TEST(ViewRecord, ASessionOfABadSceneFailsWithAReason) {
