@@ -3,6 +3,7 @@
 # host never do, so `run` and `check` need no OpenGL.
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 find_package(SDL2 REQUIRED)
+find_package(PNG REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 # The mix (play, listen): OpenAL Soft, whose loopback device renders without a sound card.
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
@@ -36,7 +37,7 @@ add_library(dread_view OBJECT ${DREAD_VIEW_SOURCES} ${DREAD_SHADER_CPP})
 target_compile_options(dread_view PRIVATE ${DREAD_WARNINGS})
 target_compile_definitions(dread_view PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 target_include_directories(dread_view SYSTEM PRIVATE ${IMGUI_INCLUDE_DIRS} ${SDL2_INCLUDE_DIRS})
-target_link_libraries(dread_view PUBLIC dread_harness dread_game OpenGL::OpenGL OpenGL::EGL PkgConfig::IMGUI PkgConfig::OPENAL SDL2::SDL2 ${CMAKE_DL_LIBS})
+target_link_libraries(dread_view PUBLIC dread_harness dread_game OpenGL::OpenGL OpenGL::EGL PNG::PNG PkgConfig::IMGUI PkgConfig::OPENAL SDL2::SDL2 ${CMAKE_DL_LIBS})
 
 target_link_libraries(dread PRIVATE dread_view)
 

@@ -415,10 +415,14 @@ DREAD_DESCRIBE(Mask, "Clips its UI children to its own image.")
 DREAD_REGISTER(Button) {
   r.field(DREAD_NAMED(Button, interactable))
       .field(DREAD_NAMED(Button, onClick))
+      .field(DREAD_NAMED(Button, normalColor))
+      .field(DREAD_NAMED(Button, highlightedColor))
+      .field(DREAD_NAMED(Button, pressedColor))
+      .field(DREAD_NAMED(Button, disabledColor))
       .op(DREAD_NAMED(Button, click))
       .op(DREAD_NAMED(Button, setInteractable, "SetInteractable"));
 }
-DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable.")
+DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable; its image is tinted at rest, under the pointer, held and disabled.")
 
 DREAD_REGISTER(Slider) {
   r.field(DREAD_NAMED(Slider, value))

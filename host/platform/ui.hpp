@@ -121,6 +121,11 @@ class Button : public Behaviour {
   void setInteractable(bool v);
   bool interactable = true;
   Event onClick;
+  // How a viewer tints the button's own image: at rest, under the pointer, held down, not interactable.
+  glm::vec4 normalColor{1.0f, 1.0f, 1.0f, 1.0f};
+  glm::vec4 highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
+  glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+  glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 };
 
 // An event whose float listeners receive the value that raised it, unless the
