@@ -45,7 +45,7 @@ void DoorScript::ChangeDoorState() {
     return;
   }
   open = !open;
-  myFx->PlayOneShot(doorSound);
+  myFx->PlayOneShot(!open && closeSound ? closeSound : doorSound);
   lockedText->SetActive(false);
 }
 
@@ -62,6 +62,7 @@ DREAD_REGISTER(DoorScript) {
       .field(DREAD_NAMED(DoorScript, smooth))
       .field(DREAD_NAMED(DoorScript, myFx))
       .field(DREAD_NAMED(DoorScript, doorSound))
+      .field(DREAD_NAMED(DoorScript, closeSound).help("played as the door shuts; without it doorSound plays both ways"))
       .field(DREAD_NAMED(DoorScript, lockedDoorSound))
       .field(DREAD_NAMED(DoorScript, isLocked))
       .field(DREAD_NAMED(DoorScript, doorName))
