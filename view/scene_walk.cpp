@@ -309,7 +309,7 @@ void walkScene(const Scene& scene, const Camera* camera, int width, int height, 
                    [](const Walker::CanvasAt& a, const Walker::CanvasAt& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
   for (auto& c : canvases) {
     const float s = c.canvas->scale();
-    const glm::vec2 screen = glm::max(c.canvas->screenSize, glm::vec2(1.0f));
+    const glm::vec2 screen = glm::max(c.canvas->pixelSize(), glm::vec2(1.0f));
     const glm::vec2 toTarget(s * static_cast<float>(width) / screen.x, s * static_cast<float>(height) / screen.y);
     if (RunContext* run = RunContext::currentOrNull()) {
       w.pointer = true;

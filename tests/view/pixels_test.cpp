@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include <glm/glm.hpp>
+
 #include "view/shot.hpp"
 
 namespace dread::view {
@@ -247,6 +249,36 @@ TEST(ViewUi, AHoveredButtonDiffersFromANormalOne) {
   EXPECT_EQ(normal[0], normal[2]);
   EXPECT_GT(hovered[0], normal[0] + 40);  // tinted warm and bright
   EXPECT_LT(hovered[2], normal[2]);
+}
+
+// Level 1 on a 19.5:9 phone with a notch's safe area: the on-screen controls show where the layout puts
+// them, 90 pixels in from the long sides: the stick low on the left, Fire (red) and Use low on the right,
+// the pause button above them, each lighter (or redder) than the view beside it.
+TEST(ViewPixels, ThePhoneShotShowsTheTouchControlsInsideTheSafeArea) {
+  Picture p;
+  std::string error;
+  ASSERT_TRUE(shootScenario({std::string(DREAD_SOURCE_DIR) + "/content/scenarios/touch/phone_screen.yaml", 2.5, 2340, 1080}, p, error))
+      << error;
+  auto mean = [&](int x0, int y0, int x1, int y1) {
+    glm::vec3 sum(0.0f);
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++n) sum += glm::vec3(p.at(x, y)[0], p.at(x, y)[1], p.at(x, y)[2]);
+    return sum / static_cast<float>(n);
+  };
+  const int right = 2340 - 90 - 82;  // the buttons' centre line
+  const glm::vec3 fire = mean(right - 50, 120, right + 50, 220);
+  EXPECT_GT(fire.r, fire.g + 40.0f) << "Fire is red";
+  const glm::vec3 use = mean(right - 60, 290, right + 60, 300), beside = mean(right - 260, 290, right - 140, 300);
+  EXPECT_GT(use.r + use.g + use.b, beside.r + beside.g + beside.b + 30.0f) << "Use is lighter than the view beside it";
+  const glm::vec3 pause = mean(right - 50, 790, right + 50, 800), overPause = mean(right - 250, 790, right - 150, 800);
+  EXPECT_GT(pause.r + pause.g + pause.b, overPause.r + overPause.g + overPause.b + 30.0f) << "the pause button shows";
+  const int left = 90 + 82;
+  const glm::vec3 knob = mean(left - 30, 140, left + 30, 200), outside = mean(left + 120, 140, left + 180, 200);
+  EXPECT_GT(knob.r + knob.g + knob.b, outside.r + outside.g + outside.b + 30.0f) << "the stick shows";
+  // Nothing of the controls lies in the notch's strip.
+  const glm::vec3 notch = mean(0, 100, 80, 250), notchAbove = mean(0, 400, 80, 500);
+  EXPECT_NEAR(notch.r + notch.g + notch.b, notchAbove.r + notchAbove.g + notchAbove.b, 40.0f);
 }
 
 }  // namespace
