@@ -18,12 +18,15 @@ build-asan: bootstrap
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDREAD_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Chapter 1 played through headless on the player's input alone; prints the summary.
-# Builds the command alone: the tests and benchmarks wait for make test and make bench.
+# Chapter 1 played through headless on the player's input alone: what happens, in
+# a player's words with the time of each moment, then pictures and a sound clip
+# of the chapter in DEMO_OUT (named at the end). Builds the command alone: the
+# tests and benchmarks wait for make test and make bench.
+DEMO_OUT ?= demo
 demo: bootstrap
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target dread
-	$(BUILD)/dread run content/scenarios/walkthrough/chapter1.yaml --quiet
+	@scripts/demo $(BUILD) $(DEMO_OUT)
 
 # A window on the game: the main menu, or SCENE=level1. Keyboard and mouse; F1 hides the inspector.
 play: build

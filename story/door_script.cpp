@@ -45,7 +45,7 @@ void DoorScript::ChangeDoorState() {
     return;
   }
   open = !open;
-  myFx->PlayOneShot(doorSound);
+  myFx->PlayOneShot(!open && closeSound ? closeSound : doorSound);
   lockedText->SetActive(false);
 }
 
@@ -61,7 +61,8 @@ DREAD_REGISTER(DoorScript) {
       .field(DREAD_NAMED(DoorScript, doorCloseAngle).help("turn of the closed door about the up axis, in degrees, relative to its parent"))
       .field(DREAD_NAMED(DoorScript, smooth).help("how fast the door turns towards its target: the fraction of the way per second (1/s)"))
       .field(DREAD_NAMED(DoorScript, myFx).help("the audio source that plays the door's sounds").required("the door is used (it plays a sound at every use)"))
-      .field(DREAD_NAMED(DoorScript, doorSound).help("clip played once at every opening and closing"))
+      .field(DREAD_NAMED(DoorScript, doorSound).help("clip played once at every opening, and at every closing without closeSound"))
+      .field(DREAD_NAMED(DoorScript, closeSound).help("played as the door shuts; without it doorSound plays both ways"))
       .field(DREAD_NAMED(DoorScript, lockedDoorSound).help("clip played when a locked door refuses to open"))
       .field(DREAD_NAMED(DoorScript, isLocked).help("whether the door opens only for a key ring holding doorName"))
       .field(DREAD_NAMED(DoorScript, doorName).help("the key name that opens a locked door (KeyPickup.itemName)"))

@@ -33,6 +33,7 @@ class DoorScript : public Behaviour {
   Ref<AudioSource> myFx;
   const AudioClip* doorSound = nullptr;
   const AudioClip* lockedDoorSound = nullptr;
+  const AudioClip* closeSound = nullptr;  // the shutting; doorSound when unset
   bool isLocked = false;
   std::string doorName;
   Ref<GameObject> lockedText;

@@ -5,14 +5,22 @@
 
 namespace dread::game {
 
+namespace {
+constexpr const char* kTools[] = {"", "Hammer", "Battery", "Key"};
+}
+
 // Raised while the item is still in the scene: listeners may look at it.
 void SimplePickup::taken() {
+  if (gives == "Hammer") player->hasHammer = true;
+  else if (gives == "Battery") player->hasBattery = true;
+  else if (gives == "Key") player->hasKey = true;
   onDie_1.raise();
   onDie_2.raise();
 }
 
 DREAD_REGISTER(SimplePickup) {
-  pickup::placement(r).fields(DREAD_NAMED(Self, onDie_1).help("raised first when the item is taken"), DREAD_NAMED(Self, onDie_2).help("raised second when the item is taken"), DREAD_NAMED(Self, pickupSound).help("played at the item's position when it is taken"));
+  pickup::placement(r).fields(DREAD_NAMED(Self, onDie_1).help("raised first when the item is taken"), DREAD_NAMED(Self, onDie_2).help("raised second when the item is taken"), DREAD_NAMED(Self, pickupSound).help("played at the item's position when it is taken"),
+                           DREAD_NAMED(Self, gives).oneOf(kTools).help("the tool the taker then holds, for the exit door"));
   pickup::operations(r);
 }
 DREAD_DESCRIBE(SimplePickup, "An item taken with the use action; its two events wire what taking it means to the level.")

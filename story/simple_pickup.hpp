@@ -1,6 +1,9 @@
 #pragma once
 // An item the player takes with the use action. What taking it means to the
-// level is wired in the scene to its two events.
+// level is wired in the scene to its two events; `gives` names the tool the
+// taker then holds (the player controller's hammer, battery or key flag).
+#include <string>
+
 #include "host/core/event.hpp"
 #include "story/pickup_item.hpp"
 
@@ -10,6 +13,7 @@ class SimplePickup : public PickupItem {
  public:
   Event onDie_1;
   Event onDie_2;
+  std::string gives;  // "", "Hammer", "Battery" or "Key"
 
  protected:
   void taken() override;

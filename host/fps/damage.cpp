@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/fps/npc_registry.hpp"
+#include "host/fps/one_shot_sound.hpp"
 #include "host/fps/player_controller.hpp"
 #include "host/platform/ui.hpp"
 #include "host/core/registry.hpp"
@@ -125,6 +126,7 @@ void WeaponHandling::Fire() {
   GameObject& eye = view.isSet() ? *view : gameObject();
   const glm::vec3 origin = eye.position();
   const glm::vec3 dir = eye.forward();
+  if (shotSound) PlayClipAt(shotSound, origin, OneShotSound{.volume = 0.8f});
   // Enemies within earshot turn to the shot.
   if (NPCRegistry* reg = NPCRegistry::find()) reg->heard(origin);
   RaycastHit hit;
@@ -199,7 +201,8 @@ DREAD_REGISTER(WeaponHandling) {
       .fields(DREAD_NAMED(Self, weapon), DREAD_NAMED(Self, limitedAmmo), DREAD_NAMED(Self, magazineSize),
               DREAD_NAMED(Self, ammo), DREAD_NAMED(Self, reserveAmmo), DREAD_NAMED(Self, reloadTime),
               DREAD_NAMED(Self, fireRate), DREAD_NAMED(Self, meleeDamage), DREAD_NAMED(Self, meleeReach),
-              DREAD_NAMED(Self, meleeSwingTime), DREAD_NAMED(Self, ammoLabel))
+              DREAD_NAMED(Self, meleeSwingTime), DREAD_NAMED(Self, ammoLabel),
+              DREAD_NAMED(Self, shotSound).help("the pistol's report, played where the eye is at each shot"))
       .state(DREAD_NAMED(Self, shots).help("number of shots fired"))
       .state(DREAD_NAMED(Self, hits).help("number of hits delivered"))
       .state(DREAD_NAMED(Self, reloading))

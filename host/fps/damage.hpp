@@ -17,6 +17,7 @@
 
 #include <glm/glm.hpp>
 
+#include "host/core/assets.hpp"
 #include "host/core/behaviour.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/sequence.hpp"
@@ -102,6 +103,7 @@ class WeaponHandling : public Behaviour {
   float meleeSwingDelay = 0.0f;
   bool meleeActive = false;
   Ref<Text> ammoLabel;  // shows "magazine / reserve" when set
+  const AudioClip* shotSound = nullptr;  // played at the eye on every shot, when set
 
   int32_t shots = 0;  // state
   int32_t hits = 0;   // state

@@ -1,11 +1,17 @@
 // The door's easing, seen on its transform: a tilt from the scene is eased
-// away with the turn, and a paused game leaves the door where it is.
+// away with the turn, and a paused game leaves the door where it is; and the
+// sound of each way it swings.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <string>
+#include <vector>
+
+#include "host/fps/player_controller.hpp"
+#include "host/platform/audio.hpp"
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
 #include "tests/support/world.hpp"
@@ -62,3 +68,36 @@ TEST(DoorScript, StandsStillWhileTheGameIsPaused) {
 }
 
 }  // namespace
+
+// Opening plays doorSound; shutting plays closeSound, or doorSound again when
+// the door has none.
+TEST(DoorScript, ShuttingPlaysItsOwnSoundWhenItHasOne) {
+  for (bool withClose : {true, false}) {
+    test::World w;
+    AudioClip opening, shutting;
+    opening.name = "opening";
+    opening.length = 0.5f;
+    shutting.name = "shutting";
+    shutting.length = 0.5f;
+    std::vector<std::string> sounds;
+    w.rt.timeline.addSink([&](const TimelineEvent& e) {
+      if (e.kind == "sound") sounds.push_back(e.detail);
+    });
+    Scene& s = w.newScene("door");
+    s.createObject("Player").add<PlayerController>();
+    GameObject& door = s.createObject("Door");
+    auto& source = door.add<AudioSource>();
+    auto& script = door.add<DoorScript>();
+    script.myFx = &source;
+    script.doorSound = &opening;
+    if (withClose) script.closeSound = &shutting;
+    GameObject& text = s.createObject("Locked");
+    script.lockedText = &text;
+    w.start();
+    script.ChangeDoorState();
+    script.ChangeDoorState();
+    EXPECT_EQ(sounds, (std::vector<std::string>{"plays once opening volume 1",
+                                                withClose ? "plays once shutting volume 1" : "plays once opening volume 1"}))
+        << (withClose ? "with a close sound" : "without one");
+  }
+}

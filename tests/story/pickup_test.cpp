@@ -130,6 +130,27 @@ TEST(SimplePickup, RaisesBothEventsWhileTheItemIsThereThenSoundsFreesAndGoes) {
   EXPECT_NE(l.rt.scene()->find("Pool/Mark"), nullptr);
 }
 
+// Each tool sets its own flag on the taker and no other; an item that gives
+// nothing leaves all three down.
+TEST(SimplePickup, TheToolItGivesIsTheOneTheTakerHolds) {
+  struct Case {
+    const char* gives;
+    bool hammer, battery, key;
+  };
+  for (const Case& c : {Case{"Hammer", true, false, false}, Case{"Battery", false, true, false},
+                        Case{"Key", false, false, true}, Case{"", false, false, false}}) {
+    Level l;
+    auto& pickup = l.item("Tool").add<SimplePickup>();
+    pickup.pickupSound = &l.pickupClip;
+    pickup.gives = c.gives;
+    l.start();
+    l.use(pickup);
+    EXPECT_EQ(l.controller->hasHammer, c.hammer) << c.gives;
+    EXPECT_EQ(l.controller->hasBattery, c.battery) << c.gives;
+    EXPECT_EQ(l.controller->hasKey, c.key) << c.gives;
+  }
+}
+
 TEST(KeyPickup, WithoutThePoolTheMarksStopTheStepsBeforeTheItemGoes) {
   Level l;
   GameObject& item = l.item("Key");

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The tools around the build: bootstrap's words, make demo's target, readable
+# The tools around the build: bootstrap's words, make demo's target and story, readable
 # names of parameterised tests, the cross-build comparison's progress.
 set -uo pipefail
 bin="$1"
@@ -50,4 +50,16 @@ out=$("$root/scripts/same-across-builds" "$bin" "$bin" "$root/content/scenarios/
 grep -qx "\[1/2\] content/scenarios/demo.yaml" <<<"$out" && grep -qx "\[2/2\] tests/fixtures/cli/scenarios/mixed.json" <<<"$out" ||
   fail "same-across-builds shows no progress: $out"
 tail -n 1 <<<"$out" | grep -qx "same across builds: 2 scenarios" || fail "same-across-builds: $out"
+# make demo tells chapter 1 in a player's words and leaves its pictures and sound in the folder it names.
+out=$(cd "$root" && scripts/demo "$bin" "$tmp/demo" 2>&1) || fail "scripts/demo: $out"
+for line in "You enter the farmhouse (level 1)." "You take the hammer off the kitchen shelf." "GOAL: all three fuses found." \
+            "Progress stored: level 2 is open." "SCARE: a scream (Sounds/DoorScare)." "The cultist falls and is gone." \
+            "GOAL: chapter 1 complete." "You enter the supply depot (chapter 2)."; do
+  grep -qF -- "$line" <<<"$out" || fail "the demo does not tell '$line': $out"
+done
+grep -qE "^ +[0-9]+\.[0-9] s  FIGHT: you are hit" <<<"$out" || fail "the demo tells no hit, with its time: $out"
+tail -n 1 <<<"$out" | grep -qF "$tmp/demo/" || fail "the demo does not name its folder: $out"
+for f in 1_farmhouse_kitchen.png 2_house_scare.png 3_back_room.png 4_yard_fight.png house_scares.wav; do
+  [ -s "$tmp/demo/$f" ] || fail "the demo wrote no $f"
+done
 echo "tooling: all checks hold"
