@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/platform/physics.hpp"
+#include "bench/allocations.hpp"
 #include "bench/world.hpp"
 #include "host/core/scene.hpp"
 
@@ -136,17 +137,42 @@ void BM_PhysicsBodiesInVolumes(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsBodiesInVolumes)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// A frame of a 10,000-object level with the player walking through it.
+// A frame of a 10,000-object level with the player walking through it, in and
+// out of trigger zones. allocating_frames: frames that allocated (goal 0).
 void BM_PhysicsLevelPlayerWalking(benchmark::State& state) {
   Level level(10000, 40, 8);
   float dir = 1.0f;
   int n = 0;
+  double allocating = 0;
   for (auto _ : state) {
+    const size_t before = bench::allocations();
     level.mover->Move({dir * 0.066f, -0.01f, 0});
     if (++n % 100 == 0) dir = -dir;
     level.rt.frame();
+    if (bench::allocations() != before) ++allocating;
   }
+  state.counters["allocating_frames"] = allocating;
 }
 BENCHMARK(BM_PhysicsLevelPlayerWalking)->Unit(benchmark::kMicrosecond);
+
+// The first physics step of a scene without colliders (its second frame), on a
+// fresh runtime each time: what making the physics world costs if a frame pays it.
+void BM_SecondFrameWithoutColliders(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      bench::World world;
+      auto scene = std::make_unique<Scene>("bench", 0);
+      for (int i = 0; i < 100; ++i) scene->createObject("Prop");
+      world.rt.startScene(std::move(scene));
+      world.rt.frame();
+      state.ResumeTiming();
+      world.rt.frame();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SecondFrameWithoutColliders)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

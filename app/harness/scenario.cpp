@@ -13,6 +13,7 @@
 
 #include <yaml-cpp/depthguard.h>
 
+#include "host/state_hash.hpp"
 #include "host/core/nearest.hpp"
 #include "host/files/yamlfile.hpp"
 #include "host/core/registry.hpp"
@@ -818,6 +819,7 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
     }
     rt.frame();
     driver.afterFrame(rt);
+    if (trace.is_open() && rt.time.frame % kStateHashFrames == 0) record(stateHashRecord(rt));
     if (options.afterFrame && !options.afterFrame(rt)) break;
   }
   driver.finish(rt);

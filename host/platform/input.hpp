@@ -2,7 +2,10 @@
 // Input as the game sees it: virtual buttons ("Use", "Fire"), axes ("Mouse X",
 // "Horizontal"...), keys, the pointer and the cursor. Automated playtests drive it;
 // a "down" lasts one frame and is cleared at the end of the frame.
+#include <array>
+#include <cstddef>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <string_view>
@@ -88,7 +91,11 @@ class Input {
   bool mousePressOnly_[3] = {false, false, false};
   glm::vec2 pointer_{0.0f};
   void noteRead(std::string_view name) const;
-  mutable std::set<std::string, std::less<>> namesRead_;
+  // The names read, in storage of their own: the first read of a name in some later frame (a menu
+  // opened) allocates nothing until a few hundred names were read.
+  std::array<std::byte, 16384> namesArena_;
+  mutable std::pmr::monotonic_buffer_resource namesPool_{namesArena_.data(), namesArena_.size()};
+  mutable std::pmr::set<std::pmr::string, std::less<>> namesRead_{&namesPool_};
   mutable std::set<KeyCode> keysRead_;
   bool cursorLocked_ = false;
   bool cursorVisible_ = true;
