@@ -2,6 +2,7 @@
 // dozen static triggers, some bodies and the player's mover.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "host/platform/physics.hpp"
@@ -155,24 +156,21 @@ void BM_PhysicsLevelPlayerWalking(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsLevelPlayerWalking)->Unit(benchmark::kMicrosecond);
 
-// The first physics step of a scene without colliders (its second frame), on a
-// fresh runtime each time: what making the physics world costs if a frame pays it.
+// The first physics step of a scene without colliders (its second frame), once in
+// a fresh process (run it alone: --benchmark_filter=SecondFrame): what making the
+// physics world costs, Bullet's first pools and all, if a frame pays it.
 void BM_SecondFrameWithoutColliders(benchmark::State& state) {
   for (auto _ : state) {
-    state.PauseTiming();
-    {
-      bench::World world;
-      auto scene = std::make_unique<Scene>("bench", 0);
-      for (int i = 0; i < 100; ++i) scene->createObject("Prop");
-      world.rt.startScene(std::move(scene));
-      world.rt.frame();
-      state.ResumeTiming();
-      world.rt.frame();
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
+    bench::World world;
+    auto scene = std::make_unique<Scene>("bench", 0);
+    for (int i = 0; i < 100; ++i) scene->createObject("Prop");
+    world.rt.startScene(std::move(scene));
+    world.rt.frame();
+    const auto t0 = std::chrono::steady_clock::now();
+    world.rt.frame();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
 }
-BENCHMARK(BM_SecondFrameWithoutColliders)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SecondFrameWithoutColliders)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
