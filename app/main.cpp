@@ -8,10 +8,10 @@
 #include <CLI/CLI.hpp>
 
 #include "host/files/content.hpp"
-#include "app/harness/check.hpp"
-#include "app/harness/runner.hpp"
-#include "app/harness/scenario.hpp"
-#include "app/harness/snapshots.hpp"
+#include "playtest/check.hpp"
+#include "playtest/runner.hpp"
+#include "playtest/scenario.hpp"
+#include "playtest/snapshots.hpp"
 #include "app/reference/reference.hpp"
 #include "host/platform/store.hpp"
 #include "host/files/scenefile.hpp"
@@ -39,9 +39,11 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingPath)
       ->type_name("PATH...");
+  // One value per -k, taken as written: CLI11 would otherwise read "[ab]" as a list of one item, ab.
   run->add_option("-k", patterns,
                   "only playtests whose path holds PATTERN (*, ? and [..] are wildcards); given twice, either")
-      ->type_name("PATTERN");
+      ->type_name("PATTERN")
+      ->allow_extra_args(false);
   run->add_option("-j,--jobs", many.jobs, "playtests run at once, each in a process of its own (default: the cores)")
       ->check(CLI::Range(1, 256))
       ->type_name("N");

@@ -50,22 +50,22 @@ void EndDoor::onTriggerExit(GameObject& other) {
 }
 
 DREAD_REGISTER(EndDoor) {
-  r.field("player", &EndDoor::player)
-      .field("board1", &EndDoor::board1)
-      .field("board2", &EndDoor::board2)
-      .field("sphere1", &EndDoor::sphere1)
-      .field("sphere2", &EndDoor::sphere2)
-      .field("lightButtonGreen", &EndDoor::lightButtonGreen)
-      .field("batteries", &EndDoor::batteries)
-      .field("keyUse", &EndDoor::keyUse)
-      .field("EndLevel", &EndDoor::EndLevel)
-      .field("text1", &EndDoor::text1)
-      .field("text2", &EndDoor::text2)
-      .state("hammerUsed", &EndDoor::hammerUsed)
-      .state("batteryUsed", &EndDoor::batteryUsed)
-      .state("keyUsed", &EndDoor::keyUsed)
-      .op("PickUpItem", &EndDoor::PickUpItem)
-      .op("checkEnd", &EndDoor::checkEnd);
+  r.field(DREAD_NAMED(EndDoor, player))
+      .field(DREAD_NAMED(EndDoor, board1))
+      .field(DREAD_NAMED(EndDoor, board2))
+      .field(DREAD_NAMED(EndDoor, sphere1))
+      .field(DREAD_NAMED(EndDoor, sphere2))
+      .field(DREAD_NAMED(EndDoor, lightButtonGreen))
+      .field(DREAD_NAMED(EndDoor, batteries))
+      .field(DREAD_NAMED(EndDoor, keyUse))
+      .field(DREAD_NAMED(EndDoor, EndLevel))
+      .field(DREAD_NAMED(EndDoor, text1))
+      .field(DREAD_NAMED(EndDoor, text2))
+      .state(DREAD_NAMED(EndDoor, hammerUsed))
+      .state(DREAD_NAMED(EndDoor, batteryUsed))
+      .state(DREAD_NAMED(EndDoor, keyUsed))
+      .op(DREAD_NAMED(EndDoor, PickUpItem))
+      .op(DREAD_NAMED(EndDoor, checkEnd));
 }
 DREAD_DESCRIBE(EndDoor, "The exit door that takes the hammer, the battery and the key in turn, one per use, then switches on the level's end.")
 

@@ -30,14 +30,14 @@ Sequence EndObjectiveTrigger::WaitForSec() {
 }
 
 DREAD_REGISTER(EndObjectiveTrigger) {
-  r.field("textObject", &EndObjectiveTrigger::textObject)
-      .field("textObject1", &EndObjectiveTrigger::textObject1)
-      .field("waitTime", &EndObjectiveTrigger::waitTime)
-      .field("DoorLocked", &EndObjectiveTrigger::DoorLocked)
-      .field("DoorUnlocked", &EndObjectiveTrigger::DoorUnlocked)
-      .field("SwitchOff", &EndObjectiveTrigger::SwitchOff)
-      .field("SwitchOn", &EndObjectiveTrigger::SwitchOn)
-      .field("SoundObj", &EndObjectiveTrigger::SoundObj);
+  r.field(DREAD_NAMED(EndObjectiveTrigger, textObject))
+      .field(DREAD_NAMED(EndObjectiveTrigger, textObject1))
+      .field(DREAD_NAMED(EndObjectiveTrigger, waitTime))
+      .field(DREAD_NAMED(EndObjectiveTrigger, DoorLocked))
+      .field(DREAD_NAMED(EndObjectiveTrigger, DoorUnlocked))
+      .field(DREAD_NAMED(EndObjectiveTrigger, SwitchOff))
+      .field(DREAD_NAMED(EndObjectiveTrigger, SwitchOn))
+      .field(DREAD_NAMED(EndObjectiveTrigger, SoundObj));
 }
 DREAD_DESCRIBE(EndObjectiveTrigger, "The exit switch: held Use in its volume swaps the locked door and off switch for the open door and on switch after waitTime.")
 

@@ -80,15 +80,15 @@ void LevelLoadFade::unMuteMusic() {
 }
 
 DREAD_REGISTER(LevelLoadFade) {
-  r.field("restartMenu", &LevelLoadFade::restartMenu)
-      .state("isPaused", &LevelLoadFade::isPaused)
-      .field("levelMusic", &LevelLoadFade::levelMusic)
-      .field("LevelLoadFadeobj", &LevelLoadFade::LevelLoadFadeobj)
-      .field("fadeImage", &LevelLoadFade::fadeImage)
-      .op("SendRestart", &LevelLoadFade::SendRestart)
-      .op("RetGame", &LevelLoadFade::RetGame)
-      .op("muteMusic", &LevelLoadFade::muteMusic)
-      .op("unMuteMusic", &LevelLoadFade::unMuteMusic);
+  r.field(DREAD_NAMED(LevelLoadFade, restartMenu))
+      .state(DREAD_NAMED(LevelLoadFade, isPaused))
+      .field(DREAD_NAMED(LevelLoadFade, levelMusic))
+      .field(DREAD_NAMED(LevelLoadFade, LevelLoadFadeobj))
+      .field(DREAD_NAMED(LevelLoadFade, fadeImage))
+      .op(DREAD_NAMED(LevelLoadFade, SendRestart))
+      .op(DREAD_NAMED(LevelLoadFade, RetGame))
+      .op(DREAD_NAMED(LevelLoadFade, muteMusic))
+      .op(DREAD_NAMED(LevelLoadFade, unMuteMusic));
 }
 DREAD_DESCRIBE(LevelLoadFade, "The level's fade screen: fades in at start, out at death with the restart menu, and reloads the level on retry.")
 

@@ -111,30 +111,30 @@ void ShowReward::start() {
 void ShowReward::VideoComplete(bool) {}
 
 DREAD_REGISTER(MainMenuVelkor) {
-  r.field("_androidAdUnitId", &MainMenuVelkor::_androidAdUnitId)
-      .field("_iOsAdUnitId", &MainMenuVelkor::_iOsAdUnitId)
-      .state("_adUnitId", &MainMenuVelkor::_adUnitId)
-      .op("PlayGame", &MainMenuVelkor::PlayGame)
-      .op("PauseGame", &MainMenuVelkor::PauseGame)
-      .op("ResumeGame", &MainMenuVelkor::ResumeGame)
-      .op("QuitGame", &MainMenuVelkor::QuitGame)
-      .op("LoadAd", &MainMenuVelkor::LoadAd)
-      .op("ShowAd", &MainMenuVelkor::ShowAd);
+  r.field(DREAD_NAMED(MainMenuVelkor, _androidAdUnitId))
+      .field(DREAD_NAMED(MainMenuVelkor, _iOsAdUnitId))
+      .state(DREAD_NAMED(MainMenuVelkor, _adUnitId))
+      .op(DREAD_NAMED(MainMenuVelkor, PlayGame))
+      .op(DREAD_NAMED(MainMenuVelkor, PauseGame))
+      .op(DREAD_NAMED(MainMenuVelkor, ResumeGame))
+      .op(DREAD_NAMED(MainMenuVelkor, QuitGame))
+      .op(DREAD_NAMED(MainMenuVelkor, LoadAd))
+      .op(DREAD_NAMED(MainMenuVelkor, ShowAd));
 }
 DREAD_DESCRIBE(MainMenuVelkor, "The main menu's buttons (play, levels, quit) and its interstitial advertisement.")
 DREAD_REGISTER(AdsInitializer) {
-  r.field("_androidGameId", &AdsInitializer::_androidGameId)
-      .field("_iOSGameId", &AdsInitializer::_iOSGameId)
-      .field("_testMode", &AdsInitializer::_testMode)
-      .state("_gameId", &AdsInitializer::_gameId)
-      .op("InitializeAds", &AdsInitializer::InitializeAds);
+  r.field(DREAD_NAMED(AdsInitializer, _androidGameId))
+      .field(DREAD_NAMED(AdsInitializer, _iOSGameId))
+      .field(DREAD_NAMED(AdsInitializer, _testMode))
+      .state(DREAD_NAMED(AdsInitializer, _gameId))
+      .op(DREAD_NAMED(AdsInitializer, InitializeAds));
 }
 DREAD_DESCRIBE(AdsInitializer, "Initialises the advertisement network client when the scene starts.")
 DREAD_REGISTER(PolicyMenu) {
-  r.field("policyKey", &PolicyMenu::policyKey).op("onMenuClosed", &PolicyMenu::onMenuClosed);
+  r.field(DREAD_NAMED(PolicyMenu, policyKey)).op(DREAD_NAMED(PolicyMenu, onMenuClosed));
 }
 DREAD_DESCRIBE(PolicyMenu, "Shows the privacy-consent dialog until the player has closed it once, and passes the stored consent to the ad layer.")
-DREAD_REGISTER(ShowReward) { r.op("VideoComplete", &ShowReward::VideoComplete); }
+DREAD_REGISTER(ShowReward) { r.op(DREAD_NAMED(ShowReward, VideoComplete)); }
 DREAD_DESCRIBE(ShowReward, "Asks for a rewarded video as soon as its object starts.")
 
 }  // namespace dread::game

@@ -31,29 +31,29 @@ void mouseUnlock::start() { Controls::setCursor(false, true); }
 
 void ApplicationManager::Quit() { Application::Quit(); }
 
-DREAD_REGISTER(BackButton) { r.sceneName("nextLevel", &BackButton::nextLevel).op("BackButtonMenu", &BackButton::BackButtonMenu); }
+DREAD_REGISTER(BackButton) { r.sceneName(DREAD_NAMED(BackButton, nextLevel)).op(DREAD_NAMED(BackButton, BackButtonMenu)); }
 DREAD_DESCRIBE(BackButton, "A button target that loads nextLevel.")
 DREAD_REGISTER(NextSlideButton) {
-  r.field("slideImage", &NextSlideButton::slideImage)
-      .field("slide2Image", &NextSlideButton::slide2Image)
-      .field("nextSlideLevel", &NextSlideButton::nextSlideLevel)
-      .field("oldSlideLevel", &NextSlideButton::oldSlideLevel)
-      .op("ButtonNextSlide", &NextSlideButton::ButtonNextSlide);
+  r.field(DREAD_NAMED(NextSlideButton, slideImage))
+      .field(DREAD_NAMED(NextSlideButton, slide2Image))
+      .field(DREAD_NAMED(NextSlideButton, nextSlideLevel))
+      .field(DREAD_NAMED(NextSlideButton, oldSlideLevel))
+      .op(DREAD_NAMED(NextSlideButton, ButtonNextSlide));
 }
 DREAD_DESCRIBE(NextSlideButton, "Turns a slide show one slide on: hides the current slide and its level, shows the next.")
 DREAD_REGISTER(SlideButton) {
-  r.sceneName("nextLevel", &SlideButton::nextLevel)
-      .field("slideImage", &SlideButton::slideImage)
-      .field("loadingImage", &SlideButton::loadingImage)
-      .op("ButtonNextLevel", &SlideButton::ButtonNextLevel)
-      .op("ButtonMenu", &SlideButton::ButtonMenu);
+  r.sceneName(DREAD_NAMED(SlideButton, nextLevel))
+      .field(DREAD_NAMED(SlideButton, slideImage))
+      .field(DREAD_NAMED(SlideButton, loadingImage))
+      .op(DREAD_NAMED(SlideButton, ButtonNextLevel))
+      .op(DREAD_NAMED(SlideButton, ButtonMenu));
 }
 DREAD_DESCRIBE(SlideButton, "A slide's buttons: on to nextLevel behind a loading picture, or back to the level-select menu.")
 DREAD_REGISTER(PlayAnim) { (void)r; }
 DREAD_DESCRIBE(PlayAnim, "Puts the time scale back to 1 when its scene starts, so a menu's animations play.")
 DREAD_REGISTER(mouseUnlock) { (void)r; }
 DREAD_DESCRIBE(mouseUnlock, "Frees and shows the cursor when its scene starts, for menus.")
-DREAD_REGISTER(ApplicationManager) { r.op("Quit", &ApplicationManager::Quit); }
+DREAD_REGISTER(ApplicationManager) { r.op(DREAD_NAMED(ApplicationManager, Quit)); }
 DREAD_DESCRIBE(ApplicationManager, "A button target that quits the app.")
 
 }  // namespace dread::game

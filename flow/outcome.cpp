@@ -112,7 +112,7 @@ void MissionFailedNew::replayLevel() { SceneManager::LoadScene(SceneManager::act
 void MissionFailedNew::mainMenu() { SceneManager::LoadScene("level0"); }
 
 DREAD_REGISTER(MissionFailedNew) {
-  r.op("replayLevel", &MissionFailedNew::replayLevel).op("mainMenu", &MissionFailedNew::mainMenu);
+  r.op(DREAD_NAMED(MissionFailedNew, replayLevel)).op(DREAD_NAMED(MissionFailedNew, mainMenu));
 }
 DREAD_DESCRIBE(MissionFailedNew, "The mission-failed screen: pauses and silences the game, asks for an ad, and offers replay or the main menu.")
 

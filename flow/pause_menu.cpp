@@ -68,18 +68,18 @@ void SetVolume::SetLevel(float sliderValue) {
 void VolumeValueChange::SetVolume(float vol) { AudioListener::setVolume(vol); }
 
 DREAD_REGISTER(PauseMenu) {
-  r.field("pauseMenu", &PauseMenu::pauseMenu)
-      .state("isPaused", &PauseMenu::isPaused)
-      .field("LevelSound", &PauseMenu::LevelSound)
-      .op("PauseGame", &PauseMenu::PauseGame)
-      .op("ResumeGame", &PauseMenu::ResumeGame)
-      .op("MainMenu", &PauseMenu::MainMenu)
-      .op("replayLevel", &PauseMenu::replayLevel);
+  r.field(DREAD_NAMED(PauseMenu, pauseMenu))
+      .state(DREAD_NAMED(PauseMenu, isPaused))
+      .field(DREAD_NAMED(PauseMenu, LevelSound))
+      .op(DREAD_NAMED(PauseMenu, PauseGame))
+      .op(DREAD_NAMED(PauseMenu, ResumeGame))
+      .op(DREAD_NAMED(PauseMenu, MainMenu))
+      .op(DREAD_NAMED(PauseMenu, replayLevel));
 }
 DREAD_DESCRIBE(PauseMenu, "A level's pause menu: Escape or Tab pauses and resumes; resume, replay and main-menu buttons.")
-DREAD_REGISTER(SetVolume) { r.field("slider", &SetVolume::slider).op("SetLevel", &SetVolume::SetLevel); }
+DREAD_REGISTER(SetVolume) { r.field(DREAD_NAMED(SetVolume, slider)).op(DREAD_NAMED(SetVolume, SetLevel)); }
 DREAD_DESCRIBE(SetVolume, "Sets the listener volume from a slider without storing it.")
-DREAD_REGISTER(VolumeValueChange) { r.op("SetVolume", &VolumeValueChange::SetVolume); }
+DREAD_REGISTER(VolumeValueChange) { r.op(DREAD_NAMED(VolumeValueChange, SetVolume)); }
 DREAD_DESCRIBE(VolumeValueChange, "The music-volume slider: applies the stored volume at start and stores each change.")
 
 }  // namespace dread::game

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
-#include "app/harness/scenario.hpp"
+#include "playtest/check.hpp"
+#include "playtest/scenario.hpp"
 #include "fuzz/scratch.hpp"
 
 namespace fs = std::filesystem;
@@ -16,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                  static_cast<std::streamsize>(size));
   dread::Diagnostics errors, warnings;
   dread::checkScenario(file, errors, &warnings);
-  (void)dread::looksLikeScenario(file);
+  // And as `dread check FILE` reads a file of unknown kind: once, into one tree.
+  std::ostringstream out, err;
+  (void)dread::checkPath(file, out, err);
   for (const auto& d : errors) (void)d.format();
   return 0;
 }

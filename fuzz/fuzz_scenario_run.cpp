@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/harness/scenario.hpp"
-#include "app/harness/snapshots.hpp"
+#include "playtest/scenario.hpp"
+#include "playtest/snapshots.hpp"
 #include "fuzz/scratch.hpp"
 #include "host/platform/store.hpp"
 #include "host/runtime.hpp"

@@ -1,4 +1,5 @@
 #include "host/runtime.hpp"
+#include "host/core/codec.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -320,7 +321,7 @@ GameObject& Runtime::instantiate(const GameObject& original, glm::vec3 position,
   };
   for (Behaviour* b : made)
     for (auto& f : b->type().fields.fields)
-      if (f.remap) f.remap(b->type().self(*b), remap);
+      f.remap(b->type().self(*b), remap);
   GameObject& ref = *copy;
   ref.attach(scene_.get(), false);
   ref.parent_ = parent;

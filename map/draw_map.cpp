@@ -78,18 +78,18 @@ void MapElement::CheckIfFocused() {
 void MapElement::EnableCaption(bool _enable) { captionObject->SetActive(_enable); }
 
 void MapElement::reflect(RecordReflect<MapElement>& r) {
-  r.field("caption", &MapElement::caption)
-      .field("captionColor", &MapElement::captionColor)
-      .field("captionFont", &MapElement::captionFont)
-      .field("captionSize", &MapElement::captionSize)
-      .field("icon", &MapElement::icon)
-      .field("iconSize", &MapElement::iconSize)
-      .field("target", &MapElement::target)
-      .field("autoUpdate", &MapElement::autoUpdate)
-      .field("active", &MapElement::active)
-      .state("iconObject", &MapElement::iconObject)
-      .state("captionObject", &MapElement::captionObject)
-      .state("iconTransform", &MapElement::iconTransform);
+  r.field(DREAD_NAMED(MapElement, caption))
+      .field(DREAD_NAMED(MapElement, captionColor))
+      .field(DREAD_NAMED(MapElement, captionFont))
+      .field(DREAD_NAMED(MapElement, captionSize))
+      .field(DREAD_NAMED(MapElement, icon))
+      .field(DREAD_NAMED(MapElement, iconSize))
+      .field(DREAD_NAMED(MapElement, target))
+      .field(DREAD_NAMED(MapElement, autoUpdate))
+      .field(DREAD_NAMED(MapElement, active))
+      .state(DREAD_NAMED(MapElement, iconObject))
+      .state(DREAD_NAMED(MapElement, captionObject))
+      .state(DREAD_NAMED(MapElement, iconTransform));
 }
 
 // ---- the view -----------------------------------------------------------------------
@@ -226,22 +226,22 @@ void Minimap::lateUpdate() {
 using dread::game::DrawMap;
 using dread::game::Minimap;
 DREAD_REGISTER(DrawMap) {
-  r.field("mapManager", &DrawMap::mapManager)
-      .field("mapImage", &DrawMap::mapImage)
-      .field("mapUI", &DrawMap::mapUI)
-      .field("scroll", &DrawMap::scroll)
-      .field("viewport", &DrawMap::viewport)
-      .field("hideOnStart", &DrawMap::hideOnStart)
-      .field("followPlayer", &DrawMap::followPlayer)
-      .field("activationKey", &DrawMap::activationKey)
-      .field("uncoveredOnStart", &DrawMap::uncoveredOnStart)
-      .field("activationDistance", &DrawMap::activationDistance)
-      .field("showCaptions", &DrawMap::showCaptions)
-      .field("mapElements", &DrawMap::mapElements)
-      .state("save", &DrawMap::save)
-      .op("UncoverWholeMap", &DrawMap::UncoverWholeMap)
-      .op("SaveMap", &DrawMap::SaveMap);
+  r.field(DREAD_NAMED(DrawMap, mapManager))
+      .field(DREAD_NAMED(DrawMap, mapImage))
+      .field(DREAD_NAMED(DrawMap, mapUI))
+      .field(DREAD_NAMED(DrawMap, scroll))
+      .field(DREAD_NAMED(DrawMap, viewport))
+      .field(DREAD_NAMED(DrawMap, hideOnStart))
+      .field(DREAD_NAMED(DrawMap, followPlayer))
+      .field(DREAD_NAMED(DrawMap, activationKey))
+      .field(DREAD_NAMED(DrawMap, uncoveredOnStart))
+      .field(DREAD_NAMED(DrawMap, activationDistance))
+      .field(DREAD_NAMED(DrawMap, showCaptions))
+      .field(DREAD_NAMED(DrawMap, mapElements))
+      .state(DREAD_NAMED(DrawMap, save))
+      .op(DREAD_NAMED(DrawMap, UncoverWholeMap))
+      .op(DREAD_NAMED(DrawMap, SaveMap));
 }
 DREAD_DESCRIBE(DrawMap, "The map view: shows the fog picture on a key, keeps the player's marker centred, and discovers and remembers markers.")
-DREAD_REGISTER(Minimap) { r.field("player", &Minimap::player); }
+DREAD_REGISTER(Minimap) { r.field(DREAD_NAMED(Minimap, player)); }
 DREAD_DESCRIBE(Minimap, "Keeps a top-down camera above the player.")

@@ -69,7 +69,7 @@ template <Counter C>
 void describeCounter(dread::Reflect<C>& r, const CounterRow<C>& row) {
   r.state(row.remaining).searchesTag(dread::tagName(row.tag));
   for (const auto& o : dread::switchedFields<C>({&row.atOnce, &row.afterWait})) r.field(o);
-  r.state("text", &C::text);
+  r.state(DREAD_NAMED(C, text));
 }
 
 }  // namespace missions

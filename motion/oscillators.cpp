@@ -1,6 +1,6 @@
 #include "motion/oscillators.hpp"
 
-#include "host/core/codec.hpp"
+#include "host/core/registry.hpp"
 #include "motion/moving.hpp"
 
 namespace dread::game {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/core/codec.hpp"
+#include "host/core/registry.hpp"
 #include "motion/moving.hpp"
 
 namespace dread::game {

@@ -56,20 +56,20 @@ Sequence DoorScript::TextActive() {
 }
 
 DREAD_REGISTER(DoorScript) {
-  r.field("open", &DoorScript::open)
-      .field("doorOpenAngle", &DoorScript::doorOpenAngle)
-      .field("doorCloseAngle", &DoorScript::doorCloseAngle)
-      .field("smooth", &DoorScript::smooth)
-      .field("myFx", &DoorScript::myFx)
-      .field("doorSound", &DoorScript::doorSound)
-      .field("lockedDoorSound", &DoorScript::lockedDoorSound)
-      .field("isLocked", &DoorScript::isLocked)
-      .field("doorName", &DoorScript::doorName)
-      .field("lockedText", &DoorScript::lockedText)
-      .field("textDisplayTime", &DoorScript::textDisplayTime)
-      .state("player", &DoorScript::player)
-      .state("yaw", &DoorScript::yaw)
-      .op("ChangeDoorState", &DoorScript::ChangeDoorState);
+  r.field(DREAD_NAMED(DoorScript, open))
+      .field(DREAD_NAMED(DoorScript, doorOpenAngle))
+      .field(DREAD_NAMED(DoorScript, doorCloseAngle))
+      .field(DREAD_NAMED(DoorScript, smooth))
+      .field(DREAD_NAMED(DoorScript, myFx))
+      .field(DREAD_NAMED(DoorScript, doorSound))
+      .field(DREAD_NAMED(DoorScript, lockedDoorSound))
+      .field(DREAD_NAMED(DoorScript, isLocked))
+      .field(DREAD_NAMED(DoorScript, doorName))
+      .field(DREAD_NAMED(DoorScript, lockedText))
+      .field(DREAD_NAMED(DoorScript, textDisplayTime))
+      .state(DREAD_NAMED(DoorScript, player))
+      .state(DREAD_NAMED(DoorScript, yaw))
+      .op(DREAD_NAMED(DoorScript, ChangeDoorState));
 }
 DREAD_DESCRIBE(DoorScript, "A door that swings open when used; a locked one opens only for a key ring holding doorName, else shows lockedText.")
 

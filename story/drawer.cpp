@@ -37,15 +37,15 @@ void Drawer::closeDrawer() { isOpen = false; }
 void Drawer::changeState() { isOpen = !isOpen; }
 
 DREAD_REGISTER(Drawer) {
-  r.field("positionClosed", &Drawer::positionClosed)
-      .field("positionOpen", &Drawer::positionOpen)
-      .field("isOpen", &Drawer::isOpen)
-      .field("openDistance", &Drawer::openDistance)
-      .field("openSpeed", &Drawer::openSpeed)
-      .field("openDirection", &Drawer::openDirection)
-      .op("openDrawer", &Drawer::openDrawer)
-      .op("closeDrawer", &Drawer::closeDrawer)
-      .op("changeState", &Drawer::changeState);
+  r.field(DREAD_NAMED(Drawer, positionClosed))
+      .field(DREAD_NAMED(Drawer, positionOpen))
+      .field(DREAD_NAMED(Drawer, isOpen))
+      .field(DREAD_NAMED(Drawer, openDistance))
+      .field(DREAD_NAMED(Drawer, openSpeed))
+      .field(DREAD_NAMED(Drawer, openDirection))
+      .op(DREAD_NAMED(Drawer, openDrawer))
+      .op(DREAD_NAMED(Drawer, closeDrawer))
+      .op(DREAD_NAMED(Drawer, changeState));
 }
 DREAD_DESCRIBE(Drawer, "A drawer that slides open and closed along its own axis when used.")
 

@@ -17,11 +17,11 @@ void DrawerScript::ChangeDrawerState() {
 }
 
 DREAD_REGISTER(DrawerScript) {
-  r.field("newAnimator", &DrawerScript::newAnimator)
-      .field("open", &DrawerScript::open)
-      .field("myFx", &DrawerScript::myFx)
-      .field("doorSound", &DrawerScript::doorSound)
-      .op("ChangeDrawerState", &DrawerScript::ChangeDrawerState);
+  r.field(DREAD_NAMED(DrawerScript, newAnimator))
+      .field(DREAD_NAMED(DrawerScript, open))
+      .field(DREAD_NAMED(DrawerScript, myFx))
+      .field(DREAD_NAMED(DrawerScript, doorSound))
+      .op(DREAD_NAMED(DrawerScript, ChangeDrawerState));
 }
 DREAD_DESCRIBE(DrawerScript, "An animated drawer: its \"isOpen\" boolean follows ChangeDrawerState, which also plays its sound.")
 

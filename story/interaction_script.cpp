@@ -69,9 +69,9 @@ void InteractionScript::update() {
 }
 
 DREAD_REGISTER(InteractionScript) {
-  r.searchesTag(tagName(doorTag())).searchesTag(tagName(drawerTag())).searchesTag(tagName(radioTag())).field("looking", &InteractionScript::looking)
-      .field("handIconObject", &InteractionScript::handIconObject)
-      .field("Crosshair", &InteractionScript::Crosshair);
+  r.searchesTag(tagName(doorTag())).searchesTag(tagName(drawerTag())).searchesTag(tagName(radioTag())).field(DREAD_NAMED(InteractionScript, looking))
+      .field(DREAD_NAMED(InteractionScript, handIconObject))
+      .field(DREAD_NAMED(InteractionScript, Crosshair));
 }
 DREAD_DESCRIBE(InteractionScript, "The use ray: shows the hand icon on doors, drawers and radios in reach and uses them on Use.")
 

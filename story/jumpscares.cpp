@@ -120,7 +120,7 @@ Sequence JumpScare::JumpScare_CR() {
 }
 
 DREAD_REGISTER(JumpScare) {
-  r.field("jumpScareOBJ", &JumpScare::jumpScareOBJ).field("audioSource", &JumpScare::audioSource);
+  r.field(DREAD_NAMED(JumpScare, jumpScareOBJ)).field(DREAD_NAMED(JumpScare, audioSource));
 }
 DREAD_DESCRIBE(JumpScare, "A jumpscare on entry of any body: shows jumpScareOBJ with its sound for 2 seconds, then goes.")
 

@@ -3,20 +3,16 @@
 // PickUpItem), it adds its name to the player's key ring and goes.
 #include <string>
 
-#include "story/pickup_steps.hpp"
+#include "story/pickup_item.hpp"
 
 namespace dread::game {
 
-class KeyPickup : public Behaviour {
+class KeyPickup : public PickupItem {
  public:
-  void start() override;
-  void PickUpItem(GameObject* user);
-  void FreePooledObjects();
-
-  Ref<GameObject> itemTransform{"itemTransform"};  // cached before the first frame
-  Ref<PlayerController> player{"player"};          // found before the first frame
-  const AudioClip* pickupSound = nullptr;
   std::string itemName;  // the key name; equals the doorName of the door it opens
+
+ protected:
+  void taken() override;
 };
 
 }  // namespace dread::game

@@ -11,10 +11,10 @@ void Radio::ChangeRadioState() {
 }
 
 DREAD_REGISTER(Radio) {
-  r.field("myFx", &Radio::myFx)
-      .field("radioSound", &Radio::radioSound)
-      .field("play", &Radio::play)
-      .op("ChangeRadioState", &Radio::ChangeRadioState);
+  r.field(DREAD_NAMED(Radio, myFx))
+      .field(DREAD_NAMED(Radio, radioSound))
+      .field(DREAD_NAMED(Radio, play))
+      .op(DREAD_NAMED(Radio, ChangeRadioState));
 }
 DREAD_DESCRIBE(Radio, "A radio: each use flips it on or off and plays its sound.")
 

@@ -27,7 +27,7 @@ void ShowUseIcon::onDisable() {
 }
 
 DREAD_REGISTER(ShowUseIcon) {
-  r.field("handIconObject", &ShowUseIcon::handIconObject).state("shown", &ShowUseIcon::shown);
+  r.field(DREAD_NAMED(ShowUseIcon, handIconObject)).state(DREAD_NAMED(ShowUseIcon, shown));
 }
 DREAD_DESCRIBE(ShowUseIcon, "Shows the hand icon while the player stands in its trigger volume.")
 

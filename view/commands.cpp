@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "view/listen.hpp"
 #include "view/shot.hpp"
 #include "view/window.hpp"
 #include "host/platform/store.hpp"
@@ -19,6 +20,10 @@ struct Commands {
   CLI::App* shot = nullptr;
   ShotRequest request;
   std::string out, size = "1280x720";
+  CLI::App* listen = nullptr;
+  ListenRequest listenRequest;
+  double listenTo = -1.0;
+  std::string listenOut;
 };
 
 Commands& addCommands(CLI::App& app) {
@@ -36,6 +41,23 @@ Commands& addCommands(CLI::App& app) {
       ->type_name("SECONDS");
   c.shot->add_option("--out", c.out, "PNG file to write")->required()->type_name("FILE.png");
   c.shot->add_option("--size", c.size, "picture size in pixels (default 1280x720)")->type_name("WxH");
+
+  c.listen = app.add_subcommand("listen",
+                                "Play a scenario headless on its fixed frames and write the mix a player would hear "
+                                "to a stereo WAV file, through OpenAL Soft's loopback device (no sound card needed). "
+                                "The same WAV on every run on one machine.");
+  c.listen->add_option("SCENARIO", c.listenRequest.scenario, "scenario file (YAML or JSON)")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("FILE");
+  c.listen->add_option("--out", c.listenOut, "WAV file to write (16-bit stereo, 48000 Hz)")->required()->type_name("FILE.wav");
+  c.listen->add_option("--from", c.listenRequest.from, "unscaled seconds: the mix starts at the first frame at or after it (default 0)")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->type_name("SECONDS");
+  c.listen->add_option("--to", c.listenTo, "unscaled seconds: the mix ends here (default: the playtest's end)")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->type_name("SECONDS");
+  c.listen->footer("Measure the result with sox: `sox --i FILE.wav`, `sox FILE.wav -n stat`, `sox FILE.wav -n spectrogram -o FILE.png`.");
 
   c.play = app.add_subcommand("play",
                               "Open a window and play the game with keyboard and mouse, with an inspector beside it. "
@@ -83,6 +105,28 @@ std::optional<int> runCommands(Commands& c) {
     if (c.options.content.empty()) c.options.content = defaultContent();
     if (c.options.prefsPath.empty()) c.options.prefsPath = Store::defaultPath();
     return playInWindow(c.options, wo, std::cout, std::cerr);
+  }
+  if (c.listen && *c.listen) {
+    if (c.listenTo >= 0.0) {
+      if (c.listenTo <= c.listenRequest.from) {
+        std::cerr << "--to: error: the end (" << c.listenTo << " s) must come after --from (" << c.listenRequest.from << " s)\n";
+        return 2;
+      }
+      c.listenRequest.to = c.listenTo;
+    }
+    Sound s;
+    std::string error;
+    if (!listenScenario(c.listenRequest, s, error)) {
+      std::cerr << error << "\n";
+      return 2;
+    }
+    if (!s.writeWav(c.listenOut)) {
+      std::cerr << c.listenOut << ": error: cannot write the sound\n";
+      return 2;
+    }
+    std::cout << "wrote " << c.listenOut << " (" << static_cast<double>(s.frames()) / s.sampleRate << " s from "
+              << s.startsAt << " s, stereo " << s.sampleRate << " Hz)\n";
+    return 0;
   }
   if (c.shot && *c.shot) {
     int w = 0, h = 0;

@@ -9,9 +9,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include <yaml-cpp/yaml.h>
-
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
+#include "playtest/steps.hpp"
 #include "host/files/content.hpp"
 #include "host/platform/store.hpp"
 #include "host/platform/ui.hpp"
@@ -42,24 +41,10 @@ std::string floatText(float v) {
 std::string prefText(const PrefValue& v) {
   if (auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
   if (auto* f = std::get_if<float>(&v)) return floatText(*f);
-  YAML::Emitter e;
-  e << YAML::DoubleQuoted << std::get<std::string>(v);
-  return e.c_str();
+  return values::quoted(std::get<std::string>(v));
 }
 
-std::string flow(const YAML::Node& n) {
-  YAML::Emitter e;
-  e.SetFloatPrecision(9);
-  e.SetDoublePrecision(17);
-  e << YAML::Flow << n;
-  return e.c_str();
-}
-
-std::string quoted(const std::string& s) {
-  YAML::Emitter e;
-  e << YAML::DoubleQuoted << s;
-  return e.c_str();
-}
+std::string quoted(const std::string& s) { return values::quoted(s); }
 
 // Every object under a canvas, by path, with whether it is active; paths that two objects share are left out.
 void hudObjects(const GameObject& o, bool underCanvas, std::map<std::string, bool>& out, std::set<std::string>& twice) {
@@ -78,8 +63,8 @@ class Recorder {
   Recorder(const PlayOptions& o, std::map<std::string, PrefValue, std::less<>> prefs, std::string start)
       : options_(o), prefs_(std::move(prefs)), start_(std::move(start)) {}
 
-  void steps(double at, const std::vector<YAML::Node>& steps) {
-    for (auto& s : steps) lines_.push_back("  - {at: " + exact(at) + ", " + flow(s).substr(1));
+  void steps(double at, const std::vector<std::string>& steps) {
+    for (auto& s : steps) lines_.push_back("  - {at: " + exact(at) + ", " + s.substr(1));
   }
 
   // The expectations, checked at the start of the frame that would have come next.
@@ -226,7 +211,7 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   opt.prefsPath = options.prefsPath;
   opt.until = 1e18;  // the front end or the game ends it
   double lastFrame = 0.0;
-  opt.beforeFrame = [&](Runtime& rt, std::vector<YAML::Node>& steps) {
+  opt.beforeFrame = [&](Runtime& rt, std::vector<std::string>& steps) {
     lastFrame = rt.time.unscaledTime + rt.settings.frameTime;
     frontend.input(rt, input);
     input.frameSteps(rt, steps);

@@ -1,26 +1,29 @@
 #include "view/play_input.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
+#include "playtest/steps.hpp"
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
 
 namespace dread::view {
 
 namespace {
-YAML::Node step(const char* action, const YAML::Node& value) {
-  YAML::Node n(YAML::NodeType::Map);
-  n[action] = value;
-  return n;
+// A number in its shortest form that reads back as the same float.
+std::string number(float v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
-YAML::Node point(glm::vec2 p) {
-  YAML::Node n(YAML::NodeType::Sequence);
-  n.SetStyle(YAML::EmitterStyle::Flow);
-  n.push_back(p.x);
-  n.push_back(p.y);
-  return n;
+// {ACTION: VALUE, more...}, VALUE already written as YAML.
+std::string step(const char* action, const std::string& value, const std::string& more = "") {
+  return std::string("{") + action + ": " + value + more + "}";
 }
+std::string word(const std::string& text) { return values::flowText(text); }
+std::string point(glm::vec2 p) { return "[" + number(p.x) + ", " + number(p.y) + "]"; }
 const char* keyName(PlayKey k) {
   switch (k) {
     case PlayKey::Escape: return "Escape";
@@ -44,16 +47,14 @@ void PlayerInput::pointer(glm::vec2 p) { pointer_ = glm::round(p); }
 void PlayerInput::button(int index, bool down) { buttons_.push_back({index, down}); }
 void PlayerInput::wheel(float amount) { wheel_ += amount; }
 
-void PlayerInput::axis(const char* name, float value, std::vector<YAML::Node>& out) {
+void PlayerInput::axis(const char* name, float value, std::vector<std::string>& out) {
   auto it = sentAxes_.find(name);
   if (it != sentAxes_.end() ? it->second == value : value == 0.0f) return;
   sentAxes_[name] = value;
-  YAML::Node n = step("axis", YAML::Node(name));
-  n["value"] = value;
-  out.push_back(n);
+  out.push_back(step("axis", word(name), ", value: " + number(value)));
 }
 
-void PlayerInput::frameSteps(Runtime& rt, std::vector<YAML::Node>& out) {
+void PlayerInput::frameSteps(Runtime& rt, std::vector<std::string>& out) {
   const bool locked = rt.input().cursorLocked();
   auto held = [this](PlayKey a, PlayKey b) { return held_[a] || held_[b]; };
   axis("Horizontal", static_cast<float>(held(PlayKey::D, PlayKey::Right)) - static_cast<float>(held(PlayKey::A, PlayKey::Left)), out);
@@ -82,17 +83,17 @@ void PlayerInput::frameSteps(Runtime& rt, std::vector<YAML::Node>& out) {
     sentPointer_ = pointer_;
   }
   for (PlayKey k : pressed_)
-    if (const char* name = keyName(k)) out.push_back(step("key", YAML::Node(name)));
+    if (const char* name = keyName(k)) out.push_back(step("key", word(name)));
   pressed_.clear();
   for (auto [index, down] : buttons_) {
     if (index == -1) {
-      out.push_back(step(down ? "hold" : "release", YAML::Node("Use")));
+      out.push_back(step(down ? "hold" : "release", "Use"));
     } else if (index == 0) {
       // With a free cursor the left button is the finger: a tap on the UI where it points, and a shot
       // only where no UI is hit (as a touch on a button never fires).
       const auto hits = down && !locked ? RaycastUI(pointer_) : std::vector<RaycastResult>{};
-      if (down && hits.empty() && !firing_) out.push_back(step("hold", YAML::Node("Fire"))), firing_ = true;
-      if (!down && firing_) out.push_back(step("release", YAML::Node("Fire"))), firing_ = false;
+      if (down && hits.empty() && !firing_) out.push_back(step("hold", "Fire")), firing_ = true;
+      if (!down && firing_) out.push_back(step("release", "Fire")), firing_ = false;
       if (down && !locked) {
         out.push_back(step("click", point(pointer_)));
         dragging_.clear();
@@ -117,7 +118,7 @@ void PlayerInput::frameSteps(Runtime& rt, std::vector<YAML::Node>& out) {
   if (leftHeld_ && !dragging_.empty()) drag(rt, out);
 }
 
-void PlayerInput::drag(Runtime& rt, std::vector<YAML::Node>& out) {
+void PlayerInput::drag(Runtime& rt, std::vector<std::string>& out) {
   GameObject* o = rt.scene() ? rt.scene()->find(dragging_) : nullptr;
   Slider* s = o ? o->get<Slider>() : nullptr;
   RectTransform* t = o ? o->get<RectTransform>() : nullptr;
@@ -130,10 +131,7 @@ void PlayerInput::drag(Runtime& rt, std::vector<YAML::Node>& out) {
   v = std::round(v * 1000.0f) / 1000.0f;
   if (sentSlider_ && *sentSlider_ == v) return;
   sentSlider_ = v;
-  YAML::Node n = step("call", YAML::Node(dragging_));
-  n["op"] = "Slider.SetValue";
-  n["arg"] = v;
-  out.push_back(n);
+  out.push_back(step("call", word(dragging_), ", op: Slider.SetValue, arg: " + number(v)));
 }
 
 }  // namespace dread::view

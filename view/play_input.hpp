@@ -1,15 +1,15 @@
 #pragma once
 // A desktop player's keyboard and mouse, turned into the playtests' own steps
-// ({axis: Horizontal, value: 1}, {hold: Use}, {click: [x, y]}, ...), one batch
-// per fixed frame. The window feeds it; so can a test, headless. Because the
-// game sees only these steps, a recorded session replays exactly.
+// ({axis: Horizontal, value: 1}, {hold: Use}, {click: [x, y]}, ...), written as
+// YAML flow maps, one batch per fixed frame. The window feeds it; so can a test,
+// headless. Because the game sees only these steps, a recorded session replays
+// exactly.
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
-#include <yaml-cpp/yaml.h>
 
 namespace dread {
 class Runtime;
@@ -28,13 +28,13 @@ class PlayerInput {
   void wheel(float amount);                 // notches, up positive
   // Steps for the next frame of `rt` (what the cursor lock and the UI under the pointer decide); resets
   // what lasts one frame.
-  void frameSteps(Runtime& rt, std::vector<YAML::Node>& out);
+  void frameSteps(Runtime& rt, std::vector<std::string>& out);
 
   float mouseSensitivity = 0.1f;  // axis units per pixel of motion
 
  private:
-  void axis(const char* name, float value, std::vector<YAML::Node>& out);
-  void drag(Runtime& rt, std::vector<YAML::Node>& out);
+  void axis(const char* name, float value, std::vector<std::string>& out);
+  void drag(Runtime& rt, std::vector<std::string>& out);
 
   std::map<PlayKey, bool> held_;
   std::vector<PlayKey> pressed_;  // one-frame keys gone down since the last frame

@@ -54,8 +54,8 @@ void Inspector::details(Runtime& rt, GameObject& o) {
       void* self = type.self(b);
       for (const FieldInfo& f : type.fields.fields) {
         const std::string key = type.name + "/" + f.name;
-        std::string shown = f.json ? f.json(self).dump() : "?";
-        if (!f.settable || !f.parse) {
+        std::string shown = fieldJson(f, self).dump();
+        if (!f.settable) {
           ImGui::TextDisabled("%s = %s", f.name.c_str(), shown.c_str());
           continue;
         }

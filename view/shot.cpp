@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
 #include "host/runtime.hpp"
 #include "view/renderer.hpp"
 

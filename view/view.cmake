@@ -4,6 +4,8 @@
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 find_package(SDL2 REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+# The mix (play, listen): OpenAL Soft, whose loopback device renders without a sound card.
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 
 # The GLSL programs of content/shaders are built in, so a picture never depends on the working folder.
 file(GLOB DREAD_SHADER_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/shaders/*)
@@ -34,7 +36,7 @@ add_library(dread_view OBJECT ${DREAD_VIEW_SOURCES} ${DREAD_SHADER_CPP})
 target_compile_options(dread_view PRIVATE ${DREAD_WARNINGS})
 target_compile_definitions(dread_view PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 target_include_directories(dread_view SYSTEM PRIVATE ${IMGUI_INCLUDE_DIRS} ${SDL2_INCLUDE_DIRS})
-target_link_libraries(dread_view PUBLIC dread_harness dread_game OpenGL::OpenGL OpenGL::EGL PkgConfig::IMGUI SDL2::SDL2 ${CMAKE_DL_LIBS})
+target_link_libraries(dread_view PUBLIC dread_harness dread_game OpenGL::OpenGL OpenGL::EGL PkgConfig::IMGUI PkgConfig::OPENAL SDL2::SDL2 ${CMAKE_DL_LIBS})
 
 target_link_libraries(dread PRIVATE dread_view)
 
@@ -56,11 +58,13 @@ endif()
 if(NOT DREAD_SANITIZE)
   add_test(NAME view.play_window COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/play_window.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
   set_tests_properties(view.play_window PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 60)
+  add_test(NAME view.play_sound COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/play_sound.sh $<TARGET_FILE_DIR:dread>)
+  set_tests_properties(view.play_sound PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 60)
 endif()
 
 # The view's benchmarks: a frame of a sample level on the software renderer, and the scene walk alone.
 if(DREAD_BENCHMARKS)
-  add_executable(dread_view_bench ${CMAKE_SOURCE_DIR}/bench/view/view_bench.cpp)
+  add_executable(dread_view_bench ${CMAKE_SOURCE_DIR}/bench/view/view_bench.cpp ${CMAKE_SOURCE_DIR}/bench/view/sound_bench.cpp)
   target_compile_options(dread_view_bench PRIVATE ${DREAD_WARNINGS})
   target_compile_definitions(dread_view_bench PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
   target_link_libraries(dread_view_bench PRIVATE dread_view dread_harness dread_game benchmark::benchmark benchmark::benchmark_main)

@@ -17,6 +17,7 @@
 #include "view/scene_panel.hpp"
 #include "view/renderer.hpp"
 #include "view/shot.hpp"
+#include "view/sound.hpp"
 
 namespace dread::view {
 
@@ -56,6 +57,12 @@ class Window final : public PlayFrontend {
   }
 
   bool init(std::string& error) { return renderer_.init(error); }
+  // The mix on the default output device; without one, one line and silence.
+  void openSound(std::ostream& err) {
+    std::string error;
+    sound_ = Mixer::openDevice(error);
+    if (!sound_) err << "sound: " << error << "\n";
+  }
   void keepPictures() { keepPicture_ = true; }
   const Picture& lastPicture() const { return lastPicture_; }
 
@@ -65,6 +72,7 @@ class Window final : public PlayFrontend {
   }
 
   bool show(Runtime& rt) override {
+    if (sound_) sound_->update(rt);
     const double frameTime = rt.settings.frameTime;
     if (state_.stepOnce) {
       state_.stepOnce = false;
@@ -82,6 +90,7 @@ class Window final : public PlayFrontend {
       // At most a quarter second at once, so a stall does not run a burst of frames.
       if (!state_.paused) accumulator_ = std::min(accumulator_ + real * state_.speed, 0.25);
       draw(rt);
+      if (sound_) sound_->update(rt);  // streams keep flowing while the inspector holds the game
       if (state_.stepOnce) {
         state_.stepOnce = false;
         return true;
@@ -196,6 +205,7 @@ class Window final : public PlayFrontend {
   double accumulator_ = 0.0;
   bool quit_ = false;
   bool keepPicture_ = false;
+  std::unique_ptr<Mixer> sound_;
   Picture lastPicture_;
 };
 }  // namespace
@@ -245,6 +255,7 @@ int playInWindow(const PlayOptions& play, const WindowOptions& wo, std::ostream&
       code = 2;
     } else {
       if (!wo.snapshot.empty()) frontend.keepPictures();
+      frontend.openSound(err);
       code = playSession(play, frontend, out, err, &tail);
       if (!wo.snapshot.empty() && !frontend.lastPicture().writePng(wo.snapshot)) {
         err << wo.snapshot << ": error: cannot write the window's picture\n";

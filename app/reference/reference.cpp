@@ -1,4 +1,5 @@
 #include "app/reference/reference.hpp"
+#include "host/core/codec.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -128,13 +129,13 @@ std::vector<FieldRow> rows(const TypeInfo& t) {
   std::vector<FieldRow> out;
   for (auto& f : t.fields.fields) {
     std::string def = "?";
-    if (fresh && f.json) {
-      nlohmann::json v = f.json(t.self(*fresh));
+    if (fresh) {
+      nlohmann::json v = fieldJson(f, t.self(*fresh));
       // Rotations are kept as quaternions and written as Euler angles.
-      if (f.label == "[x, y, z] degrees" && v == nlohmann::json{1.0, 0.0, 0.0, 0.0}) v = {0, 0, 0};
+      if (std::string_view(f.label()) == "[x, y, z] degrees" && v == nlohmann::json{1.0, 0.0, 0.0, 0.0}) v = {0, 0, 0};
       def = valueText(v);
     }
-    out.push_back({f.name, typeText(f.label, f.schema), def, f.settable});
+    out.push_back({f.name, typeText(f.label(), fieldSchema(f)), def, f.settable});
   }
   return out;
 }

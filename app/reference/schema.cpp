@@ -1,9 +1,10 @@
 #include "app/reference/reference.hpp"
+#include "host/core/codec.hpp"
 
 #include <ostream>
 #include <set>
 
-#include "app/harness/steps.hpp"
+#include "playtest/steps.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 

@@ -14,23 +14,9 @@
 
 #include "host/core/gameobject.hpp"
 #include "host/core/handle.hpp"
+#include "host/core/member.hpp"
 
 namespace dread {
-
-// A member of C (a field or an operation) under the name that scene files,
-// scenarios and messages use for it.
-template <class C, class M>
-struct Member {
-  const char* name;
-  M C::*ptr;
-};
-
-// The member of C, also when a base of C declares it.
-template <class C, class M, class B>
-  requires std::is_base_of_v<B, C>
-constexpr Member<C, M> member(const char* name, M B::*ptr) {
-  return {name, ptr};
-}
 
 // One completion step: the object held by a field goes on or off.
 template <class C>
@@ -68,7 +54,3 @@ std::vector<Member<C, Ref<GameObject>>> switchedFields(std::initializer_list<con
 }
 
 }  // namespace dread
-
-// The member `m` of class `C` with its name: `::dread::member<C>("m", &C::m)`.
-// Inside DREAD_REGISTER the registered class is `Self`.
-#define DREAD_NAMED(C, m) ::dread::member<C>(#m, &C::m)

@@ -57,46 +57,64 @@ class Object {
   Handle handle_;
 };
 
-template <class T>
-class Ref {
+// What every Ref<T> holds, whatever T: the codecs read, copy and name
+// references through it without knowing T.
+class RefBase {
  public:
-  Ref() = default;
-  Ref(T* target) { set(target); }  // NOLINT: implicit by design, Ref<T> r = obj;
-  explicit Ref(const char* fieldName) : field_(fieldName) {}
-  Ref(const Ref&) = default;
+  RefBase() = default;
+  explicit RefBase(const char* fieldName) : field_(fieldName) {}
+  RefBase(const RefBase&) = default;
   // Assignment moves the target only: a field keeps its own name.
-  Ref& operator=(const Ref& o) noexcept {
+  RefBase& operator=(const RefBase& o) noexcept {
     handle_ = o.handle_;
     if (!field_) field_ = o.field_;
     return *this;
   }
+  Object* object() const noexcept { return HandleTable::get(handle_); }
+  void setObject(Object* target) noexcept { handle_ = target ? target->handle() : Handle{}; }
+  void reset() { handle_ = {}; }
+  bool isSet() const noexcept { return handle_.index != 0; }  // set once, dead or alive
+  Handle handle() const noexcept { return handle_; }
+  const char* field() const noexcept { return field_; }
+  void setField(const char* f) noexcept { field_ = f; }
 
-  T* get() const noexcept { return static_cast<T*>(HandleTable::get(handle_)); }
+ protected:
+  [[noreturn]] void missing() const { throw MissingReference{field_}; }
+
+ private:
+  Handle handle_{};
+  const char* field_ = nullptr;
+};
+
+template <class T>
+class Ref : public RefBase {
+ public:
+  Ref() = default;
+  Ref(T* target) { set(target); }  // NOLINT: implicit by design, Ref<T> r = obj;
+  explicit Ref(const char* fieldName) : RefBase(fieldName) {}
+  Ref(const Ref&) = default;
+  Ref& operator=(const Ref& o) noexcept {
+    RefBase::operator=(o);
+    return *this;
+  }
+
+  T* get() const noexcept { return static_cast<T*>(object()); }
   T* operator->() const { return require(); }
   T& operator*() const { return *require(); }
   // True while the target is set and alive; the one test that never throws.
   explicit operator bool() const noexcept { return get() != nullptr; }
   T* require() const {
     T* t = get();
-    if (!t) throw MissingReference{field_};
+    if (!t) missing();
     return t;
   }
 
-  void set(T* target) { handle_ = target ? target->handle() : Handle{}; }
+  void set(T* target) { setObject(target); }
   Ref& operator=(T* target) {
     set(target);
     return *this;
   }
-  void reset() { handle_ = {}; }
-  bool isSet() const noexcept { return handle_.index != 0; }  // set once, dead or alive
-  Handle handle() const noexcept { return handle_; }
-  const char* field() const noexcept { return field_; }
-  void setField(const char* f) noexcept { field_ = f; }
-  friend bool operator==(const Ref& a, const Ref& b) { return a.handle_ == b.handle_; }
-
- private:
-  Handle handle_{};
-  const char* field_ = nullptr;
+  friend bool operator==(const Ref& a, const Ref& b) { return a.handle() == b.handle(); }
 };
 
 }  // namespace dread

@@ -1,8 +1,8 @@
 #pragma once
 // Operations of behaviours callable by name: from scene events, buttons,
 // sliders, animation events and scenario steps.
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace dread {
@@ -24,8 +24,12 @@ struct OpArg {
 struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
-  std::function<void(Behaviour&, const OpArg&)> call;
+  // Calls the operation on `b`; a registered one applies the member function kept in `fn`.
+  void (*invoke)(const OpInfo& self, Behaviour& b, const OpArg& a) = nullptr;
   bool argNamesScene = false;  // its text argument names a scene of the build manifest
+  alignas(std::max_align_t) unsigned char fn[2 * sizeof(void*)] = {};
+
+  void call(Behaviour& b, const OpArg& a) const { invoke(*this, b, a); }
 };
 
 }  // namespace dread

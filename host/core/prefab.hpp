@@ -9,7 +9,7 @@ class GameObject;
 // scene, else an object path.
 struct Prefab {
   Ref<GameObject> root;
-  explicit operator bool() const { return bool(root); }
+  explicit operator bool() const { return root.object() != nullptr; }
 };
 
 }  // namespace dread

@@ -168,6 +168,19 @@ Node Document::container(Type t, const Node* kids, size_t n, yaml::Mark m) {
 Node Document::sequence(const Node* items, size_t n, yaml::Mark m) { return container(Type::Sequence, items, n, m); }
 Node Document::map(const Node* keysAndValues, size_t n, yaml::Mark m) { return container(Type::Map, keysAndValues, n, m); }
 
+Node Document::copy(Node n) {
+  switch (n.type()) {
+    case Type::Undefined: return Node();
+    case Type::Null: return null(n.mark());
+    case Type::Scalar: return scalar(n.Scalar(), n.mark(), n.plain());
+    default: break;
+  }
+  std::vector<Node> kids;
+  kids.reserve(n.data()->count);
+  for (uint32_t i = 0; i < n.data()->count; ++i) kids.push_back(copy(Node(n.data()->kids[i])));
+  return container(n.type(), kids.data(), kids.size(), n.mark());
+}
+
 std::string_view typeName(Type t) {
   switch (t) {
     case Type::Sequence: return "a list";

@@ -156,6 +156,9 @@ class Document {
   Node sequence(const Node* items, size_t n, yaml::Mark m = {});
   // Keys and values in turn.
   Node map(const Node* keysAndValues, size_t n, yaml::Mark m = {});
+  // A value of another document, with its places, made in this one (an alias's
+  // value is copied where it is used).
+  Node copy(Node n);
 
  private:
   Node container(Type t, const Node* kids, size_t n, yaml::Mark m);

@@ -1,7 +1,9 @@
 #include "host/files/content.hpp"
+#include "host/core/codec.hpp"
 
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
+#include "host/files/sound_file.hpp"
 #include "host/files/yamlfile.hpp"
 
 #include <algorithm>
@@ -15,10 +17,6 @@ std::string Diagnostic::format() const {
   std::string s = file;
   if (line > 0) s.append(":").append(std::to_string(line)).append(":").append(std::to_string(column));
   return s.append(": error: ").append(message);
-}
-
-Diagnostic diagAt(const std::string& file, const YAML::Mark& mark, std::string message) {
-  return {file, mark.line + 1, mark.column + 1, std::move(message)};
 }
 
 Diagnostic diagAt(const std::string& file, const yaml::Mark& mark, std::string message) {
@@ -59,19 +57,50 @@ std::map<std::string, int>& sectionOrder() {
   return s;
 }
 
-void readClips(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+void readClips(Content& c, const yaml::Node& n, const std::string& file, Diagnostics& diags) {
   if (!n.IsMap()) {
-    diags.push_back(diagAt(file, n.Mark(), "clips expects a map of clip names to their length in seconds"));
+    diags.push_back(diagAt(file, n.Mark(), "clips expects a map of clip names to their sound files (sounds/NAME.ogg)"));
     return;
   }
   for (auto kv : n) {
     auto clip = std::make_unique<AudioClip>();
     clip->name = kv.first.Scalar();
-    YAML::Node len = kv.second.IsMap() ? kv.second["length"] : kv.second;
-    try {
-      clip->length = len.as<float>();
-    } catch (const YAML::Exception&) {
-      diags.push_back(diagAt(file, kv.second.Mark(), "clip '" + clip->name + "' needs a length in seconds"));
+    clip->declaredIn = file;
+    clip->line = kv.first.Mark().line + 1;
+    clip->column = kv.first.Mark().column + 1;
+    const yaml::Node value = kv.second;
+    yaml::Node path = value.IsMap() ? value["file"] : value;
+    yaml::Node len = value.IsMap() ? value["length"] : value;
+    float seconds = 0.0f;
+    const bool isLength = len && len.IsScalar() && len.read(seconds);
+    if (path && path.IsScalar() && !isLength) {
+      // Read as every content file is: inside the content folder, a regular file.
+      const std::filesystem::path f = c.root() / path.Scalar();
+      std::error_code ec;
+      std::string bytes, error;
+      SoundInfo info;
+      bool ok = false;
+      if (!std::filesystem::exists(f, ec)) {
+        error = "missing sound file " + path.Scalar();
+      } else if (!readContentFile(c.root(), f, bytes, error)) {
+        error = "cannot read " + path.Scalar() + ": " + error;
+      } else {
+        ok = readSoundInfo(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), info, error);
+      }
+      clip->file = std::filesystem::weakly_canonical(f, ec).string();
+      if (ok) {
+        clip->channels = info.channels;
+        clip->sampleRate = info.sampleRate;
+        clip->frames = info.frames;
+        clip->length = static_cast<float>(info.seconds());
+        if (info.frames == 0) diags.push_back(diagAt(file, path.Mark(), "clip '" + clip->name + "': the sound file " + path.Scalar() + " holds no sound"));
+      } else {
+        diags.push_back(diagAt(file, path.Mark(), "clip '" + clip->name + "': " + error));
+      }
+    } else if (isLength) {
+      clip->length = seconds;
+    } else {
+      diags.push_back(diagAt(file, value.Mark(), "clip '" + clip->name + "' needs its sound file (sounds/NAME.ogg) or a length in seconds"));
       continue;
     }
     c.assets().add(std::move(clip));
@@ -101,13 +130,14 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
   scenes_.clear();
   const size_t before = diags.size();
   const std::string build = (root / "build.yaml").string();
-  YAML::Node doc;
-  if (!loadYamlFile(root, build, "the build manifest", doc, diags)) return false;
+  yaml::Document manifest;
+  if (!loadYamlFile(root, build, "the build manifest", manifest, diags, kSmallFileLimits)) return false;
+  const yaml::Node doc = manifest.root();
   if (!doc.IsMap()) {
     diags.push_back(diagAt(build, doc.Mark(), "the build manifest is a map with 'scenes:', a list of scene names in build order, got " + describeNode(doc)));
     return false;
   }
-  YAML::Node list = doc["scenes"];
+  yaml::Node list = doc["scenes"];
   if (!list || !list.IsSequence()) {
     diags.push_back(diagAt(build, list ? list.Mark() : doc.Mark(), "the build manifest needs 'scenes:', a list of scene names in build order"));
     return false;
@@ -130,11 +160,8 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
     std::string key = kv.first.Scalar();
     if (key == "scenes") continue;
     if (key == "queriesHitTriggers") {
-      try {
-        queriesHitTriggers = kv.second.as<bool>();
-      } catch (const YAML::Exception&) {
+      if (!kv.second.read(queriesHitTriggers))
         diags.push_back(diagAt(build, kv.second.Mark(), "queriesHitTriggers expects true or false"));
-      }
       continue;
     }
     if (key == "makerSite") {
@@ -153,12 +180,12 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
   const auto assetsPath = root / "assets.yaml";
   if (std::filesystem::exists(assetsPath)) {
     const std::string file = assetsPath.string();
-    YAML::Node a;
-    if (loadYamlFile(root, assetsPath, "the asset list", a, diags)) {
+    yaml::Document assets;
+    if (loadYamlFile(root, assetsPath, "the asset list", assets, diags, kSmallFileLimits)) {
+      const yaml::Node a = assets.root();
       if (a.IsMap()) {
-        // Nodes are handles whose assignment writes through, so the order is kept apart from them.
         std::vector<std::pair<int, size_t>> order;
-        std::vector<std::pair<YAML::Node, YAML::Node>> entries;
+        std::vector<std::pair<yaml::Node, yaml::Node>> entries;
         for (auto kv : a) {
           auto o = sectionOrder().find(kv.first.Scalar());
           order.emplace_back(o == sectionOrder().end() ? 0 : o->second, entries.size());
@@ -174,13 +201,7 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
             diags.push_back(diagAt(file, kv.first.Mark(), unknownName("asset section", kv.first.Scalar(), known, "sections")));
             continue;
           }
-          // A reader that meets a shape it did not expect must not end the load.
-          try {
-            it->second(*this, kv.second, file, diags);
-          } catch (const YAML::Exception& e) {
-            diags.push_back(diagAt(file, e.mark.is_null() ? kv.first.Mark() : e.mark,
-                                   "section '" + kv.first.Scalar() + "' is not of the expected shape (" + e.msg + ")"));
-          }
+          it->second(*this, kv.second, file, diags);
         }
       } else if (!a.IsNull()) {
         diags.push_back(diagAt(file, a.Mark(), "assets.yaml holds a map of asset sections"));

@@ -42,18 +42,16 @@ bool validSiteAddress(std::string_view address);  // an https base address
 }  // namespace dread
 
 #include <functional>
-#include <yaml-cpp/yaml.h>
 
 namespace dread {
 
 // Readers of the sections of assets.yaml, one per asset kind ("clips", "textures"...).
-using AssetSectionReader = std::function<void(Content&, const YAML::Node& section, const std::string& file, Diagnostics&)>;
+using AssetSectionReader = std::function<void(Content&, const yaml::Node& section, const std::string& file, Diagnostics&)>;
 // Sections are read in ascending `order` (then file order), so that a section
 // may name assets of a section with a lower order wherever it stands in the file.
 void registerAssetSection(std::string name, AssetSectionReader reader, int order = 0);
 
 // Diagnostic at a YAML node of `file`.
-Diagnostic diagAt(const std::string& file, const YAML::Mark& mark, std::string message);
 Diagnostic diagAt(const std::string& file, const yaml::Mark& mark, std::string message);
 
 }  // namespace dread

@@ -1,4 +1,5 @@
 #include "host/files/scenefile.hpp"
+#include "host/core/codec.hpp"
 
 #include <algorithm>
 #include <set>
@@ -209,7 +210,7 @@ class Reader {
         const yaml::Node written = fields[name];
         const FieldInfo* f = t.fields.find(name);
         if (!written || !f) continue;
-        const nlohmann::json v = f->json(obj);
+        const nlohmann::json v = fieldJson(*f, obj);
         bool negative = false;
         if (v.is_number()) negative = v.get<double>() < 0;
         else if (v.is_array())
@@ -266,6 +267,13 @@ std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& path, const st
   yaml::Document doc;
   if (!loadYamlFile(content.root(), path, "the scene file", doc, diags)) return nullptr;
   auto scene = readScene(doc.root(), path.string(), name, buildIndex, content, diags);
+  return diags.size() == before ? std::move(scene) : nullptr;
+}
+
+std::unique_ptr<Scene> loadSceneTree(const yaml::Node& root, const std::string& file, const std::string& name, int buildIndex,
+                                     const Content& content, Diagnostics& diags) {
+  const size_t before = diags.size();
+  auto scene = readScene(root, file, name, buildIndex, content, diags);
   return diags.size() == before ? std::move(scene) : nullptr;
 }
 

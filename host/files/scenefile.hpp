@@ -14,6 +14,9 @@ namespace dread {
 // `diags`, when anything is wrong: nothing is half-loaded. The scene is not live.
 std::unique_ptr<Scene> loadSceneFile(const std::filesystem::path& file, const std::string& name, int buildIndex,
                                      const Content& content, Diagnostics& diags);
+// The same for a scene file read already (its reader's errors reported): `file` names it in messages.
+std::unique_ptr<Scene> loadSceneTree(const yaml::Node& root, const std::string& file, const std::string& name, int buildIndex,
+                                     const Content& content, Diagnostics& diags);
 // The same for a scene given as text (tests, tools); `file` names it in messages.
 std::unique_ptr<Scene> loadSceneText(std::string_view text, const std::string& file, const std::string& name,
                                      int buildIndex, const Content& content, Diagnostics& diags);

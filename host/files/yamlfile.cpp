@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -14,74 +15,6 @@
 namespace dread {
 
 namespace {
-
-class TreeCheck {
- public:
-  TreeCheck(const std::string& file, Diagnostics& diags) : file_(file), diags_(diags) {}
-
-  // False when the tree cannot be walked (cyclic, too deep, too large); a
-  // repeated key is reported and the walk goes on.
-  bool run(const YAML::Node& doc) {
-    visit(doc, doc.Mark());
-    return !stop_;
-  }
-
- private:
-  void fail(const YAML::Mark& m, std::string msg) {
-    diags_.push_back(diagAt(file_, m, std::move(msg)));
-  }
-
-  // `at` is where the value is written: an alias's own place is that of its anchor.
-  void visit(const YAML::Node& n, const YAML::Mark& at) {
-    if (stop_) return;
-    if (!n.IsSequence() && !n.IsMap()) {
-      count(at);
-      return;
-    }
-    for (const YAML::Node& open : path_)
-      if (open.is(n)) {
-        fail(at, "an alias here refers to a value that contains it (cyclic aliases are refused)");
-        stop_ = true;
-        return;
-      }
-    if (path_.size() >= static_cast<size_t>(kMaxYamlDepth)) {
-      fail(at, "lists and maps are nested deeper than " + std::to_string(kMaxYamlDepth) + " levels");
-      stop_ = true;
-      return;
-    }
-    count(at);
-    path_.push_back(n);
-    if (n.IsSequence()) {
-      for (const auto& item : n) {
-        visit(item, item.Mark());
-        if (stop_) break;
-      }
-    } else {
-      std::set<std::string> keys;
-      for (const auto& kv : n) {
-        if (kv.first.IsScalar() && !keys.insert(kv.first.Scalar()).second)
-          fail(kv.first.Mark(), "key '" + kv.first.Scalar() + "' is given twice in this map");
-        visit(kv.first, kv.first.Mark());
-        if (!stop_) visit(kv.second, kv.second.IsScalar() || kv.second.IsNull() ? kv.second.Mark() : kv.first.Mark());
-        if (stop_) break;
-      }
-    }
-    path_.pop_back();
-  }
-
-  void count(const YAML::Mark& at) {
-    if (++values_ > kMaxYamlValues) {
-      fail(at, "the file expands to more than " + std::to_string(kMaxYamlValues) + " values (aliases count each time they are used)");
-      stop_ = true;
-    }
-  }
-
-  const std::string& file_;
-  Diagnostics& diags_;
-  std::vector<YAML::Node> path_;
-  std::size_t values_ = 0;
-  bool stop_ = false;
-};
 
 bool inside(const std::filesystem::path& p, const std::filesystem::path& root) {
   auto r = root.begin();
@@ -93,18 +26,13 @@ bool inside(const std::filesystem::path& p, const std::filesystem::path& root) {
   return true;
 }
 
-// The parsers' complaints (yaml-cpp's, libyaml's) that mean a line does not line
-// up with the lines above it, or holds a ': ' where none may stand.
+// libyaml's complaints that mean a line does not line up with the lines above
+// it, or holds a ': ' where none may stand.
 bool startsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
-bool colonMisplaced(const std::string& msg) {
-  return msg == YAML::ErrorMsg::MAP_VALUE || startsWith(msg, "mapping values are not allowed");
-}
-bool tabbed(const std::string& msg) {
-  return msg == YAML::ErrorMsg::TAB_IN_INDENTATION || startsWith(msg, "found a tab character");
-}
+bool colonMisplaced(const std::string& msg) { return startsWith(msg, "mapping values are not allowed"); }
+bool tabbed(const std::string& msg) { return startsWith(msg, "found a tab character"); }
 bool aboutIndentation(const std::string& msg) {
-  return colonMisplaced(msg) || tabbed(msg) || msg == YAML::ErrorMsg::END_OF_MAP || msg == YAML::ErrorMsg::END_OF_SEQ ||
-         msg == YAML::ErrorMsg::BLOCK_ENTRY || startsWith(msg, "did not find expected key") ||
+  return colonMisplaced(msg) || tabbed(msg) || startsWith(msg, "did not find expected key") ||
          startsWith(msg, "did not find expected '-' indicator");
 }
 
@@ -136,17 +64,6 @@ Line lineAt(const std::vector<std::string>& lines, size_t i) {
 bool blank(const std::string& t) {
   const size_t c = t.find_first_not_of(" \t\r");
   return c == std::string::npos || t[c] == '#';
-}
-
-template <class Tree>
-bool loadInto(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what, Tree& doc,
-              Diagnostics& diags) {
-  std::string bytes, error;
-  if (!readContentFile(root, path, bytes, error)) {
-    diags.push_back({path.string(), 0, 0, "cannot read " + what + ": " + error});
-    return false;
-  }
-  return parseYamlText(bytes, path.string(), doc, diags);
 }
 
 }  // namespace
@@ -222,10 +139,6 @@ std::string indentationHint(std::string_view text, int line, int column, const s
          "; the keys of one map stand in the same column, and what belongs to a key stands further in than the key";
 }
 
-bool checkYamlTree(const YAML::Node& doc, const std::string& file, Diagnostics& diags) {
-  return TreeCheck(file, diags).run(doc);
-}
-
 bool readContentFile(const std::filesystem::path& root, const std::filesystem::path& path, std::string& bytes,
                      std::string& error) {
   namespace fs = std::filesystem;
@@ -266,36 +179,9 @@ bool readContentFile(const std::filesystem::path& root, const std::filesystem::p
   return true;
 }
 
-bool loadYamlText(std::string_view text, const std::string& file, YAML::Node& doc, Diagnostics& diags) {
-  try {
-    doc = YAML::Load(std::string(text));
-  } catch (const YAML::DeepRecursion& e) {
-    // The reader stops long before our own walk would; say the limit that holds.
-    diags.push_back(diagAt(file, e.mark, "lists and maps are nested deeper than " + std::to_string(kMaxYamlDepth) + " levels"));
-    return false;
-  } catch (const YAML::ParserException& e) {
-    const std::string hint = indentationHint(text, e.mark.line + 1, e.mark.column + 1, e.msg);
-    diags.push_back(diagAt(file, e.mark, hint.empty() ? e.msg : hint));
-    return false;
-  } catch (const YAML::Exception& e) {
-    diags.push_back(diagAt(file, e.mark, e.msg));
-    return false;
-  }
-  return true;
-}
-
-bool parseYamlText(std::string_view text, const std::string& file, YAML::Node& doc, Diagnostics& diags) {
-  return loadYamlText(text, file, doc, diags) && checkYamlTree(doc, file, diags);
-}
-
-bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,
-                  YAML::Node& doc, Diagnostics& diags) {
-  return loadInto(root, path, what, doc, diags);
-}
-
 }  // namespace dread
 
-// ---- scene files: libyaml events into a yaml::Document ---------------------------
+// ---- libyaml events into a yaml::Document ------------------------------------
 
 namespace dread {
 
@@ -305,15 +191,94 @@ yaml::Mark markOf(const yaml_mark_t& m) {
   return {static_cast<int>(m.index), static_cast<int>(m.line), static_cast<int>(m.column)};
 }
 
+// The place of the first byte that is not UTF-8, or nothing.
+std::optional<yaml::Mark> invalidUtf8(std::string_view text) {
+  yaml::Mark m{0, 0, 0};
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
+    if (ok && len > 1) {
+      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+      uint32_t cp = c & (0xFF >> (len + 1));
+      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+      const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+      ok = cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    }
+    if (!ok) return m;
+    if (c == '\n') {
+      ++m.line;
+      m.column = 0;
+    } else {
+      ++m.column;
+    }
+    i += len;
+  }
+  return std::nullopt;
+}
+
+// The place of a byte offset, as libyaml counts it: lines from 0, columns in characters.
+yaml::Mark markAt(std::string_view text, size_t offset) {
+  yaml::Mark m{static_cast<int>(offset), 0, 0};
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') ++m.line, m.column = 0;
+    else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++m.column;
+  }
+  return m;
+}
+
 bool nullText(std::string_view s) { return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL"; }
+
+// Two keys are the same key when they mean the same value however written: every
+// spelling of null is one null, and lists and maps are equal by their contents
+// (maps whatever the order of their entries).
+bool sameKey(const yaml::Node& a, const yaml::Node& b) {
+  if (a.is(b)) return true;
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case yaml::Type::Null: return true;
+    case yaml::Type::Scalar: return a.Scalar() == b.Scalar();
+    case yaml::Type::Sequence:
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (!sameKey(a[i], b[i])) return false;
+      return true;
+    case yaml::Type::Map:
+      if (a.size() != b.size()) return false;
+      for (auto x : a) {
+        bool found = false;
+        for (auto y : b)
+          if ((found = sameKey(x.first, y.first) && sameKey(x.second, y.second))) break;
+        if (!found) return false;
+      }
+      return true;
+    default: return false;
+  }
+}
+
+// The error for a key that repeats `earlier`, in words that fit how it is written.
+std::string repeatedKey(const yaml::Node& key, const yaml::Node& earlier) {
+  if (key.IsScalar()) return "key '" + key.Scalar() + "' is given twice in this map";
+  if (key.IsNull()) return "key null is given twice in this map (~, null and an empty key all mean null)";
+  return std::string("this key, ") + (key.IsMap() ? "a map" : "a list") + ", equals the key on line " +
+         std::to_string(earlier.mark().line + 1) + "; a key is given once in a map";
+}
 
 // Builds the tree from the parser's events and applies the refusals as it goes:
 // nothing walks the finished tree again.
 class EventReader {
  public:
-  EventReader(yaml::Document& doc, const std::string& file, Diagnostics& diags) : doc_(doc), file_(file), diags_(diags) {}
+  EventReader(yaml::Document& doc, const std::string& file, YamlLimits limits, Diagnostics& diags)
+      : doc_(doc), file_(file), limits_(limits), diags_(diags) {}
 
   bool run(std::string_view text) {
+    if (auto bad = invalidUtf8(text)) {
+      fail(*bad, "the file is not UTF-8 text (an invalid byte here)");
+      return false;
+    }
     yaml_parser_t parser;
     if (!yaml_parser_initialize(&parser)) {
       fail({}, "the YAML reader could not start");
@@ -329,7 +294,9 @@ class EventReader {
       if (!yaml_parser_parse(&parser, &e)) {
         std::string msg = parser.problem ? parser.problem : "the text is not valid YAML";
         if (parser.context) msg += std::string(" (") + parser.context + ")";
-        const yaml::Mark at = markOf(parser.problem ? parser.problem_mark : parser.context_mark);
+        // The reader (characters the file may not hold) gives an offset, the others a place.
+        const yaml::Mark at = parser.error == YAML_READER_ERROR ? markAt(text, parser.problem_offset)
+                              : markOf(parser.problem ? parser.problem_mark : parser.context_mark);
         std::string hint = indentationHint(text, at.line + 1, at.column + 1, msg);
         fail(at, hint.empty() ? std::move(msg) : std::move(hint));
         ok = false;
@@ -355,12 +322,14 @@ class EventReader {
     size_t first;  // its items' start in kids_
     uint64_t weight = 1;
     std::string anchor;
+    uint64_t definition = 0;  // which definition of the anchor this is
   };
   struct Anchor {
     yaml::Node node;
     yaml::Mark mark;
     uint64_t weight = 0;
     bool open = false;
+    uint64_t definition = 0;
   };
 
   void fail(const yaml::Mark& m, std::string msg) { diags_.push_back(diagAt(file_, m, std::move(msg))); }
@@ -383,19 +352,40 @@ class EventReader {
     open_.back().weight += weight;
   }
 
+  // A value the file writes (not one an alias repeats), for files held to a total.
+  bool written(const yaml::Mark& at) {
+    ++written_;
+    return withinTotal(at);
+  }
+  bool withinTotal(const yaml::Mark& at) {
+    if (written_ + aliased_ <= kMaxYamlValues || !limits_.capWritten) return true;
+    if (limits_.unlessScene && (firstKey_ == "objects" || firstKey_ == "templates")) return true;
+    fail(at, "the file holds more than " + std::to_string(kMaxYamlValues) +
+                 " values (aliases count each time they are used); a file of this kind never needs that many");
+    return false;
+  }
+
   bool event(const yaml_event_t& e, bool& done) {
     const yaml::Mark at = markOf(e.start_mark);
     switch (e.type) {
-      case YAML_DOCUMENT_END_EVENT:  // only the first document counts
+      case YAML_DOCUMENT_START_EVENT:
+        // A file is one document: what follows the first is an error, never silently dropped.
+        if (documents_++ > 0) {
+          fail(at, "a second YAML document starts here; a file holds one document");
+          return false;
+        }
+        return true;
       case YAML_STREAM_END_EVENT:
         done = true;
         return true;
       case YAML_SCALAR_EVENT: {
         const auto& s = e.data.scalar;
         const std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
+        if (open_.size() == 1 && open_[0].type == yaml::Type::Map && kids_.empty()) firstKey_ = text;
+        if (!written(at)) return false;
         const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE && !s.tag;
         yaml::Node n = plain && nullText(text) ? doc_.null(at) : doc_.scalar(std::string(text), at, plain);
-        if (s.anchor) anchors_[reinterpret_cast<const char*>(s.anchor)] = {n, at, 1, false};
+        if (s.anchor) anchors_[reinterpret_cast<const char*>(s.anchor)] = {n, at, 1, false, ++definitions_};
         add(n, 1);
         return true;
       }
@@ -411,6 +401,7 @@ class EventReader {
           return false;
         }
         aliased_ += a.weight;
+        if (!withinTotal(at)) return false;
         if (aliased_ > kMaxYamlValues) {
           fail(at, "the file's aliases expand to more than " + std::to_string(kMaxYamlValues) +
                        " values (an alias counts each time it is used)");
@@ -425,11 +416,13 @@ class EventReader {
           fail(placeOf(at, true), "lists and maps are nested deeper than " + std::to_string(kMaxYamlDepth) + " levels");
           return false;
         }
+        if (!written(at)) return false;
         const yaml_char_t* anchor = e.type == YAML_SEQUENCE_START_EVENT ? e.data.sequence_start.anchor : e.data.mapping_start.anchor;
-        Open o{e.type == YAML_SEQUENCE_START_EVENT ? yaml::Type::Sequence : yaml::Type::Map, at, kids_.size(), 1, {}};
+        Open o{e.type == YAML_SEQUENCE_START_EVENT ? yaml::Type::Sequence : yaml::Type::Map, at, kids_.size(), 1, {}, 0};
         if (anchor) {
           o.anchor = reinterpret_cast<const char*>(anchor);
-          anchors_[o.anchor] = {yaml::Node(), at, 0, true};
+          o.definition = ++definitions_;
+          anchors_[o.anchor] = {yaml::Node(), at, 0, true, o.definition};
         }
         open_.push_back(std::move(o));
         return true;
@@ -443,7 +436,9 @@ class EventReader {
         if (o.type == yaml::Type::Map) findRepeated(kids, n);
         yaml::Node node = o.type == yaml::Type::Map ? doc_.map(kids, n, o.mark) : doc_.sequence(kids, n, o.mark);
         kids_.resize(o.first);
-        if (!o.anchor.empty()) anchors_[o.anchor] = {node, o.mark, o.weight, false};
+        // An anchor defined again inside its own list or map names the later value from then on.
+        if (!o.anchor.empty())
+          if (Anchor& a = anchors_[o.anchor]; a.definition == o.definition) a = {node, o.mark, o.weight, false, o.definition};
         add(node, o.weight);
         return true;
       }
@@ -454,10 +449,9 @@ class EventReader {
 
   void findRepeated(const yaml::Node* kids, size_t n) {
     for (size_t i = 2; i < n; i += 2) {
-      if (!kids[i].IsScalar()) continue;
       for (size_t j = 0; j < i; j += 2)
-        if (kids[j].IsScalar() && kids[j].Scalar() == kids[i].Scalar()) {
-          repeated_.push_back(diagAt(file_, kids[i].mark(), "key '" + kids[i].Scalar() + "' is given twice in this map"));
+        if (sameKey(kids[j], kids[i])) {
+          repeated_.push_back(diagAt(file_, kids[i].mark(), repeatedKey(kids[i], kids[j])));
           break;
         }
     }
@@ -465,45 +459,35 @@ class EventReader {
 
   yaml::Document& doc_;
   const std::string& file_;
+  YamlLimits limits_;
   Diagnostics& diags_;
   std::vector<Open> open_;
   std::vector<yaml::Node> kids_;  // items of every open list and map, innermost last
   std::unordered_map<std::string, Anchor> anchors_;
   std::vector<Diagnostic> repeated_;
   uint64_t aliased_ = 0;
+  uint64_t written_ = 0;
+  uint64_t definitions_ = 0;
+  int documents_ = 0;
+  std::string firstKey_;  // of the root map
   bool rootSet_ = false;
 };
 
 }  // namespace
 
-bool parseYamlText(std::string_view text, const std::string& file, yaml::Document& doc, Diagnostics& diags) {
-  return EventReader(doc, file, diags).run(text);
+bool parseYamlText(std::string_view text, const std::string& file, yaml::Document& doc, Diagnostics& diags,
+                   YamlLimits limits) {
+  return EventReader(doc, file, limits, diags).run(text);
 }
 
 bool loadYamlFile(const std::filesystem::path& root, const std::filesystem::path& path, const std::string& what,
-                  yaml::Document& doc, Diagnostics& diags) {
-  return loadInto(root, path, what, doc, diags);
-}
-
-yaml::Node copyYaml(const YAML::Node& n, yaml::Document& doc) {
-  const YAML::Mark ym = n.Mark();
-  const yaml::Mark m{ym.pos, ym.line, ym.column};
-  if (!n.IsDefined()) return yaml::Node();
-  if (n.IsScalar()) return doc.scalar(n.Scalar(), m, n.Tag() == "?");
-  if (n.IsSequence()) {
-    std::vector<yaml::Node> items;
-    for (const auto& item : n) items.push_back(copyYaml(item, doc));
-    return doc.sequence(items, m);
+                  yaml::Document& doc, Diagnostics& diags, YamlLimits limits) {
+  std::string bytes, error;
+  if (!readContentFile(root, path, bytes, error)) {
+    diags.push_back({path.string(), 0, 0, "cannot read " + what + ": " + error});
+    return false;
   }
-  if (n.IsMap()) {
-    std::vector<yaml::Node> kv;
-    for (const auto& e : n) {
-      kv.push_back(copyYaml(e.first, doc));
-      kv.push_back(copyYaml(e.second, doc));
-    }
-    return doc.map(kv.data(), kv.size(), m);
-  }
-  return doc.null(m);
+  return parseYamlText(bytes, path.string(), doc, diags, limits);
 }
 
 }  // namespace dread

@@ -54,7 +54,7 @@ void ArrowObject::ReleaseAllIn(GameObject& root) {
 void ArrowObject::PickUpItem(GameObject*) { RunContext::current().destroy(gameObject()); }
 
 DREAD_REGISTER(ArrowObject) {
-  r.field("falling", &ArrowObject::falling).op("PickUpItem", &ArrowObject::PickUpItem);
+  r.field(DREAD_NAMED(ArrowObject, falling)).op(DREAD_NAMED(ArrowObject, PickUpItem));
 }
 DREAD_DESCRIBE(ArrowObject, "An arrow: strikes a character as the player's hit and sticks in it; freed arrows drop as usable bodies.")
 

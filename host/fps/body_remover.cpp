@@ -22,8 +22,8 @@ void RemoveBody::update() {
 }
 
 DREAD_REGISTER(RemoveBody) {
-  r.field("bodyStayTime", &RemoveBody::bodyStayTime)
-      .state("removed", &RemoveBody::removed);
+  r.field(DREAD_NAMED(RemoveBody, bodyStayTime))
+      .state(DREAD_NAMED(RemoveBody, removed));
 }
 DREAD_DESCRIBE(RemoveBody, "Removes a dead body after bodyStayTime seconds, resetting its dissolve material just before.")
 

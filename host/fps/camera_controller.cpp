@@ -17,7 +17,7 @@ PlayerController& playerControllerFromMainCamera() {
   return *pc;
 }
 
-DREAD_REGISTER(CameraController) { r.field("playerObj", &CameraController::playerObj); }
+DREAD_REGISTER(CameraController) { r.field(DREAD_NAMED(CameraController, playerObj)); }
 DREAD_DESCRIBE(CameraController, "The first-person camera on the player's view; leads back to the player controller.")
 
 }  // namespace dread

@@ -128,15 +128,15 @@ void WeaponHandling::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 d
 }
 
 DREAD_REGISTER(WeaponHandling) {
-  r.field("view", &WeaponHandling::view)
-      .field("range", &WeaponHandling::range)
-      .field("damage", &WeaponHandling::damage)
-      .field("layerMask", &WeaponHandling::layerMask)
-      .field("meleeSwingDelay", &WeaponHandling::meleeSwingDelay)
-      .field("meleeActive", &WeaponHandling::meleeActive)
-      .state("shots", &WeaponHandling::shots)
-      .state("hits", &WeaponHandling::hits)
-      .op("Fire", &WeaponHandling::Fire);
+  r.field(DREAD_NAMED(WeaponHandling, view))
+      .field(DREAD_NAMED(WeaponHandling, range))
+      .field(DREAD_NAMED(WeaponHandling, damage))
+      .field(DREAD_NAMED(WeaponHandling, layerMask))
+      .field(DREAD_NAMED(WeaponHandling, meleeSwingDelay))
+      .field(DREAD_NAMED(WeaponHandling, meleeActive))
+      .state(DREAD_NAMED(WeaponHandling, shots))
+      .state(DREAD_NAMED(WeaponHandling, hits))
+      .op(DREAD_NAMED(WeaponHandling, Fire));
 }
 DREAD_DESCRIBE(WeaponHandling, "The player's weapon: Fire casts a ray and delivers a hit to what it strikes.")
 
@@ -173,11 +173,11 @@ int Explosion::damageWithin(Scene& scene, glm::vec3 center, float radius, float 
 }
 
 DREAD_REGISTER(Explosion) {
-  r.field("radius", &Explosion::radius)
-      .field("damage", &Explosion::damage)
-      .field("explodeOnStart", &Explosion::explodeOnStart)
-      .state("reached", &Explosion::reached)
-      .op("Explode", &Explosion::Explode);
+  r.field(DREAD_NAMED(Explosion, radius))
+      .field(DREAD_NAMED(Explosion, damage))
+      .field(DREAD_NAMED(Explosion, explodeOnStart))
+      .state(DREAD_NAMED(Explosion, reached))
+      .op(DREAD_NAMED(Explosion, Explode));
 }
 DREAD_DESCRIBE(Explosion, "Damages every character within radius of its object with the full damage, credited to this object.")
 
@@ -199,7 +199,7 @@ void HitZone::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerP
   callAll(targets, h);
 }
 
-DREAD_REGISTER(HitZone) { r.field("damageFactor", &HitZone::damageFactor).field("force", &HitZone::force); }
+DREAD_REGISTER(HitZone) { r.field(DREAD_NAMED(HitZone, damageFactor)).field(DREAD_NAMED(HitZone, force)); }
 DREAD_DESCRIBE(HitZone, "A limb of a character: passes hits on to the character with damageFactor and force.")
 
 }  // namespace dread

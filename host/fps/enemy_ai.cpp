@@ -31,13 +31,13 @@ void NavMeshAgent::update() {
 }
 
 DREAD_REGISTER(NavMeshAgent) {
-  r.field("speed", &NavMeshAgent::speed)
-      .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-      .field("isStopped", &NavMeshAgent::isStopped)
-      .state("destination", &NavMeshAgent::destination)
-      .state("hasPath", &NavMeshAgent::hasPath)
-      .op("Stop", &NavMeshAgent::Stop)
-      .op("Resume", &NavMeshAgent::Resume);
+  r.field(DREAD_NAMED(NavMeshAgent, speed))
+      .field(DREAD_NAMED(NavMeshAgent, stoppingDistance))
+      .field(DREAD_NAMED(NavMeshAgent, isStopped))
+      .state(DREAD_NAMED(NavMeshAgent, destination))
+      .state(DREAD_NAMED(NavMeshAgent, hasPath))
+      .op(DREAD_NAMED(NavMeshAgent, Stop))
+      .op(DREAD_NAMED(NavMeshAgent, Resume));
 }
 DREAD_DESCRIBE(NavMeshAgent, "Stand-in navigation agent: walks straight to its destination at speed, without a mesh or collisions.")
 
@@ -87,13 +87,13 @@ void NPCAttack::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 dir) {
 }
 
 DREAD_REGISTER(NPCAttack) {
-  r.field("range", &NPCAttack::range)
-      .field("damage", &NPCAttack::damage)
-      .field("layerMask", &NPCAttack::layerMask)
-      .field("muzzleFlash", &NPCAttack::muzzleFlash)
-      .field("flashTime", &NPCAttack::flashTime)
-      .state("shots", &NPCAttack::shots)
-      .op("Shoot", &NPCAttack::Shoot);
+  r.field(DREAD_NAMED(NPCAttack, range))
+      .field(DREAD_NAMED(NPCAttack, damage))
+      .field(DREAD_NAMED(NPCAttack, layerMask))
+      .field(DREAD_NAMED(NPCAttack, muzzleFlash))
+      .field(DREAD_NAMED(NPCAttack, flashTime))
+      .state(DREAD_NAMED(NPCAttack, shots))
+      .op(DREAD_NAMED(NPCAttack, Shoot));
 }
 DREAD_DESCRIBE(NPCAttack, "The enemy's attack: one shot from its eyes along the line to the target, dealing damage.")
 
@@ -178,29 +178,29 @@ Sequence AI::Think() {
 }
 
 DREAD_REGISTER(AI) {
-  r.field("provoked", &AI::provoked)
-      .field("huntPlayer", &AI::huntPlayer)
-      .field("ignoreFriendlyFire", &AI::ignoreFriendlyFire)
-      .field("playerAttacked", &AI::playerAttacked)
-      .state("playerIsBehind", &AI::playerIsBehind)
-      .field("factionNum", &AI::factionNum)
-      .field("eyeHeight", &AI::eyeHeight)
-      .field("target", &AI::target)
-      .field("targetEyeHeight", &AI::targetEyeHeight)
-      .field("TargetAIComponent", &AI::TargetAIComponent)
-      .state("lastAttackTime", &AI::lastAttackTime)
-      .field("playerObj", &AI::playerObj)
-      .state("playerController", &AI::playerController)
-      .state("playerBody", &AI::playerBody)
-      .state("weaponHandling", &AI::weaponHandling)
-      .field("voice", &AI::voice)
-      .field("agent", &AI::agent)
-      .field("animator", &AI::animator)
-      .field("attack", &AI::attack)
-      .field("colliders", &AI::colliders)
-      .field("spawned", &AI::spawned)
-      .state("spawner", &AI::spawner)
-      .field("thinkInterval", &AI::thinkInterval);
+  r.field(DREAD_NAMED(AI, provoked))
+      .field(DREAD_NAMED(AI, huntPlayer))
+      .field(DREAD_NAMED(AI, ignoreFriendlyFire))
+      .field(DREAD_NAMED(AI, playerAttacked))
+      .state(DREAD_NAMED(AI, playerIsBehind))
+      .field(DREAD_NAMED(AI, factionNum))
+      .field(DREAD_NAMED(AI, eyeHeight))
+      .field(DREAD_NAMED(AI, target))
+      .field(DREAD_NAMED(AI, targetEyeHeight))
+      .field(DREAD_NAMED(AI, TargetAIComponent))
+      .state(DREAD_NAMED(AI, lastAttackTime))
+      .field(DREAD_NAMED(AI, playerObj))
+      .state(DREAD_NAMED(AI, playerController))
+      .state(DREAD_NAMED(AI, playerBody))
+      .state(DREAD_NAMED(AI, weaponHandling))
+      .field(DREAD_NAMED(AI, voice))
+      .field(DREAD_NAMED(AI, agent))
+      .field(DREAD_NAMED(AI, animator))
+      .field(DREAD_NAMED(AI, attack))
+      .field(DREAD_NAMED(AI, colliders))
+      .field(DREAD_NAMED(AI, spawned))
+      .state(DREAD_NAMED(AI, spawner))
+      .field(DREAD_NAMED(AI, thinkInterval));
 }
 DREAD_DESCRIBE(AI, "The enemy's controller: provocation, faction, target, eyes, navigation agent and attack.")
 

@@ -29,10 +29,10 @@ void FadingImpactMark::ReturnToPool() {
 }
 
 DREAD_REGISTER(FadingImpactMark) {
-  r.field("startFadeTime", &FadingImpactMark::startFadeTime)
-      .field("fadeTime", &FadingImpactMark::fadeTime)
-      .state("alpha", &FadingImpactMark::alpha)
-      .state("age", &FadingImpactMark::age);
+  r.field(DREAD_NAMED(FadingImpactMark, startFadeTime))
+      .field(DREAD_NAMED(FadingImpactMark, fadeTime))
+      .state(DREAD_NAMED(FadingImpactMark, alpha))
+      .state(DREAD_NAMED(FadingImpactMark, age));
 }
 DREAD_DESCRIBE(FadingImpactMark, "A mark left where a hit struck, fading away over time.")
 

@@ -64,7 +64,7 @@ void NPCRegistry::Unregister(AI* ai) {
   prune();
 }
 
-DREAD_REGISTER(NPCRegistry) { r.state("npcs", &NPCRegistry::npcs).state("count", &NPCRegistry::count); }
+DREAD_REGISTER(NPCRegistry) { r.state(DREAD_NAMED(NPCRegistry, npcs)).state(DREAD_NAMED(NPCRegistry, count)); }
 DREAD_DESCRIBE(NPCRegistry, "The list of the scene's enemies that the framework keeps.")
 
 void NPCSpawner::Spawn() {
@@ -87,11 +87,11 @@ void NPCSpawner::Unregister(AI* ai) {
 }
 
 DREAD_REGISTER(NPCSpawner) {
-  r.field("npcPrefab", &NPCSpawner::npcPrefab)
-      .state("spawnedNpcs", &NPCSpawner::spawnedNpcs)
-      .state("count", &NPCSpawner::count)
-      .state("totalSpawned", &NPCSpawner::totalSpawned)
-      .op("Spawn", &NPCSpawner::Spawn);
+  r.field(DREAD_NAMED(NPCSpawner, npcPrefab))
+      .state(DREAD_NAMED(NPCSpawner, spawnedNpcs))
+      .state(DREAD_NAMED(NPCSpawner, count))
+      .state(DREAD_NAMED(NPCSpawner, totalSpawned))
+      .op(DREAD_NAMED(NPCSpawner, Spawn));
 }
 DREAD_DESCRIBE(NPCSpawner, "Makes enemies from a template during the level.")
 

@@ -12,7 +12,7 @@ Sequence WeaponPickup::DestroyAfter(float seconds) {
   RunContext::current().destroy(gameObject());
 }
 
-DREAD_REGISTER(WeaponPickup) { r.op("DestroyAfter", &WeaponPickup::StartDestroyAfter); }
+DREAD_REGISTER(WeaponPickup) { r.op(DREAD_NAMED(WeaponPickup, StartDestroyAfter, "DestroyAfter")); }
 DREAD_DESCRIBE(WeaponPickup, "A weapon lying in the level to be picked up; DestroyAfter removes it after a time.")
 
 }  // namespace dread

@@ -11,20 +11,20 @@
 namespace dread {
 
 void AnimationEvent::reflect(RecordReflect<AnimationEvent>& r) {
-  r.field("time", &AnimationEvent::time).field("call", &AnimationEvent::call).field("arg", &AnimationEvent::arg);
+  r.field(DREAD_NAMED(AnimationEvent, time)).field(DREAD_NAMED(AnimationEvent, call)).field(DREAD_NAMED(AnimationEvent, arg));
 }
 void AnimationClip::reflect(RecordReflect<AnimationClip>& r) {
-  r.field("name", &AnimationClip::name)
-      .field("length", &AnimationClip::length)
-      .field("loop", &AnimationClip::loop)
-      .field("next", &AnimationClip::next)
-      .field("events", &AnimationClip::events);
+  r.field(DREAD_NAMED(AnimationClip, name))
+      .field(DREAD_NAMED(AnimationClip, length))
+      .field(DREAD_NAMED(AnimationClip, loop))
+      .field(DREAD_NAMED(AnimationClip, next))
+      .field(DREAD_NAMED(AnimationClip, events));
 }
 void BoolBinding::reflect(RecordReflect<BoolBinding>& r) {
-  r.field("name", &BoolBinding::name).field("onTrue", &BoolBinding::onTrue).field("onFalse", &BoolBinding::onFalse);
+  r.field(DREAD_NAMED(BoolBinding, name)).field(DREAD_NAMED(BoolBinding, onTrue)).field(DREAD_NAMED(BoolBinding, onFalse));
 }
 void TriggerBinding::reflect(RecordReflect<TriggerBinding>& r) {
-  r.field("name", &TriggerBinding::name).field("clip", &TriggerBinding::clip);
+  r.field(DREAD_NAMED(TriggerBinding, name)).field(DREAD_NAMED(TriggerBinding, clip));
 }
 
 Animator::Animator(const Animator& o)
@@ -195,17 +195,17 @@ void Animator::fire(const AnimationEvent& e) {
 }
 
 DREAD_REGISTER(Animator) {
-  r.field("clips", &Animator::clips)
-      .field("triggers", &Animator::triggers)
-      .field("bools", &Animator::bools)
-      .field("entry", &Animator::entry)
-      .field("speed", &Animator::speed)
-      .field("unscaledTime", &Animator::unscaledTime)
-      .state("state", &Animator::state)
-      .state("stateTime", &Animator::stateTime)
-      .op("SetTrigger", &Animator::SetTrigger)
-      .op("ResetTrigger", &Animator::ResetTrigger)
-      .op("Play", &Animator::Play);
+  r.field(DREAD_NAMED(Animator, clips))
+      .field(DREAD_NAMED(Animator, triggers))
+      .field(DREAD_NAMED(Animator, bools))
+      .field(DREAD_NAMED(Animator, entry))
+      .field(DREAD_NAMED(Animator, speed))
+      .field(DREAD_NAMED(Animator, unscaledTime))
+      .state(DREAD_NAMED(Animator, state))
+      .state(DREAD_NAMED(Animator, stateTime))
+      .op(DREAD_NAMED(Animator, SetTrigger))
+      .op(DREAD_NAMED(Animator, ResetTrigger))
+      .op(DREAD_NAMED(Animator, Play));
 }
 DREAD_DESCRIBE(Animator, "A state machine of named clips started by triggers and booleans; clip events call operations on its object.")
 

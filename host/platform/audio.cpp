@@ -23,7 +23,30 @@ double now() {
   RunContext* r = RunContext::currentOrNull();
   return r ? r->time.unscaledTime : 0.0;
 }
+std::vector<AudioVoice>& voices() {
+  static std::vector<AudioVoice> v;
+  return v;
+}
+uint64_t nextVoiceId = 1;
 }  // namespace
+
+const std::vector<AudioVoice>& audioVoices() { return voices(); }
+
+void AudioSource::addVoice(const AudioClip* c, float volumeScale, bool main) {
+  auto& v = voices();
+  if (v.capacity() == 0) v.reserve(256);
+  const double t = now();
+  std::erase_if(v, [&](const AudioVoice& x) {
+    if (main && x.main && x.source == this) return true;
+    if (x.main && x.source->loop) return false;
+    return t >= x.startedAt + x.source->duration(x.clip);
+  });
+  v.push_back({nextVoiceId++, this, c, t, volumeScale, main});
+}
+
+void AudioSource::dropVoices(bool mainOnly) {
+  std::erase_if(voices(), [&](const AudioVoice& x) { return x.source == this && (x.main || !mainOnly); });
+}
 
 AudioSource::AudioSource(const AudioSource& o)
     : Behaviour(o),
@@ -39,6 +62,7 @@ AudioSource::AudioSource(const AudioSource& o)
       maxDistance(o.maxDistance) {}
 
 AudioSource::~AudioSource() {
+  dropVoices(false);
   if (temporary_)
     if (RunContext* r = RunContext::currentOrNull()) r->removeParticipant(this);
 }
@@ -54,10 +78,12 @@ void AudioSource::onEnable() {
 }
 
 void AudioSource::onDisable() {
+  dropVoices(false);
   if (!isPlaying()) return;
   report("stops", gameObject().path(), clip, volume);
   playingUntil = -1.0;
   mainPlaying_ = false;
+  dropVoices(false);
 }
 
 void AudioSource::Play() {
@@ -66,6 +92,7 @@ void AudioSource::Play() {
   startedAt_ = now();
   mainPlaying_ = true;
   playingUntil = std::max(playingUntil, startedAt_ + duration(clip));
+  addVoice(clip, 1.0f, true);
 }
 
 void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
@@ -75,12 +102,14 @@ void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
   }
   report("plays once", gameObject().path(), c, volume * volumeScale);
   playingUntil = std::max(playingUntil, now() + duration(c));
+  addVoice(c, volumeScale, false);
 }
 
 void AudioSource::Stop() {
   if (isPlaying()) report("stops", gameObject().path(), clip, volume);
   playingUntil = -1.0;
   mainPlaying_ = false;
+  dropVoices(false);
 }
 
 bool AudioSource::isPlaying() const {
@@ -119,28 +148,24 @@ void PlayClipAtPoint(const AudioClip* clip, glm::vec3 p, float volume) {
   s.startedAt_ = now();
   s.mainPlaying_ = true;
   s.playingUntil = s.startedAt_ + s.duration(clip);
+  s.addVoice(clip, 1.0f, true);
   r->addParticipant(&s);
 }
 
 DREAD_REGISTER(AudioSource) {
-  r.field("clip", &AudioSource::clip)
-      .field("volume", &AudioSource::volume)
-      .field("pitch", &AudioSource::pitch)
-      .field("loop", &AudioSource::loop)
-      .field("mute", &AudioSource::mute)
-      .field("playOnAwake", &AudioSource::playOnAwake)
-      .field("spatialBlend", &AudioSource::spatialBlend)
-      .field("minDistance", &AudioSource::minDistance)
-      .field("maxDistance", &AudioSource::maxDistance)
-      .op("Play", &AudioSource::Play)
-      .op("Stop", &AudioSource::Stop);
-  // Read-only, for scenario checks: whether anything plays now.
-  FieldInfo playing;
-  playing.name = "isPlaying";
-  playing.label = "true or false";
-  playing.settable = false;
-  playing.json = [](const void* obj) { return nlohmann::json(static_cast<const AudioSource*>(obj)->isPlaying()); };
-  r.info().fields.fields.push_back(std::move(playing));
+  r.field(DREAD_NAMED(AudioSource, clip))
+      .field(DREAD_NAMED(AudioSource, volume))
+      .field(DREAD_NAMED(AudioSource, pitch))
+      .field(DREAD_NAMED(AudioSource, loop))
+      .field(DREAD_NAMED(AudioSource, mute))
+      .field(DREAD_NAMED(AudioSource, playOnAwake))
+      .field(DREAD_NAMED(AudioSource, spatialBlend))
+      .field(DREAD_NAMED(AudioSource, minDistance))
+      .field(DREAD_NAMED(AudioSource, maxDistance))
+      .op(DREAD_NAMED(AudioSource, Play))
+      .op(DREAD_NAMED(AudioSource, Stop))
+      // Read-only, for scenario checks: whether anything plays now.
+      .reads<&AudioSource::isPlaying>("isPlaying");
 }
 DREAD_DESCRIBE(AudioSource, "Plays a clip on its object, once or looping, at its volume.")
 

@@ -3,7 +3,12 @@
 // clips at a world position and the global listener volume (services.hpp). No
 // sound device is needed: what plays is reported to the timeline, and a source
 // counts as playing for its clip's length. Playback runs in unscaled time, as
-// sound does while the game is paused.
+// sound does while the game is paused. What sounds is also kept as a list of
+// voices (audioVoices) that a mixer outside the game reads to make it heard;
+// nothing here needs a sound device.
+#include <cstdint>
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "host/core/assets.hpp"
@@ -43,6 +48,8 @@ class AudioSource : public Behaviour, FrameParticipant {
  private:
   friend void PlayClipAtPoint(const AudioClip*, glm::vec3, float);
   double duration(const AudioClip* c) const;
+  void addVoice(const AudioClip* c, float volumeScale, bool main);
+  void dropVoices(bool mainOnly);
   double startedAt_ = -1.0;
   bool mainPlaying_ = false;  // Play's clip (loops until stopped)
   bool temporary_ = false;    // a one-shot source: its object goes when it falls silent
@@ -53,6 +60,23 @@ class AudioSource : public Behaviour, FrameParticipant {
 // Without a clip there is nothing to play for a length: like any missing
 // reference, it stops the calling step (MissingReference "clip").
 void PlayClipAtPoint(const AudioClip* clip, glm::vec3 position, float volume = 1.0f);
+
+// One clip sounding on a source: what a mixer reads each frame. The source's
+// fields (volume, pitch, loop, mute, spatialBlend, distances) and its object's
+// position apply while it sounds; `main` is Play's clip, which loops with the
+// source, and a one-shot never loops.
+struct AudioVoice {
+  uint64_t id = 0;  // new for every start, so that a restart is a new voice
+  const AudioSource* source = nullptr;
+  const AudioClip* clip = nullptr;
+  double startedAt = 0.0;  // unscaled seconds
+  float volumeScale = 1.0f;
+  bool main = false;
+};
+// Every voice that sounds or may still sound, oldest first. A voice leaves the
+// list when its source stops, is switched off or goes; a finished one leaves
+// when the next starts.
+const std::vector<AudioVoice>& audioVoices();
 
 // A clip field read as a reference: unset, it stops the call there and names the field.
 inline const AudioClip* requireClip(const AudioClip* clip, const char* field) {

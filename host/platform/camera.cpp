@@ -69,13 +69,13 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
 }
 
 DREAD_REGISTER(Camera) {
-  r.field("fieldOfView", &Camera::fieldOfView)
-      .field("nearClip", &Camera::nearClip)
-      .field("farClip", &Camera::farClip)
-      .field("screenSize", &Camera::screenSize)
-      .field("orthographic", &Camera::orthographic)
-      .field("orthographicSize", &Camera::orthographicSize)
-      .field("depth", &Camera::depth);
+  r.field(DREAD_NAMED(Camera, fieldOfView))
+      .field(DREAD_NAMED(Camera, nearClip))
+      .field(DREAD_NAMED(Camera, farClip))
+      .field(DREAD_NAMED(Camera, screenSize))
+      .field(DREAD_NAMED(Camera, orthographic))
+      .field(DREAD_NAMED(Camera, orthographicSize))
+      .field(DREAD_NAMED(Camera, depth));
 }
 DREAD_DESCRIBE(Camera, "A camera along its object's forward axis; the enabled one of highest depth renders.")
 

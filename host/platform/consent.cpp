@@ -100,12 +100,12 @@ void ConsentDialogView::Close() {
 }
 
 DREAD_REGISTER(ConsentDialogView) {
-  r.state("termsOfServiceLink", &ConsentDialogView::termsOfServiceLink)
-      .state("privacyPolicyLink", &ConsentDialogView::privacyPolicyLink)
-      .state("closed", &ConsentDialogView::closed)
-      .op("OpenTermsOfService", &ConsentDialogView::OpenTermsOfService)
-      .op("OpenPrivacyPolicy", &ConsentDialogView::OpenPrivacyPolicy)
-      .op("Close", &ConsentDialogView::Close);
+  r.state(DREAD_NAMED(ConsentDialogView, termsOfServiceLink))
+      .state(DREAD_NAMED(ConsentDialogView, privacyPolicyLink))
+      .state(DREAD_NAMED(ConsentDialogView, closed))
+      .op(DREAD_NAMED(ConsentDialogView, OpenTermsOfService))
+      .op(DREAD_NAMED(ConsentDialogView, OpenPrivacyPolicy))
+      .op(DREAD_NAMED(ConsentDialogView, Close));
 }
 DREAD_DESCRIBE(ConsentDialogView, "The privacy-consent dialog's buttons: terms, privacy policy and close.")
 

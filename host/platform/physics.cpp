@@ -1704,37 +1704,37 @@ void Physics::SyncTransforms() {
 }
 
 DREAD_REGISTER(BoxCollider) {
-  r.field("isTrigger", &BoxCollider::isTrigger).field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+  r.field(DREAD_NAMED(BoxCollider, isTrigger)).field(DREAD_NAMED(BoxCollider, center)).field(DREAD_NAMED(BoxCollider, size));
 }
 DREAD_DESCRIBE(BoxCollider, "A box collision or trigger volume, scaled by its object.")
 DREAD_REGISTER(SphereCollider) {
-  r.field("isTrigger", &SphereCollider::isTrigger).field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
+  r.field(DREAD_NAMED(SphereCollider, isTrigger)).field(DREAD_NAMED(SphereCollider, center)).field(DREAD_NAMED(SphereCollider, radius));
 }
 DREAD_DESCRIBE(SphereCollider, "A sphere collision or trigger volume, scaled by its object.")
 DREAD_REGISTER(CapsuleCollider) {
-  r.field("isTrigger", &CapsuleCollider::isTrigger)
-      .field("center", &CapsuleCollider::center)
-      .field("radius", &CapsuleCollider::radius)
-      .field("height", &CapsuleCollider::height)
-      .field("direction", &CapsuleCollider::direction);
+  r.field(DREAD_NAMED(CapsuleCollider, isTrigger))
+      .field(DREAD_NAMED(CapsuleCollider, center))
+      .field(DREAD_NAMED(CapsuleCollider, radius))
+      .field(DREAD_NAMED(CapsuleCollider, height))
+      .field(DREAD_NAMED(CapsuleCollider, direction));
 }
 DREAD_DESCRIBE(CapsuleCollider, "A capsule collision or trigger volume along one axis, scaled by its object.")
 DREAD_REGISTER(Rigidbody) {
-  r.field("mass", &Rigidbody::mass)
-      .field("isKinematic", &Rigidbody::isKinematic)
-      .field("useGravity", &Rigidbody::useGravity)
-      .field("freezeRotation", &Rigidbody::rotationFrozen)
-      .field("drag", &Rigidbody::drag)
-      .field("angularDrag", &Rigidbody::angularDrag);
+  r.field(DREAD_NAMED(Rigidbody, mass))
+      .field(DREAD_NAMED(Rigidbody, isKinematic))
+      .field(DREAD_NAMED(Rigidbody, useGravity))
+      .field(DREAD_NAMED(Rigidbody, rotationFrozen, "freezeRotation"))
+      .field(DREAD_NAMED(Rigidbody, drag))
+      .field(DREAD_NAMED(Rigidbody, angularDrag));
 }
 DREAD_DESCRIBE(Rigidbody, "A simulated body: mass, gravity, drag, kinematic flag and forces.")
 DREAD_REGISTER(CharacterController) {
-  r.field("center", &CharacterController::center)
-      .field("radius", &CharacterController::radius)
-      .field("height", &CharacterController::height)
-      .field("skinWidth", &CharacterController::skinWidth)
-      .field("slopeLimit", &CharacterController::slopeLimit)
-      .field("stepOffset", &CharacterController::stepOffset);
+  r.field(DREAD_NAMED(CharacterController, center))
+      .field(DREAD_NAMED(CharacterController, radius))
+      .field(DREAD_NAMED(CharacterController, height))
+      .field(DREAD_NAMED(CharacterController, skinWidth))
+      .field(DREAD_NAMED(CharacterController, slopeLimit))
+      .field(DREAD_NAMED(CharacterController, stepOffset));
 }
 DREAD_DESCRIBE(CharacterController, "The capsule character mover: moves by sweeping and sliding along solid volumes.")
 

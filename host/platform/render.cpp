@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <yaml-cpp/yaml.h>
 
 #include "host/files/content.hpp"
 #include "host/core/nearest.hpp"
@@ -93,20 +92,20 @@ void Renderer::setMaterial(Material* m) {
 }
 
 DREAD_REGISTER(MeshRenderer) {
-  r.field("materials", &MeshRenderer::materials)
-      .field("castShadows", &MeshRenderer::castShadows)
-      .field("mesh", &MeshRenderer::mesh);
+  r.field(DREAD_NAMED(MeshRenderer, materials))
+      .field(DREAD_NAMED(MeshRenderer, castShadows))
+      .field(DREAD_NAMED(MeshRenderer, mesh));
 }
 DREAD_DESCRIBE(MeshRenderer, "Draws a primitive mesh of its object with its materials.")
 DREAD_REGISTER(SkinnedMeshRenderer) {
-  r.field("materials", &SkinnedMeshRenderer::materials)
-      .field("castShadows", &SkinnedMeshRenderer::castShadows)
-      .field("boundsCenter", &SkinnedMeshRenderer::boundsCenter)
-      .field("boundsSize", &SkinnedMeshRenderer::boundsSize);
+  r.field(DREAD_NAMED(SkinnedMeshRenderer, materials))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, castShadows))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsCenter))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsSize));
 }
 DREAD_DESCRIBE(SkinnedMeshRenderer, "Draws a character's skinned mesh (as its bounds box) with its materials.")
 DREAD_REGISTER(Light) {
-  r.field("intensity", &Light::intensity).field("range", &Light::range).field("color", &Light::color);
+  r.field(DREAD_NAMED(Light, intensity)).field(DREAD_NAMED(Light, range)).field(DREAD_NAMED(Light, color));
 }
 DREAD_DESCRIBE(Light, "A light with intensity, range and colour.")
 
@@ -114,7 +113,7 @@ DREAD_DESCRIBE(Light, "A light with intensity, range and colour.")
 
 namespace {
 
-void readShaders(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+void readShaders(Content& c, const yaml::Node& n, const std::string& file, Diagnostics& diags) {
   if (!n.IsMap()) {
     diags.push_back(diagAt(file, n.Mark(), "shaders expects a map of shader names to their property names"));
     return;
@@ -122,7 +121,7 @@ void readShaders(Content& c, const YAML::Node& n, const std::string& file, Diagn
   for (auto kv : n) {
     auto s = std::make_unique<Shader>();
     s->name = kv.first.Scalar();
-    YAML::Node props = kv.second.IsMap() ? kv.second["properties"] : kv.second;
+    yaml::Node props = kv.second.IsMap() ? kv.second["properties"] : kv.second;
     if (props && !props.IsNull()) {
       if (!props.IsSequence()) {
         diags.push_back(diagAt(file, props.Mark(), "shader '" + s->name + "' expects a list of property names"));
@@ -134,29 +133,28 @@ void readShaders(Content& c, const YAML::Node& n, const std::string& file, Diagn
   }
 }
 
-void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+void readMaterials(Content& c, const yaml::Node& n, const std::string& file, Diagnostics& diags) {
   if (!n.IsMap()) {
     diags.push_back(diagAt(file, n.Mark(), "materials expects a map of material names to {shader, color, mainTexture, floats, colors, textures}"));
     return;
   }
-  auto colour = [](const YAML::Node& v, glm::vec4& out) {
+  auto colour = [](const yaml::Node& v, glm::vec4& out) {
     if (!v.IsSequence() || (v.size() != 3 && v.size() != 4)) return false;
-    try {
-      out = {v[0].as<float>(), v[1].as<float>(), v[2].as<float>(), v.size() == 4 ? v[3].as<float>() : 1.0f};
-      return true;
-    } catch (const YAML::Exception&) {
-      return false;
-    }
+    glm::vec4 rgba(1.0f);
+    for (size_t i = 0; i < v.size(); ++i)
+      if (!v[i].read(rgba[static_cast<int>(i)])) return false;
+    out = rgba;
+    return true;
   };
   for (auto kv : n) {
     const std::string name = kv.first.Scalar();
-    const YAML::Node& v = kv.second;
+    const yaml::Node& v = kv.second;
     if (!v.IsMap()) {
       diags.push_back(diagAt(file, v.Mark(), "material '" + name + "' expects a map: {shader, color, mainTexture, floats, colors, textures}"));
       continue;
     }
     const Shader* shader = Shader::standard();
-    if (YAML::Node s = v["shader"]) {
+    if (yaml::Node s = v["shader"]) {
       shader = s.IsScalar() ? c.assets().find<Shader>(s.Scalar()) : nullptr;
       if (!shader) {
         diags.push_back(diagAt(file, s.Mark(), "material '" + name + "': no shader named '" + (s.IsScalar() ? s.Scalar() : "") + "'" +
@@ -167,7 +165,7 @@ void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Dia
     auto m = std::make_unique<Material>(shader);
     m->name = name;
     bool ok = true;
-    auto texture = [&](const YAML::Node& t) -> const Texture2D* {
+    auto texture = [&](const yaml::Node& t) -> const Texture2D* {
       const Texture2D* tex = t.IsScalar() ? c.assets().find<Texture2D>(t.Scalar()) : nullptr;
       if (!tex) {
         diags.push_back(diagAt(file, t.Mark(), "material '" + name + "': no texture named '" + (t.IsScalar() ? t.Scalar() : "") + "'" +
@@ -178,7 +176,7 @@ void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Dia
     };
     for (auto f : v) {
       const std::string key = f.first.Scalar();
-      const YAML::Node& val = f.second;
+      const yaml::Node& val = f.second;
       glm::vec4 col;
       if (key == "shader") continue;
       if (key == "color") {
@@ -190,9 +188,9 @@ void readMaterials(Content& c, const YAML::Node& n, const std::string& file, Dia
         for (auto p : val) {
           const std::string prop = p.first.Scalar();
           if (key == "floats") {
-            try {
-              m->SetFloat(prop, p.second.as<float>());
-            } catch (const YAML::Exception&) {
+            if (float number = 0; p.second.read(number)) {
+              m->SetFloat(prop, number);
+            } else {
               ok = false;
               diags.push_back(diagAt(file, p.second.Mark(), "material '" + name + "': " + prop + " expects a number"));
             }

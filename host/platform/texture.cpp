@@ -1,5 +1,6 @@
 #include "host/platform/texture.hpp"
 
+#include <optional>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -7,7 +8,6 @@
 
 #include <stb_image.h>
 #include <stb_image_write.h>
-#include <yaml-cpp/yaml.h>
 
 #include "host/core/nearest.hpp"
 #include "host/files/content.hpp"
@@ -237,14 +237,14 @@ bool contentPath(const std::filesystem::path& root, const std::string& relative,
 
 namespace {
 
-void readTextures(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+void readTextures(Content& c, const yaml::Node& n, const std::string& file, Diagnostics& diags) {
   if (!n.IsMap()) {
     diags.push_back(diagAt(file, n.Mark(), "textures expects a map of texture names to picture files (pictures/NAME.png)"));
     return;
   }
   for (auto kv : n) {
     const std::string name = kv.first.Scalar();
-    YAML::Node pathNode = kv.second.IsMap() ? kv.second["file"] : kv.second;
+    yaml::Node pathNode = kv.second.IsMap() ? kv.second["file"] : kv.second;
     if (!pathNode || !pathNode.IsScalar()) {
       diags.push_back(diagAt(file, kv.second.Mark(), "texture '" + name + "' needs a picture file, relative to the content folder"));
       continue;
@@ -265,15 +265,15 @@ void readTextures(Content& c, const YAML::Node& n, const std::string& file, Diag
   }
 }
 
-void readSprites(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+void readSprites(Content& c, const yaml::Node& n, const std::string& file, Diagnostics& diags) {
   if (!n.IsMap()) {
     diags.push_back(diagAt(file, n.Mark(), "sprites expects a map of picture names to a texture name or {texture, rect, pivot}"));
     return;
   }
   for (auto kv : n) {
     const std::string name = kv.first.Scalar();
-    const YAML::Node& v = kv.second;
-    YAML::Node texNode = v.IsMap() ? v["texture"] : v;
+    const yaml::Node& v = kv.second;
+    yaml::Node texNode = v.IsMap() ? v["texture"] : v;
     if (!texNode || !texNode.IsScalar()) {
       diags.push_back(diagAt(file, v.Mark(), "picture '" + name + "' needs 'texture', the name of a texture"));
       continue;
@@ -289,11 +289,19 @@ void readSprites(Content& c, const YAML::Node& n, const std::string& file, Diagn
     s->texture = tex;
     s->rect = {0.0f, 0.0f, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
     bool ok = true;
-    try {
-      if (v.IsMap() && v["rect"]) {
-        YAML::Node r = v["rect"];
-        if (!r.IsSequence() || r.size() != 4) throw YAML::Exception(r.Mark(), "");
-        s->rect = {r[0].as<float>(), r[1].as<float>(), r[2].as<float>(), r[3].as<float>()};
+    // Each of the numbers, or the place of the first that is not one.
+    const auto numbers = [](const yaml::Node& list, size_t count, float* out) -> std::optional<yaml::Mark> {
+      if (!list.IsSequence() || list.size() != count) return list.Mark();
+      for (size_t i = 0; i < count; ++i)
+        if (!list[i].read(out[i])) return list[i].Mark();
+      return std::nullopt;
+    };
+    std::optional<yaml::Mark> bad;
+    if (v.IsMap() && v["rect"]) {
+      yaml::Node r = v["rect"];
+      float f[4] = {};
+      if (!(bad = numbers(r, 4, f))) {
+        s->rect = {f[0], f[1], f[2], f[3]};
         if (!(s->rect.width > 0 && s->rect.height > 0) || s->rect.x < 0 || s->rect.y < 0 ||
             s->rect.x + s->rect.width > static_cast<float>(tex->width()) ||
             s->rect.y + s->rect.height > static_cast<float>(tex->height())) {
@@ -302,13 +310,13 @@ void readSprites(Content& c, const YAML::Node& n, const std::string& file, Diagn
           ok = false;
         }
       }
-      if (v.IsMap() && v["pivot"]) {
-        YAML::Node p = v["pivot"];
-        if (!p.IsSequence() || p.size() != 2) throw YAML::Exception(p.Mark(), "");
-        s->pivot = {p[0].as<float>(), p[1].as<float>()};
-      }
-    } catch (const YAML::Exception& e) {
-      diags.push_back(diagAt(file, e.mark, "picture '" + name + "': rect is [x, y, width, height] and pivot [x, y]"));
+    }
+    if (!bad && v.IsMap() && v["pivot"]) {
+      float f[2] = {};
+      if (!(bad = numbers(v["pivot"], 2, f))) s->pivot = {f[0], f[1]};
+    }
+    if (bad) {
+      diags.push_back(diagAt(file, *bad, "picture '" + name + "': rect is [x, y, width, height] and pivot [x, y]"));
       ok = false;
     }
     if (ok) c.assets().add(std::move(s));

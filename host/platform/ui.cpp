@@ -11,6 +11,8 @@
 #include "host/core/run_context.hpp"
 #include "host/platform/input.hpp"
 
+DREAD_CODEC(dread::ValueEvent);
+
 namespace dread {
 
 namespace {
@@ -378,59 +380,42 @@ GameObject* TapUI(glm::vec2 screenPoint) {
 
 // ---- scene files and scenarios ------------------------------------------------------
 
-template <>
-struct Codec<ValueEvent> {
-  static constexpr const char* label = "list of listeners";
-  static void parse(ValueEvent& out, const yaml::Node& n, LoadContext& ctx) {
-    out.listeners.clear();
-    if (n.IsNull()) return;
-    if (!n.IsSequence()) return ctx.error(n, ctx.where() + " expects a list of listeners, got " + describeNode(n));
-    for (const auto& item : n) {
-      Listener l;
-      if (parseListener(l, item, ctx, /*allowDynamicFloat=*/true)) out.listeners.push_back(std::move(l));
-    }
-  }
-  static nlohmann::json schema() { return listenersSchema(); }
-  static nlohmann::json json(const ValueEvent& e) { return Codec<Event>::json(e); }
-  static void remap(ValueEvent& e, const Remap& m) { Codec<Event>::remap(e, m); }
-};
-
 DREAD_REGISTER(Canvas) {
-  r.field("screenSize", &Canvas::screenSize).field("scaleFactor", &Canvas::scaleFactor).field("sortingOrder", &Canvas::sortingOrder);
+  r.field(DREAD_NAMED(Canvas, screenSize)).field(DREAD_NAMED(Canvas, scaleFactor)).field(DREAD_NAMED(Canvas, sortingOrder));
 }
 DREAD_DESCRIBE(Canvas, "The root of a user interface, drawn over the view in sorting order.")
 
 DREAD_REGISTER(RectTransform) {
-  r.field("anchorMin", &RectTransform::anchorMin)
-      .field("anchorMax", &RectTransform::anchorMax)
-      .field("anchoredPosition", &RectTransform::anchoredPosition)
-      .field("sizeDelta", &RectTransform::sizeDelta)
-      .field("pivot", &RectTransform::pivot);
+  r.field(DREAD_NAMED(RectTransform, anchorMin))
+      .field(DREAD_NAMED(RectTransform, anchorMax))
+      .field(DREAD_NAMED(RectTransform, anchoredPosition))
+      .field(DREAD_NAMED(RectTransform, sizeDelta))
+      .field(DREAD_NAMED(RectTransform, pivot));
 }
 DREAD_DESCRIBE(RectTransform, "A UI rectangle: anchors, pivot, position and size within its parent.")
 
 DREAD_REGISTER(Text) {
-  r.field("text", &Text::value)
-      .field("color", &Text::color)
-      .field("fontSize", &Text::fontSize)
-      .field("font", &Text::font)
-      .field("alignment", &Text::alignment)
-      .field("bold", &Text::bold)
-      .field("bestFit", &Text::bestFit)
-      .field("resizeTextMinSize", &Text::resizeTextMinSize)
-      .field("resizeTextMaxSize", &Text::resizeTextMaxSize)
-      .field("raycastTarget", &Text::raycastTarget)
-      .op("SetText", &Text::setText)
-      .op("SetEnabled", &Text::setEnabled);
+  r.field(DREAD_NAMED(Text, value, "text"))
+      .field(DREAD_NAMED(Text, color))
+      .field(DREAD_NAMED(Text, fontSize))
+      .field(DREAD_NAMED(Text, font))
+      .field(DREAD_NAMED(Text, alignment))
+      .field(DREAD_NAMED(Text, bold))
+      .field(DREAD_NAMED(Text, bestFit))
+      .field(DREAD_NAMED(Text, resizeTextMinSize))
+      .field(DREAD_NAMED(Text, resizeTextMaxSize))
+      .field(DREAD_NAMED(Text, raycastTarget))
+      .op(DREAD_NAMED(Text, setText, "SetText"))
+      .op(DREAD_NAMED(Text, setEnabled, "SetEnabled"));
 }
 DREAD_DESCRIBE(Text, "A UI text label: font, size, alignment, colour.")
 
 DREAD_REGISTER(Image) {
-  r.field("color", &Image::color)
-      .field("sprite", &Image::sprite)
-      .field("picture", &Image::picture)
-      .field("raycastTarget", &Image::raycastTarget)
-      .op("SetEnabled", &Image::setEnabled);
+  r.field(DREAD_NAMED(Image, color))
+      .field(DREAD_NAMED(Image, sprite))
+      .field(DREAD_NAMED(Image, picture))
+      .field(DREAD_NAMED(Image, raycastTarget))
+      .op(DREAD_NAMED(Image, setEnabled, "SetEnabled"));
 }
 DREAD_DESCRIBE(Image, "A UI picture, optionally filled or tinted.")
 
@@ -440,54 +425,54 @@ DREAD_REGISTER(Mask) {}
 DREAD_DESCRIBE(Mask, "Clips its UI children to its own image.")
 
 DREAD_REGISTER(Button) {
-  r.field("interactable", &Button::interactable)
-      .field("onClick", &Button::onClick)
-      .op("click", &Button::click)
-      .op("SetInteractable", &Button::setInteractable);
+  r.field(DREAD_NAMED(Button, interactable))
+      .field(DREAD_NAMED(Button, onClick))
+      .op(DREAD_NAMED(Button, click))
+      .op(DREAD_NAMED(Button, setInteractable, "SetInteractable"));
 }
 DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable.")
 
 DREAD_REGISTER(Slider) {
-  r.field("value", &Slider::value)
-      .field("minValue", &Slider::minValue)
-      .field("maxValue", &Slider::maxValue)
-      .field("wholeNumbers", &Slider::wholeNumbers)
-      .field("onValueChanged", &Slider::onValueChanged)
-      .op("SetValue", &Slider::setValue);
+  r.field(DREAD_NAMED(Slider, value))
+      .field(DREAD_NAMED(Slider, minValue))
+      .field(DREAD_NAMED(Slider, maxValue))
+      .field(DREAD_NAMED(Slider, wholeNumbers))
+      .field(DREAD_NAMED(Slider, onValueChanged))
+      .op(DREAD_NAMED(Slider, setValue, "SetValue"));
 }
 DREAD_DESCRIBE(Slider, "A UI slider between minValue and maxValue; each change calls its onValueChanged listeners.")
 
 DREAD_REGISTER(Scrollbar) {
-  r.field("value", &Scrollbar::value)
-      .field("size", &Scrollbar::size)
-      .field("onValueChanged", &Scrollbar::onValueChanged)
-      .op("SetValue", &Scrollbar::setValue);
+  r.field(DREAD_NAMED(Scrollbar, value))
+      .field(DREAD_NAMED(Scrollbar, size))
+      .field(DREAD_NAMED(Scrollbar, onValueChanged))
+      .op(DREAD_NAMED(Scrollbar, setValue, "SetValue"));
 }
 DREAD_DESCRIBE(Scrollbar, "A UI scrollbar, 0 to 1, that drives a scroll view.")
 
 DREAD_REGISTER(ScrollRect) {
-  r.field("content", &ScrollRect::content)
-      .field("viewport", &ScrollRect::viewport)
-      .field("horizontal", &ScrollRect::horizontal)
-      .field("vertical", &ScrollRect::vertical)
-      .field("inertia", &ScrollRect::inertia)
-      .field("decelerationRate", &ScrollRect::decelerationRate)
-      .field("scrollSensitivity", &ScrollRect::scrollSensitivity)
-      .field("horizontalScrollbar", &ScrollRect::horizontalScrollbar)
-      .field("verticalScrollbar", &ScrollRect::verticalScrollbar)
-      .state("velocity", &ScrollRect::velocity);
+  r.field(DREAD_NAMED(ScrollRect, content))
+      .field(DREAD_NAMED(ScrollRect, viewport))
+      .field(DREAD_NAMED(ScrollRect, horizontal))
+      .field(DREAD_NAMED(ScrollRect, vertical))
+      .field(DREAD_NAMED(ScrollRect, inertia))
+      .field(DREAD_NAMED(ScrollRect, decelerationRate))
+      .field(DREAD_NAMED(ScrollRect, scrollSensitivity))
+      .field(DREAD_NAMED(ScrollRect, horizontalScrollbar))
+      .field(DREAD_NAMED(ScrollRect, verticalScrollbar))
+      .state(DREAD_NAMED(ScrollRect, velocity));
 }
 DREAD_DESCRIBE(ScrollRect, "A scroll view: moves its content within a viewport, with optional scrollbars.")
 
 namespace {
-void readFonts(Content& c, const YAML::Node& n, const std::string& file, Diagnostics& diags) {
+void readFonts(Content& c, const yaml::Node& n, const std::string& file, Diagnostics& diags) {
   auto add = [&c](const std::string& name, std::filesystem::path path = {}) {
     auto f = std::make_unique<Font>();
     f->name = name;
     f->file = std::move(path);
     c.assets().add(std::move(f));
   };
-  auto named = [&](const YAML::Node& f) {
+  auto named = [&](const yaml::Node& f) {
     if (f.IsScalar() && !f.Scalar().empty()) add(f.Scalar());
     else diags.push_back(diagAt(file, f.Mark(), "a font is named by a text"));
   };

@@ -30,7 +30,7 @@ class EventCounter : public Behaviour {
   int count = 0;
 };
 }  // namespace
-DREAD_REGISTER_AS(EventCounter, "TestEventCounter") { r.op("Count", &EventCounter::Count); }
+DREAD_REGISTER_AS(EventCounter, "TestEventCounter") { r.op(DREAD_NAMED(EventCounter, Count)); }
 
 namespace {
 

@@ -34,11 +34,11 @@ class AnimReceiver : public Behaviour {
 }  // namespace
 
 DREAD_REGISTER_AS(AnimReceiver, "AnimTestReceiver") {
-  r.op("OnFadeComplete", &AnimReceiver::OnFadeComplete)
-      .op("Tick", &AnimReceiver::Tick)
-      .op("Say", &AnimReceiver::Say)
-      .op("Level", &AnimReceiver::Level)
-      .op("Restart", &AnimReceiver::Restart);
+  r.op(DREAD_NAMED(AnimReceiver, OnFadeComplete))
+      .op(DREAD_NAMED(AnimReceiver, Tick))
+      .op(DREAD_NAMED(AnimReceiver, Say))
+      .op(DREAD_NAMED(AnimReceiver, Level))
+      .op(DREAD_NAMED(AnimReceiver, Restart));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Audio sources and one-shot clips: what counts as playing and for how long,
 // and a one-shot at a position that outlives the object that started it.
 #include <gtest/gtest.h>
+#include "host/core/codec.hpp"
 
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ TEST(AudioSource, PlaysOnActivationWhenAskedAndFallsSilentWhenSwitchedOff) {
   EXPECT_TRUE(s.isPlaying()) << "plays again from the start when switched back on";
   const FieldInfo* f = s.type().fields.find("isPlaying");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->json(&s), nlohmann::json(true)) << "readable by scenario checks";
+  EXPECT_EQ(fieldJson(*f, &s), nlohmann::json(true)) << "readable by scenario checks";
   EXPECT_FALSE(f->settable);
 }
 

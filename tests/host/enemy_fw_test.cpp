@@ -18,7 +18,7 @@
 #include "host/core/registry.hpp"
 #include "host/platform/render.hpp"
 #include "host/runtime.hpp"
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
 #include "host/services.hpp"
 #include "tests/support/world.hpp"
 
@@ -58,7 +58,7 @@ class DissolveRecorder : public Behaviour {
 
 DREAD_REGISTER_AS(RecordingTarget, "TestRecordingTarget") {}
 DREAD_REGISTER_AS(DissolveRecorder, "TestDissolveRecorder") {
-  r.op("resetDissolveMaterial", &DissolveRecorder::resetDissolveMaterial);
+  r.op(DREAD_NAMED(DissolveRecorder, resetDissolveMaterial));
 }
 
 namespace {

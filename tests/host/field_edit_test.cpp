@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "host/core/field_edit.hpp"
 #include "host/core/registry.hpp"
 #include "host/platform/ui.hpp"
 #include "tests/support/world.hpp"
@@ -38,16 +39,16 @@ struct dread::EnumNames<Mode> {
 namespace {
 
 DREAD_REGISTER_AS(EditProbe, "EditProbe") {
-  r.field("speed", &EditProbe::speed)
-      .field("count", &EditProbe::count)
-      .field("armed", &EditProbe::armed)
-      .field("mode", &EditProbe::mode)
-      .field("tint", &EditProbe::tint)
-      .field("turn", &EditProbe::turn)
-      .field("target", &EditProbe::target)
-      .field("label", &EditProbe::label)
-      .field("note", &EditProbe::note)
-      .state("seen", &EditProbe::seen);
+  r.field(DREAD_NAMED(EditProbe, speed))
+      .field(DREAD_NAMED(EditProbe, count))
+      .field(DREAD_NAMED(EditProbe, armed))
+      .field(DREAD_NAMED(EditProbe, mode))
+      .field(DREAD_NAMED(EditProbe, tint))
+      .field(DREAD_NAMED(EditProbe, turn))
+      .field(DREAD_NAMED(EditProbe, target))
+      .field(DREAD_NAMED(EditProbe, label))
+      .field(DREAD_NAMED(EditProbe, note))
+      .state(DREAD_NAMED(EditProbe, seen));
 }
 
 struct FieldEdit : ::testing::Test {

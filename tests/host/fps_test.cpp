@@ -41,10 +41,10 @@ class UseParent : public Behaviour {
 }  // namespace
 
 DREAD_REGISTER_AS(UseTarget, "TestUseTarget") {
-  r.op("PickUpItem", &UseTarget::PickUpItem).op("ActivateObject", &UseTarget::ActivateObject);
+  r.op(DREAD_NAMED(UseTarget, PickUpItem)).op(DREAD_NAMED(UseTarget, ActivateObject));
 }
 DREAD_REGISTER_AS(UseParent, "TestUseParent") {
-  r.op("PickUpItem", &UseParent::PickUpItem).op("ActivateObject", &UseParent::ActivateObject);
+  r.op(DREAD_NAMED(UseParent, PickUpItem)).op(DREAD_NAMED(UseParent, ActivateObject));
 }
 
 namespace {

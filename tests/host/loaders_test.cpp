@@ -40,6 +40,8 @@ std::string at(const std::string& file, const std::string& rest) { return (kFixt
 }  // namespace
 
 TEST(Loaders, SceneFilesGetLocatedErrorsNotAborts) {
+  const std::string kUnknownKey =
+      "error: unknown object key '' (keys: name, tag, layer, active, position, rotation, scale, components, children)";
   struct Case {
     const char* file;
     std::vector<std::string> errors;
@@ -58,6 +60,23 @@ TEST(Loaders, SceneFilesGetLocatedErrorsNotAborts) {
        {at("duplicate_keys.yaml", "4:5: error: key 'name' is given twice in this map"),
         at("duplicate_keys.yaml", "5:5: error: key 'position' is given twice in this map"),
         at("duplicate_keys.yaml", "6:1: error: key 'objects' is given twice in this map")}},
+      // A file is one document read to its end: a second document, or text after the first, is an error
+      // at its place, never dropped without a word.
+      {"second_document.yaml",
+       {at("second_document.yaml", "3:1: error: a second YAML document starts here; a file holds one document")}},
+      {"after_document_end.yaml", {at("after_document_end.yaml", "3:5: error: did not find expected <document start>")}},
+      {"stray_bracket.yaml", {at("stray_bracket.yaml", "1:13: error: did not find expected <document start>")}},
+      {"word_after_comment.yaml", {at("word_after_comment.yaml", "2:1: error: did not find expected <document start>")}},
+      {"json_stray_brace.yaml", {at("json_stray_brace.yaml", "1:29: error: did not find expected <document start>")}},
+      // Keys that are the same value written differently are the same key (the reader's errors come first).
+      {"null_keys.yaml",
+       {at("null_keys.yaml", "4:5: error: key null is given twice in this map (~, null and an empty key all mean null)"),
+        at("null_keys.yaml", "3:5: " + kUnknownKey), at("null_keys.yaml", "4:5: " + kUnknownKey)}},
+      {"equal_list_map_keys.yaml",
+       {at("equal_list_map_keys.yaml", "4:5: error: this key, a list, equals the key on line 3; a key is given once in a map"),
+        at("equal_list_map_keys.yaml", "6:5: error: this key, a map, equals the key on line 5; a key is given once in a map"),
+        at("equal_list_map_keys.yaml", "3:5: " + kUnknownKey), at("equal_list_map_keys.yaml", "4:5: " + kUnknownKey),
+        at("equal_list_map_keys.yaml", "5:5: " + kUnknownKey), at("equal_list_map_keys.yaml", "6:5: " + kUnknownKey)}},
       // The mirrored scale of the object is legitimate; the volumes are not.
       {"negative_volumes.yaml",
        {at("negative_volumes.yaml", "5:29: error: BoxCollider.size cannot be negative, got a list"),
@@ -68,6 +87,17 @@ TEST(Loaders, SceneFilesGetLocatedErrorsNotAborts) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(sceneErrors(c.file), c.errors);
   }
+}
+
+// An anchor defined again inside the list or map it names names the later value
+// from there on: the alias after it is the inner template.
+TEST(Loaders, AnAnchorRedefinedInsideItsOwnMapNamesTheInnerValue) {
+  Content content;
+  Diagnostics diags;
+  auto scene = loadSceneFile(kFixtures / "anchor_redefined.yaml", "s", 0, content, diags);
+  ASSERT_NE(scene, nullptr) << (diags.empty() ? "" : diags.front().format());
+  ASSERT_EQ(scene->roots().size(), 1u);
+  EXPECT_EQ(scene->roots()[0]->name(), "inner");
 }
 
 TEST(Loaders, ContentManifestAndAssetsOfTheWrongShapeAreLocatedErrors) {
@@ -86,7 +116,7 @@ TEST(Loaders, ContentManifestAndAssetsOfTheWrongShapeAreLocatedErrors) {
   const std::string f = "shapes/assets.yaml";
   EXPECT_EQ(formatted(diags), (std::vector<std::string>{
                                   // Read in section order: the unranked sections first.
-                                  at(f, "1:8: error: clips expects a map of clip names to their length in seconds"),
+                                  at(f, "1:8: error: clips expects a map of clip names to their sound files (sounds/NAME.ogg)"),
                                   at(f, "6:16: error: a font is named by a text"),
                                   at(f, "3:11: error: texture 'folder': cannot read " + (kFixtures / "shapes/pictures").string() +
                                             ": it is not a regular file"),

@@ -46,7 +46,7 @@ class Ticker : public Behaviour {
 
 }  // namespace
 
-DREAD_REGISTER_AS(Probe, "TestProbe") { r.field("other", &Probe::other).field("value", &Probe::value); }
+DREAD_REGISTER_AS(Probe, "TestProbe") { r.field(DREAD_NAMED(Probe, other)).field(DREAD_NAMED(Probe, value)); }
 DREAD_REGISTER_AS(Ticker, "TestTicker") {}
 
 namespace {
@@ -366,7 +366,7 @@ TEST(MissingReferences, AnEventSkipsAGoneListenerAndCallsTheRest) {
   GameObject& b = s->createObject("B");
   Probe& q = b.add<Probe>();
   Event e;
-  const OpInfo op{"Bump", ArgKind::None, [](Behaviour& x, const OpArg&) { static_cast<Probe&>(x).value += 1; }};
+  const OpInfo op{"Bump", ArgKind::None, [](const OpInfo&, Behaviour& x, const OpArg&) { static_cast<Probe&>(x).value += 1; }};
   Listener l1, l2;
   l1.target = &p;
   l1.op = &op;

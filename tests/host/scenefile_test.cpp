@@ -35,14 +35,14 @@ class Loader : public Behaviour {
 }  // namespace
 
 DREAD_REGISTER_AS(Loader, "TestLoader") {
-  r.field("target", &Loader::target)
-      .field("label", &Loader::label)
-      .field("count", &Loader::count)
-      .field("speed", &Loader::speed)
-      .field("onDone", &Loader::onDone)
-      .state("afterRequest", &Loader::afterRequest)
-      .op("LoadByName", &Loader::LoadByName)
-      .op("Noop", &Loader::Noop);
+  r.field(DREAD_NAMED(Loader, target))
+      .field(DREAD_NAMED(Loader, label))
+      .field(DREAD_NAMED(Loader, count))
+      .field(DREAD_NAMED(Loader, speed))
+      .field(DREAD_NAMED(Loader, onDone))
+      .state(DREAD_NAMED(Loader, afterRequest))
+      .op(DREAD_NAMED(Loader, LoadByName))
+      .op(DREAD_NAMED(Loader, Noop));
 }
 
 namespace {

@@ -30,7 +30,7 @@ class UiRecorder : public Behaviour {
 }  // namespace
 
 DREAD_REGISTER_AS(UiRecorder, "UiTestRecorder") {
-  r.op("Clicked", &UiRecorder::Clicked).op("Got", &UiRecorder::Got);
+  r.op(DREAD_NAMED(UiRecorder, Clicked)).op(DREAD_NAMED(UiRecorder, Got));
 }
 
 namespace {

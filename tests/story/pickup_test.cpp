@@ -41,7 +41,7 @@ class PickupListener : public Behaviour {
 }  // namespace
 
 DREAD_REGISTER_AS(PickupListener, "TestPickupListener") {
-  r.op("First", &PickupListener::First).op("Second", &PickupListener::Second);
+  r.op(DREAD_NAMED(PickupListener, First)).op(DREAD_NAMED(PickupListener, Second));
 }
 
 namespace {

@@ -19,7 +19,7 @@ grep -q "invalid.yaml:3:5: error: " <<<"$out" || fail "check of the folder misse
 assets="$(cd "$here/.." && pwd)/check_assets"
 out=$("$bin" check "$assets/scenes/room.yaml" 2>&1); code=$?
 [ $code -eq 2 ] || fail "check of a scene with broken assets exits $code: $out"
-grep -q "check_assets/assets.yaml:2:14: error: clip 'door_open' needs a length" <<<"$out" || fail "assets.yaml's error not reported in its file: $out"
+grep -q "check_assets/assets.yaml:2:14: error: clip 'door_open' needs its sound file" <<<"$out" || fail "assets.yaml's error not reported in its file: $out"
 
 # A playtest file is checked as a playtest: its steps, and its paths against the start scene.
 out=$("$bin" check "$here/scenarios/mixed.json" 2>&1); code=$?

@@ -25,6 +25,14 @@ out=$("$bin" run "$rel" -k 'mix*.json' 2>&1); code=$?
 grep -qx "\[1/1\] FAIL $rel/mixed.json  5 passed, 1 failed" <<<"$out" || fail "failing line: $out"
 grep -q "^    FAIL text Label \"goodbye\": it reads \"hello\" ($rel/mixed.json:8)" <<<"$out" || fail "failure not shown: $out"
 
+# A pattern that is one bracket expression keeps its brackets: [u] picks the files whose path holds a u
+# (not the one holding "u"), and a range that matches nothing says so as written.
+out=$("$bin" run "$rel" -k '[j]' 2>&1); code=$?
+grep -qx "\[1/1\] FAIL $rel/mixed.json  5 passed, 1 failed" <<<"$out" || fail "-k '[j]' picks mixed.json alone: $out"
+out=$("$bin" run "$rel" -k '[z-a]' 2>&1); code=$?
+[ $code -eq 2 ] || fail "-k '[z-a]' exits $code, not 2: $out"
+grep -q "no playtest matches -k '\[z-a\]'" <<<"$out" || fail "-k '[z-a]' is not named as written: $out"
+
 # Two -k patterns take either; files and folders mix; a file named twice runs once.
 out=$("$bin" run "$rel/unheard.yaml" "$rel" -k unheard -k invalid 2>&1); code=$?
 [ $code -eq 2 ] || fail "an invalid playtest among them exits $code, not 2: $out"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/sequence.hpp"
 #include "host/platform/store.hpp"
@@ -82,7 +82,7 @@ Count play(const std::string& file, int64_t trap) {
   bool listening = false;
   dread::ScenarioOptions options;
   options.quiet = true;
-  options.beforeFrame = [&](dread::Runtime& rt, std::vector<YAML::Node>&) {
+  options.beforeFrame = [&](dread::Runtime& rt, std::vector<std::string>&) {
     if (!listening) {
       rt.timeline.addSink([&](const dread::TimelineEvent&) { ++events; });
       rt.store.onWrite = [&, seen = rt.store.onWrite](std::string_view key, const dread::PrefValue& v, bool changed) {

@@ -9,7 +9,6 @@
 // passes only when exactly those are unplaced, so the list has to shrink as
 // classes get placed and can never hide a new one.
 #include <cxxabi.h>
-#include <yaml-cpp/yaml.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include <string>
 
 #include "host/core/registry.hpp"
+#include "host/files/yamlfile.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +32,7 @@ std::string demangled(const char* mangled) {
 }
 
 // Component type keys of every object, child and template below `node`.
-void collectTypes(const YAML::Node& node, std::set<std::string>& types) {
+void collectTypes(const dread::yaml::Node& node, std::set<std::string>& types) {
   if (node.IsMap()) {
     for (const auto& kv : node) {
       if (kv.first.IsScalar() && kv.first.Scalar() == "components" && kv.second.IsSequence()) {
@@ -76,15 +76,17 @@ int main(int argc, char** argv) {
   const fs::path content = argv[1];
   std::set<std::string> used;
   int scenes = 0;
-  try {
-    const YAML::Node manifest = YAML::LoadFile((content / "build.yaml").string());
-    for (const auto& s : manifest["scenes"]) {
-      const fs::path scene = content / "scenes" / (s.as<std::string>() + ".yaml");
-      collectTypes(YAML::LoadFile(scene.string()), used);
+  dread::Diagnostics errors;
+  dread::yaml::Document manifest;
+  if (dread::loadYamlFile(content, content / "build.yaml", "the build manifest", manifest, errors))
+    for (const auto& s : manifest.root()["scenes"]) {
+      dread::yaml::Document scene;
+      if (!dread::loadYamlFile(content, content / "scenes" / (s.Scalar() + ".yaml"), "a scene file", scene, errors)) break;
+      collectTypes(scene.root(), used);
       ++scenes;
     }
-  } catch (const std::exception& e) {
-    std::cerr << content.string() << ": the manifest or a scene cannot be read: " << e.what() << "\n";
+  if (!errors.empty()) {
+    std::cerr << content.string() << ": the manifest or a scene cannot be read: " << errors.front().format() << "\n";
     return 2;
   }
   if (scenes == 0) {

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/harness/scenario.hpp"
+#include "playtest/scenario.hpp"
 #include "host/runtime.hpp"
 #include "view/play.hpp"
 

@@ -1,0 +1,20 @@
+#include "host/platform/input_codec.hpp"
+
+#include "host/core/codec.hpp"
+
+namespace dread {
+
+template <>
+struct Codec<KeyCode> {
+  static constexpr const char* label = "key name";
+  static nlohmann::json schema() { return {{"type", "string"}}; }
+  static void parse(KeyCode& out, const yaml::Node& n, LoadContext& ctx) {
+    if (n.IsScalar() && parseKey(n.Scalar(), out)) return;
+    ctx.error(n, ctx.where() + " expects a key name such as M, L or Escape, got " + describeNode(n));
+  }
+  static nlohmann::json json(const KeyCode& k) { return keyName(k); }
+};
+
+}  // namespace dread
+
+DREAD_DEFINE_CODEC(dread::KeyCode)

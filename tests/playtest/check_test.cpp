@@ -1,0 +1,140 @@
+// What `dread check` reports of a content folder beyond each file's own errors,
+// and how it words a file whose lines do not line up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "playtest/check.hpp"
+
+using namespace dread;
+
+namespace {
+
+const std::string kFixtures = (std::filesystem::path(DREAD_SOURCE_DIR) / "tests/fixtures/checker").string();
+
+struct Checked {
+  int code;
+  std::string out, err;
+};
+Checked check(const std::string& path) {
+  std::ostringstream out, err;
+  int code = checkPath(path, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(CheckContent, ReportsWhatOnlyTheWholeFolderShows) {
+  const Checked c = check(kFixtures);
+  EXPECT_EQ(c.code, 2);
+  const std::vector<std::string> expected = {
+           kFixtures + "/scenes/spare.yaml: warning: scene 'spare' is not in the build manifest (build.yaml 'scenes'), "
+                       "so the game can never load it",
+           kFixtures + "/scenes/menu.yaml:5:33: error: BackButton.nextLevel names scene 'levl1', which the build manifest "
+                       "does not list (scenes: menu, level1); did you mean 'level1'?",
+           kFixtures + "/scenes/menu.yaml:9:79: error: Button.onClick (LoadZoviMapExplore.LevelSelect) names scene "
+                       "'level2', which the build manifest does not list (scenes: menu, level1); did you mean 'level1'?",
+           kFixtures + "/scenes/level1.yaml:14:71: error: animation event 'OnFadeComplet' of clip 'FadeOut' has no "
+                       "receiver: no component of the animator's object has an operation 'OnFadeComplet' without an "
+                       "argument; did you mean 'OnFadeComplete'?",
+           kFixtures + "/scenes/level1.yaml:25:49: error: Animator.clips.next names clip 'Idel', which the animator "
+                       "does not have (clips: Open, Idle); did you mean 'Idle'?",
+           kFixtures + "/scenes/level1.yaml:26:41: error: Animator.triggers.clip names clip 'Opn', which the animator "
+                       "does not have (clips: Open, Idle); did you mean 'Open'?",
+           kFixtures + "/scenes/level1.yaml:8:9: warning: FuseMission looks for objects tagged 'Fuse', but no object of "
+                       "this scene bears that tag; did you mean 'fuse'?",
+  };
+  for (const std::string& line : expected)
+    EXPECT_NE(c.err.find(line + "\n"), std::string::npos) << line << "\nnot in:\n" << c.err;
+  // What is right stays quiet: the scene named in the manifest, the received event.
+  EXPECT_EQ(c.err.find("menu.yaml:12:"), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("menu.yaml:13:"), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("level1.yaml:20:"), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("level1.yaml:27:"), std::string::npos) << c.err;  // its entry is its own
+  EXPECT_NE(c.err.find("5 errors in "), std::string::npos) << c.err;
+}
+
+TEST(CheckContent, TheGameItselfNamesOnlyScenesOfItsManifest) {
+  const Checked c = check((std::filesystem::path(DREAD_SOURCE_DIR) / "content").string());
+  EXPECT_EQ(c.code, 0) << c.err;
+  EXPECT_EQ(c.err.find("which the build manifest does not list"), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("has no receiver"), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("which the animator does not have"), std::string::npos) << c.err;
+}
+
+TEST(CheckContent, ClipFilesAreReadAndTheirUseChecked) {
+  const std::string dir = (std::filesystem::path(DREAD_SOURCE_DIR) / "tests/fixtures/checker_sounds").string();
+  const Checked c = check(dir);
+  EXPECT_EQ(c.code, 2);
+  const std::string assets = dir + "/assets.yaml:";
+  const std::vector<std::string> expected = {
+      assets + "5:3: warning: clip 'unused' is used by no scene",
+      assets + "6:10: error: clip 'empty': the sound file is empty",
+      assets + "7:8: error: clip 'cut': truncated: the last Ogg page is cut short",
+      assets + "8:9: error: clip 'text': unreadable: neither Ogg Vorbis nor WAV",
+      assets + "9:9: error: clip 'gone': missing sound file sounds/gone.ogg",
+      assets + "10:12: error: clip 'outside': cannot read ../check_assets/assets.yaml: it lies outside the content "
+               "folder (its real path is " +
+          std::filesystem::canonical(dir + "/../check_assets/assets.yaml").string() + ")",
+      assets + "4:3: error: clip 'wide' is stereo but plays positionally (spatialBlend above 0, " + dir +
+          "/scenes/one.yaml:7); a sound placed in the world is mono",
+  };
+  for (const std::string& line : expected)
+    EXPECT_NE(c.err.find(line + "\n"), std::string::npos) << line << "\nnot in:\n" << c.err;
+  // The mono clip played positionally and the stereo one played flat are right.
+  EXPECT_EQ(c.err.find("'good'"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("6 errors in "), std::string::npos) << c.err;
+}
+
+struct IndentCase {
+  const char* file;
+  std::string message;
+};
+void PrintTo(const IndentCase& c, std::ostream* os) { *os << c.file; }
+
+class Indentation : public ::testing::TestWithParam<IndentCase> {};
+
+TEST_P(Indentation, IsSaidInWordsWithItsPlace) {
+  const std::string file = kFixtures + "/indent/" + GetParam().file;
+  const Checked c = check(file);
+  EXPECT_EQ(c.code, 2);
+  EXPECT_EQ(c.err, file + ":" + GetParam().message + "\n1 error in " + file + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Indentation,
+    ::testing::Values(
+        IndentCase{"over.yaml",
+                   "3:9: error: bad indentation: line 3 ('tag') starts in column 6, which lines up with no key above it: "
+                   "'name' (line 2) in column 5, 'objects' (line 1) in column 1; the keys of one map stand in the same "
+                   "column, and what belongs to a key stands further in than the key"},
+        IndentCase{"under.yaml",
+                   "5:4: error: bad indentation: line 5 ('tag') starts in column 4, which lines up with no key above it: "
+                   "'Text' (line 4) in column 9, 'components' (line 3) in column 5, 'name' (line 2) in column 5, "
+                   "'objects' (line 1) in column 1; the keys of one map stand in the same column, and what belongs to a "
+                   "key stands further in than the key"},
+        IndentCase{"children.yaml",
+                   "5:3: error: bad indentation: line 5 ('children') starts in column 3, which lines up with no key above "
+                   "it: 'Text' (line 4) in column 7, 'components' (line 3) in column 5, 'name' (line 2) in column 5, "
+                   "'objects' (line 1) in column 1; the keys of one map stand in the same column, and what belongs to a "
+                   "key stands further in than the key"},
+        IndentCase{"seq.yaml",
+                   "5:3: error: bad indentation: the '- ' of line 5 ('Camera') stands in column 3, but the item above it "
+                   "(line 4) in column 4; the items of one list stand in the same column"},
+        IndentCase{"playtest.yaml",
+                   "4:4: error: bad indentation: the '- ' of line 4 ('{at: 1, expect: ...') stands in column 4, but the "
+                   "item above it (line 3) in column 3; the items of one list stand in the same column"},
+        IndentCase{"bracket.yaml",
+                   "4:85: error: line 4 closes 5 brackets ('}' or ']') but opens only 4; remove the stray closing "
+                   "bracket"},
+        IndentCase{"tab.yaml", "3:1: error: bad indentation: line 3 is indented with a tab; YAML indents with spaces only"},
+        IndentCase{"colon.yaml",
+                   "5:21: error: line 5 ('text') holds a second ': ' after its key; a text that contains ': ' needs "
+                   "quotes"}),
+    [](const ::testing::TestParamInfo<IndentCase>& i) {
+      std::string n = i.param.file;
+      return n.substr(0, n.find('.'));
+    });
+
+}  // namespace

@@ -1,0 +1,333 @@
+// Measures of the mix: short playtests of tests/content's sound_cases scene are
+// rendered through OpenAL Soft's loopback device, the path of `dread listen`,
+// and judged by channel levels over spans, never by whole files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "playtest/scenario.hpp"
+#include "host/core/scene.hpp"
+#include "host/files/content.hpp"
+#include "host/files/sound_file.hpp"
+#include "host/platform/audio.hpp"
+#include "host/platform/camera.hpp"
+#include "host/platform/store.hpp"
+#include "host/runtime.hpp"
+#include "view/listen.hpp"
+#include "view/sound.hpp"
+
+namespace dread::view {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kSource = DREAD_SOURCE_DIR;
+
+// A playtest of the sound scene with these steps, in a file of its own.
+fs::path playtest(const std::string& name, const std::string& steps, double until) {
+  const fs::path dir = fs::temp_directory_path() / ("dread_sound_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / (name + ".yaml");
+  std::ofstream(file) << "content: " << (kSource / "tests/content").string() << "\nstart: sound_cases\nuntil: "
+                      << until << "\nsteps:\n  - {at: 0.05, call: Ear, op: VolumeValueChange.SetVolume, arg: 1}\n"
+                      << steps;
+  return file;
+}
+
+Sound listen(const fs::path& file, double from = 0.0, std::optional<double> to = std::nullopt) {
+  Sound s;
+  std::string error;
+  // No loopback device is a failure here, never a pass: the mix could not be measured.
+  EXPECT_TRUE(listenScenario({file, from, to, 48000}, s, error)) << error;
+  return s;
+}
+
+// Root mean square of one channel (0 left, 1 right) over [from, to) in unscaled seconds.
+double rms(const Sound& s, int channel, double from, double to) {
+  const auto first = static_cast<size_t>(std::max(0.0, (from - s.startsAt) * s.sampleRate));
+  const auto last = std::min(s.frames(), static_cast<size_t>(std::max(0.0, (to - s.startsAt) * s.sampleRate)));
+  if (last <= first) return 0.0;
+  double sum = 0.0;
+  for (size_t i = first; i < last; ++i) sum += static_cast<double>(s.samples[2 * i + channel]) * s.samples[2 * i + channel];
+  return std::sqrt(sum / static_cast<double>(last - first));
+}
+
+TEST(Sound, LoopbackDeviceRendersWithoutASoundCard) {
+  std::string error;
+  auto m = Mixer::openLoopback(48000, error);
+  ASSERT_TRUE(m) << "the mix cannot be rendered headless: " << error;
+  std::vector<float> out(2 * 480, 1.0f);
+  m->render(out.data(), 480);
+  for (float v : out) ASSERT_EQ(v, 0.0f);  // nothing plays: silence
+}
+
+// Where a source stands and how it is set, and what each channel must show.
+struct PlaceCase {
+  const char* name;
+  const char* object;
+  double minLoud;       // the louder channel's level at least (the tone alone is about 0.5)
+  double leftOverRight;  // left / right at least (or, below 1, at most its inverse: the same both ways)
+};
+
+TEST(Sound, PlacementAndBlendShowInTheChannels) {
+  const PlaceCase cases[] = {
+      {"left", "Left", 0.05, 10.0},  // positional, 5 m to the left: the left channel by a clear margin
+      {"flat", "Flat", 0.05, 0.0},   // the same place, spatialBlend 0: both channels alike
+  };
+  for (const PlaceCase& c : cases) {
+    Sound s = listen(playtest(c.name, std::string("  - {at: 0.1, activate: ") + c.object + "}\n", 0.6));
+    const double l = rms(s, 0, 0.2, 0.5), r = rms(s, 1, 0.2, 0.5);
+    EXPECT_GT(std::max(l, r), c.minLoud) << c.name;
+    if (c.leftOverRight > 0.0) {
+      EXPECT_GT(l, c.leftOverRight * r) << c.name << ": left " << l << ", right " << r;
+    } else {
+      EXPECT_NEAR(l, r, 0.01 * l) << c.name << ": left " << l << ", right " << r;
+    }
+  }
+  Sound half = listen(playtest("half", "  - {at: 0.1, activate: Half}\n", 0.6));
+  const double l = rms(half, 0, 0.2, 0.5), r = rms(half, 1, 0.2, 0.5);
+  // Half positional: the flat half in both channels (half the flat level), the positional half on the left.
+  Sound flat = listen(playtest("flat", "  - {at: 0.1, activate: Flat}\n", 0.6));
+  EXPECT_NEAR(r, 0.5 * rms(flat, 1, 0.2, 0.5), 0.01);
+  EXPECT_GT(l, 1.2 * r);
+}
+
+TEST(Sound, BeyondMaxDistanceTheRollOffStopsAtMinOverMax) {
+  Sound near = listen(playtest("near", "  - {at: 0.1, activate: Near}\n", 0.6));
+  Sound far = listen(playtest("far", "  - {at: 0.1, activate: Far}\n", 0.6));
+  const double n = rms(near, 0, 0.2, 0.5), f = rms(far, 0, 0.2, 0.5);
+  ASSERT_GT(n, 0.05);
+  // minDistance 2, maxDistance 20, the far one at 60: gain 2 / 20 against 1.
+  EXPECT_NEAR(f / n, 0.1, 0.01) << "near " << n << ", far " << f;
+}
+
+TEST(Sound, ListenerVolumeScalesTheWholeMix) {
+  auto level = [](const char* name, const char* volume) {
+    Sound s = listen(playtest(name, std::string("  - {at: 0.1, activate: Flat}\n  - {at: 0.1, call: Ear, op: "
+                                                "VolumeValueChange.SetVolume, arg: ") + volume + "}\n", 0.6));
+    return rms(s, 0, 0.2, 0.5);
+  };
+  const double full = level("volume1", "1"), half = level("volume05", "0.5"), none = level("volume0", "0");
+  ASSERT_GT(full, 0.05);
+  EXPECT_NEAR(half / full, 0.5, 0.03);
+  EXPECT_LT(none, 1e-5);
+}
+
+TEST(Sound, MutedIsSilentAndPausedStillPlaysMusic) {
+  Sound muted = listen(playtest("muted", "  - {at: 0.1, activate: Muted}\n", 0.6));
+  EXPECT_LT(std::max(rms(muted, 0, 0.1, 0.6), rms(muted, 1, 0.1, 0.6)), 1e-5);
+
+  // The stereo music, streamed: its own left and right, on while the game is paused.
+  Sound paused = listen(playtest("paused", "  - {at: 0.1, activate: Music}\n  - {at: 0.5, timeScale: 0}\n", 3.0));
+  const double before = rms(paused, 0, 0.2, 0.5), during = rms(paused, 0, 1.0, 2.9);
+  EXPECT_GT(before, 0.05);
+  EXPECT_NEAR(during, before, 0.1 * before);
+  EXPECT_GT(rms(paused, 1, 1.0, 2.9), 0.05);
+}
+
+TEST(Sound, ALoopSoundsOnAndAOneShotEndsWithItsClip) {
+  // The tone lasts 0.5 s.
+  Sound loop = listen(playtest("loop", "  - {at: 0.1, activate: Flat}\n", 2.0));
+  EXPECT_GT(rms(loop, 0, 1.65, 1.95), 0.05) << "a loop after three lengths";
+  Sound once = listen(playtest("once", "  - {at: 0.1, activate: Once}\n", 1.2));
+  EXPECT_GT(rms(once, 0, 0.15, 0.55), 0.05);
+  EXPECT_LT(rms(once, 0, 0.7, 1.2), 1e-5) << "a one-shot after its length";
+  // A sound after one that ended plays on the OpenAL source the first one left.
+  Sound next = listen(playtest("next", "  - {at: 0.1, activate: Once}\n  - {at: 0.8, activate: Flat}\n", 1.3));
+  EXPECT_LT(rms(next, 0, 0.65, 0.8), 1e-5);
+  EXPECT_GT(rms(next, 0, 0.85, 1.25), 0.05) << "the second sound is heard";
+}
+
+TEST(Sound, TheSameRunGivesTheSameSamples) {
+  const fs::path f = playtest("same", "  - {at: 0.1, activate: Left}\n  - {at: 0.2, activate: Music}\n", 0.8);
+  Sound a = listen(f), b = listen(f);
+  ASSERT_GT(a.frames(), 0u);
+  EXPECT_EQ(a.samples, b.samples);
+}
+
+// The designer's scare: the scream is heard from the frame the timeline gives for it.
+TEST(Sound, AScaresSoundStartsAtItsTimelineFrame) {
+  const fs::path file = kSource / "tests/content/scenarios/designer/scare.yaml";
+  ScenarioOptions opt;
+  std::ostringstream timeline, errors;
+  ASSERT_FALSE(runScenario(file, opt, timeline, errors).invalid) << errors.str();
+  // "T  FRAME  sound  ScareCam  plays scare_scream volume 1"
+  std::smatch m;
+  const std::string text = timeline.str();
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(([0-9.]+)\s+([0-9]+)\s+sound\s+ScareCam\s+plays scare_scream)")))
+      << text;
+  const double at = std::stod(m[1]);
+  Sound s = listen(file);
+  size_t first = 0;
+  while (first < s.frames() && std::abs(s.samples[2 * first]) < 1e-4 && std::abs(s.samples[2 * first + 1]) < 1e-4) ++first;
+  ASSERT_LT(first, s.frames()) << "the scare is never heard";
+  const double heard = s.startsAt + static_cast<double>(first) / s.sampleRate;
+  EXPECT_NEAR(heard, at, 1.0 / 60.0) << "heard at " << heard << " s, the timeline says " << at << " s (frame " << m[2] << ")";
+}
+
+// The sound scene run frame by frame in the test, so that it can call what
+// behaviours call: Play, PlayOneShot, Stop, PlayClipAtPoint, with fields set between.
+struct Live {
+  Content content;
+  Store store{":memory:"};
+  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<Mixer> mixer;
+  Sound out;
+  const AudioClip* tone = nullptr;
+  Live() {
+    Diagnostics d;
+    content.load(kSource / "tests/content", d);
+    rt = std::make_unique<Runtime>(content, store);
+    rt->loadSceneNow(content.indexOf("sound_cases").value_or(-1), d);
+    EXPECT_TRUE(d.empty()) << d.front().format();
+    rt->frame();
+    std::string error;
+    mixer = Mixer::openLoopback(48000, error);
+    EXPECT_TRUE(mixer) << error;
+    tone = content.assets().find<AudioClip>("tone");
+  }
+  AudioSource& source(const char* path) {
+    GameObject* o = rt->scene()->find(path);
+    return *o->get<AudioSource>();
+  }
+  // Frames of 1/60 s: the mix of each after it, 800 samples.
+  void run(double seconds) {
+    for (int f = 0; f < static_cast<int>(std::lround(seconds * 60)); ++f) {
+      mixer->update(*rt);
+      const size_t have = out.frames();
+      out.samples.resize((have + 800) * 2);
+      mixer->render(out.samples.data() + have * 2, 800);
+      rt->frame();
+    }
+  }
+  double now() const { return static_cast<double>(out.frames()) / 48000.0; }
+  double level(int channel, double from, double to) const { return rms(out, channel, from, to); }
+  // Upward zero crossings per second of the left channel over a span: the pitch of a tone.
+  double frequency(double from, double to) const {
+    int ups = 0;
+    for (auto i = static_cast<size_t>(from * 48000); i + 1 < static_cast<size_t>(to * 48000); ++i)
+      ups += out.samples[2 * i] <= 0.0f && out.samples[2 * i + 2] > 0.0f;
+    return ups / (to - from);
+  }
+};
+
+TEST(Sound, PlayStopOneShotsPitchAndVolumeOnALiveSource) {
+  Live live;
+  ASSERT_TRUE(live.mixer && live.tone);
+  AudioSource& flat = live.source("Flat");
+  flat.loop = false;
+  flat.playOnAwake = false;
+  live.rt->scene()->find("Flat")->SetActive(true);
+  live.run(0.1);
+  EXPECT_LT(live.level(0, 0.0, 0.1), 1e-5) << "nothing plays before Play";
+
+  const double t0 = live.now();
+  flat.Play();
+  live.run(0.3);
+  const double full = live.level(0, t0 + 0.02, t0 + 0.3);
+  EXPECT_GT(full, 0.05);
+  EXPECT_NEAR(live.frequency(t0 + 0.02, t0 + 0.3), 440.0, 15.0);
+
+  const double t1 = live.now();
+  flat.Stop();
+  live.run(0.2);
+  EXPECT_LT(live.level(0, t1 + 0.02, t1 + 0.2), 1e-5) << "Stop silences";
+
+  // Volume 0.5: half the amplitude; pitch 2: an octave up, and over in half the clip's length.
+  flat.volume = 0.5f;
+  flat.pitch = 2.0f;
+  const double t2 = live.now();
+  flat.Play();
+  live.run(0.5);
+  EXPECT_NEAR(live.level(0, t2 + 0.02, t2 + 0.2) / full, 0.5, 0.03);
+  EXPECT_NEAR(live.frequency(t2 + 0.02, t2 + 0.2), 880.0, 25.0);
+  EXPECT_LT(live.level(0, t2 + 0.3, t2 + 0.5), 1e-5);
+
+  // A one-shot at its scale, beside nothing else.
+  flat.volume = 1.0f;
+  flat.pitch = 1.0f;
+  const double t3 = live.now();
+  flat.PlayOneShot(live.tone, 0.25f);
+  live.run(0.7);
+  EXPECT_NEAR(live.level(0, t3 + 0.02, t3 + 0.4) / full, 0.25, 0.03);
+  EXPECT_LT(live.level(0, t3 + 0.55, t3 + 0.7), 1e-5);
+
+  // A one-shot at a point, 5 m to the listener's left: the left channel, then gone with its object.
+  const double t4 = live.now();
+  PlayClipAtPoint(live.tone, glm::vec3(-5, 0, 0));
+  live.run(0.7);
+  const double l = live.level(0, t4 + 0.02, t4 + 0.4), r = live.level(1, t4 + 0.02, t4 + 0.4);
+  EXPECT_GT(l, 0.02);
+  EXPECT_GT(l, 10 * r);
+  EXPECT_LT(live.level(0, t4 + 0.55, t4 + 0.7), 1e-5);
+  EXPECT_EQ(live.rt->scene()->find("One shot audio"), nullptr);
+}
+
+// The listener is the camera that renders: turned about, the left source is on its right;
+// a camera switched on over it (a scare's) hears from where it stands.
+TEST(Sound, TheListenerIsTheCameraThatRenders) {
+  Live live;
+  ASSERT_TRUE(live.mixer);
+  live.rt->scene()->find("Left")->SetActive(true);
+  live.run(0.3);
+  EXPECT_GT(live.level(0, 0.1, 0.3), 10 * live.level(1, 0.1, 0.3));
+  GameObject& ear = *live.rt->scene()->find("Ear");
+  ear.setRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+  const double t = live.now();
+  live.run(0.3);
+  EXPECT_GT(live.level(1, t + 0.05, t + 0.3), 10 * live.level(0, t + 0.05, t + 0.3)) << "turned about";
+
+  // Another camera, deeper, 1 m from the source: it renders, and hears it at full gain (5 m gave 1/5).
+  ear.setRotation(glm::quat(1, 0, 0, 0));
+  GameObject& scare = live.rt->scene()->createObject("ScareCam");
+  scare.setPosition(glm::vec3(-5, 0, -1));
+  scare.add<Camera>().depth = 5;
+  const double t2 = live.now();
+  live.run(0.3);
+  const double before = live.level(0, 0.1, 0.3), after = live.level(0, t2 + 0.05, t2 + 0.3);
+  EXPECT_GT(after, 2 * before) << "before " << before << ", after " << after;
+}
+
+TEST(Sound, FileHeadersSayWhatIsWrong) {
+  SoundInfo info;
+  std::string error;
+  ASSERT_TRUE(readSoundFileInfo(kSource / "tests/content/sounds/tone.wav", info, error)) << error;
+  EXPECT_EQ(info.channels, 1);
+  EXPECT_EQ(info.sampleRate, 24000);
+  EXPECT_DOUBLE_EQ(info.seconds(), 0.5);
+  ASSERT_TRUE(readSoundFileInfo(kSource / "tests/content/sounds/music.ogg", info, error)) << error;
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_DOUBLE_EQ(info.seconds(), 20.0);
+
+  std::ifstream in(kSource / "tests/content/sounds/music.ogg", std::ios::binary);
+  const std::vector<unsigned char> ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream win(kSource / "tests/content/sounds/tone.wav", std::ios::binary);
+  const std::vector<unsigned char> wav((std::istreambuf_iterator<char>(win)), std::istreambuf_iterator<char>());
+  struct Bad {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {"empty", {}, "empty"},
+      {"ogg cut in half", {ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() / 2)}, "truncated"},
+      {"wav cut short", {wav.begin(), wav.begin() + 1000}, "truncated"},
+      {"wav header only", {wav.begin(), wav.begin() + 20}, "truncated"},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, "unreadable"},
+  };
+  for (const Bad& b : bad) {
+    error.clear();
+    EXPECT_FALSE(readSoundInfo(b.bytes.data(), b.bytes.size(), info, error)) << b.what;
+    EXPECT_NE(error.find(b.says), std::string::npos) << b.what << ": " << error;
+  }
+  EXPECT_FALSE(readSoundFileInfo(kSource / "tests/content/sounds/none.ogg", info, error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace dread::view
