@@ -14,8 +14,10 @@ if(NOT DREAD_SYSTEM_BULLET AND NOT DREAD_BULLET_SOURCE)
   else()
     set(dread_cache "$ENV{HOME}/.cache")
   endif()
-  execute_process(COMMAND dpkg-query -W -f=\${source:Upstream-Version} libbullet-dev
+  # One line per installed architecture (amd64 and arm64 for a cross build): the same version.
+  execute_process(COMMAND dpkg-query -W -f=\${source:Upstream-Version}\n libbullet-dev
                   OUTPUT_VARIABLE dread_bullet_version ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE "\n.*" "" dread_bullet_version "${dread_bullet_version}")
   if(dread_bullet_version AND EXISTS "${dread_cache}/dread/bullet/bullet-${dread_bullet_version}/src/btBulletDynamicsAll.cpp")
     set(DREAD_BULLET_SOURCE "${dread_cache}/dread/bullet/bullet-${dread_bullet_version}")
   endif()
