@@ -43,13 +43,15 @@ bench: bootstrap
 # Each libFuzzer target of fuzz/ for FUZZ_SECONDS (clang). Findings land in build-fuzz/findings;
 # the growing corpora in build-fuzz/corpus, seeded from the replayed inputs of ctest.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = fuzz_scene fuzz_content fuzz_scenario fuzz_scenario_run fuzz_trail fuzz_sound
+FUZZ_TARGETS = fuzz_scene fuzz_content fuzz_scenario fuzz_scenario_run fuzz_trail fuzz_sound fuzz_font fuzz_picture
 export SEEDS_fuzz_scene = content/scenes tests/content/scenes tests/fixtures/loaders
 export SEEDS_fuzz_content = fuzz/corpus/content
 export SEEDS_fuzz_scenario = content/scenarios tests/content/scenarios
 export SEEDS_fuzz_scenario_run = content/scenarios tests/content/scenarios
 export SEEDS_fuzz_trail = fuzz/corpus/trail
 export SEEDS_fuzz_sound = tests/content/sounds tests/fixtures/checker_sounds/sounds
+export SEEDS_fuzz_font = fuzz/corpus/font
+export SEEDS_fuzz_picture = content/pictures tests/content/pictures
 fuzz:
 	@scripts/bootstrap fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREAD_FUZZ=ON >/dev/null

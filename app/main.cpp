@@ -1,6 +1,8 @@
 // dread: runs automated playtests of the game and checks its content.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -8,6 +10,8 @@
 #include <CLI/CLI.hpp>
 
 #include "host/files/content.hpp"
+#include "host/files/output_file.hpp"
+#include "host/files/paths.hpp"
 #include "playtest/check.hpp"
 #include "playtest/runner.hpp"
 #include "playtest/scenario.hpp"
@@ -16,11 +20,15 @@
 #include "host/platform/store.hpp"
 #include "host/files/scenefile.hpp"
 #include "view/commands.hpp"
+#include "view/finite.hpp"
 
 namespace fs = std::filesystem;
 using namespace dread;
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail with EFBIG, which the writers report, instead of
+  // killing the process with SIGXFSZ half way through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{
       "dread: the game logic of a first-person horror game and the runtime it runs on.\n"
       "Plays automated playtests (scenarios) against the content and checks content files."};
@@ -50,6 +58,7 @@ int main(int argc, char** argv) {
   run->add_option("--timeout", many.timeout,
                   "several playtests: seconds of wall-clock time each may take before it is killed and fails "
                   "(0: no limit)")
+      ->check(view::kFinite)
       ->check(CLI::NonNegativeNumber)
       ->type_name("SECONDS")
       ->capture_default_str();
@@ -143,15 +152,28 @@ int main(int argc, char** argv) {
   if (auto code = view::runCommands(viewCommands)) return *code;
 
   if (*run) {
-    const bool one = runPaths.size() == 1 && patterns.empty() && !fs::is_directory(runPaths[0]);
+    // An output must not replace a playtest it reads, nor the other output.
+    std::vector<fs::path> inputs(runPaths.begin(), runPaths.end());
+    inputs.push_back(opt.prefsPath);
+    std::string refused;
+    if (!many.junitPath.empty()) refused = overwritesInput(many.junitPath, "--junit", inputs);
+    if (refused.empty() && !opt.tracePath.empty()) {
+      inputs.push_back(many.junitPath);
+      refused = overwritesInput(opt.tracePath, "--trace", inputs);
+    }
+    if (!refused.empty()) {
+      std::cerr << refused << "\n";
+      return 2;
+    }
+    const bool one = runPaths.size() == 1 && patterns.empty() && pathKind(runPaths[0]) != PathKind::Folder;
     if (one) {
       // One file: its timeline, as ever (the form that ctest and the cross-build comparison read).
       if (!snapshots.empty()) setSnapshotFolder(snapshots);
       ScenarioResult r = runScenario(runPaths[0], opt, std::cout, std::cerr);
       if (!many.junitPath.empty()) {
         PlaytestOutcome o{runPaths[0], r.passed, r.failed, r.warnings, r.invalid, r.failures, r.errors, 0.0};
-        if (!writeJunit(many.junitPath, {o}, opt.strict)) {
-          std::cerr << many.junitPath << ": error: cannot write the JUnit report\n";
+        if (std::string error; !writeJunit(many.junitPath, {o}, opt.strict, error)) {
+          std::cerr << error << "\n";
           return 2;
         }
       }
@@ -167,6 +189,13 @@ int main(int argc, char** argv) {
     const auto files = collectPlaytests(runPaths, patterns, errors);
     for (auto& d : errors) std::cerr << d.format() << "\n";
     if (!errors.empty()) return 2;
+    const std::vector<fs::path> found(files.begin(), files.end());
+    for (const auto& [path, option] : {std::pair{many.junitPath, "--junit"}, std::pair{opt.tracePath, "--trace"}})
+      if (!path.empty())
+        if (auto e = overwritesInput(path, option, found); !e.empty()) {
+          std::cerr << e << "\n";
+          return 2;
+        }
     if (files.empty()) {
       std::string shown;
       for (auto& k : patterns) shown += (shown.empty() ? "" : " or ") + ("'" + k + "'");

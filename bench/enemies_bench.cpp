@@ -12,6 +12,7 @@
 #include "host/core/scene.hpp"
 #include "host/fps/damage.hpp"
 #include "host/fps/enemy_ai.hpp"
+#include "host/fps/navigation.hpp"
 #include "host/fps/npc_registry.hpp"
 #include "host/fps/player_controller.hpp"
 #include "host/fps/weapon_pickup.hpp"
@@ -47,6 +48,8 @@ struct Yard {
     player.add<CharacterController>().height = 1.8f;
     s->createObject("Gun", &player).add<WeaponHandling>();
     s->createObject("NPCs").add<NPCRegistry>();
+    // Coarse cells: the yard is large and flat, and its mesh is built for every run.
+    s->createObject("Navigation").add<NavMeshSurface>().cellSize = 1.0f;
     GameObject& pickup = s->createTemplate("Pickup");
     pickup.add<BoxCollider>().size = {0.1f, 0.1f, 0.6f};
     pickup.add<WeaponPickup>();
@@ -87,8 +90,8 @@ void BM_EnemyYardFrame(benchmark::State& state) {
     for (int i = 0; i < deaths; ++i) {
       // Every tenth enemy, shot in the chest through its hit zone.
       CharacterDamage& cd = *yard->enemies[static_cast<size_t>(i * (kEnemies / 20))];
-      cd.ApplyDamage(500, {0, 0, 1}, {0, 1.4f, -20}, &cd.gameObject(), true, false,
-                     yard->chests[static_cast<size_t>(i * (kEnemies / 20))], 0);
+      cd.ApplyDamage({500, {0, 0, 1}, {0, 1.4f, -20}, &cd.gameObject(), true, false,
+                      yard->chests[static_cast<size_t>(i * (kEnemies / 20))], 0});
     }
     yard->run.frame();
     state.PauseTiming();
@@ -115,8 +118,8 @@ void BM_EnemyYardSecondAfter(benchmark::State& state) {
     auto yard = std::make_unique<Yard>();
     for (int i = 0; i < deaths; ++i) {
       CharacterDamage& cd = *yard->enemies[static_cast<size_t>(i * (kEnemies / 20))];
-      cd.ApplyDamage(500, {0, 0, 1}, {0, 1.4f, -20}, &cd.gameObject(), true, false,
-                     yard->chests[static_cast<size_t>(i * (kEnemies / 20))], 0);
+      cd.ApplyDamage({500, {0, 0, 1}, {0, 1.4f, -20}, &cd.gameObject(), true, false,
+                      yard->chests[static_cast<size_t>(i * (kEnemies / 20))], 0});
     }
     yard->run.frame();
     state.ResumeTiming();

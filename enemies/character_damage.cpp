@@ -51,8 +51,8 @@ void CharacterDamage::onEnable() {
     if (!b->gameObject().get<ArrowObject>()) bodies.emplace_back(b);
 }
 
-void CharacterDamage::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker,
-                                  bool isPlayer, bool isExplosion, Rigidbody* hitBody, float bodyForce) {
+void CharacterDamage::ApplyDamage(const Hit& hit) {
+  const auto& [damage, attackDir, attackerPos, attacker, isPlayer, isExplosion, hitBody, bodyForce] = hit;
   if (hitPoints <= 0.0f) return;
   AI& ai = *AIComponent;
 

@@ -28,8 +28,7 @@ class CharacterDamage : public dread::Behaviour, public dread::Damageable {
   void onEnable() override;
   void update() override;
 
-  void ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker, bool isPlayer,
-                   bool isExplosion, Rigidbody* hitBody, float bodyForce) override;
+  void ApplyDamage(const Hit& hit) override;
   void Die();
   void RagDollDie(Rigidbody* hitBody, float bodyForce);
   dread::Sequence ApplyForce(dread::Ref<Rigidbody> body);

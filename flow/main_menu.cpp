@@ -82,13 +82,10 @@ void AdsInitializer::OnInitializationFailed(AdsInitializationError error, const 
 
 // ---- PolicyMenu ----------------------------------------------------------------------
 
-// The mediation stand-in forgets consent when the app stops, so a player who
-// consented in an earlier run is told to it again here; the dialog stays closed.
+// Once the player has closed the dialog, later starts neither show it nor tell the mediation
+// layer again: it keeps the consent it was told.
 void PolicyMenu::start() {
-  if (Prefs::GetInt(policyKey) == 1) {
-    AdMediation::instance().setUserConsent(true);
-    return;
-  }
+  if (Prefs::GetInt(policyKey) == 1) return;
   ConsentDialog dialog;
   dialog.setTermsOfServiceLink(Application::makerSite() + "/terms/");
   dialog.setPrivacyPolicyLink(Application::makerSite() + "/apps-privacy-policy/");
@@ -133,7 +130,7 @@ DREAD_DESCRIBE(AdsInitializer, "Initialises the advertisement network client whe
 DREAD_REGISTER(PolicyMenu) {
   r.field(DREAD_NAMED(PolicyMenu, policyKey)).op(DREAD_NAMED(PolicyMenu, onMenuClosed));
 }
-DREAD_DESCRIBE(PolicyMenu, "Shows the privacy-consent dialog until the player has closed it once, and passes the stored consent to the ad layer.")
+DREAD_DESCRIBE(PolicyMenu, "Shows the privacy-consent dialog until the player has closed it once; closing it tells the ad mediation layer the player's consent.")
 DREAD_REGISTER(ShowReward) { r.op(DREAD_NAMED(ShowReward, VideoComplete)); }
 DREAD_DESCRIBE(ShowReward, "Asks for a rewarded video as soon as its object starts.")
 

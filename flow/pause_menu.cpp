@@ -80,6 +80,6 @@ DREAD_DESCRIBE(PauseMenu, "A level's pause menu: Escape or Tab pauses and resume
 DREAD_REGISTER(SetVolume) { r.field(DREAD_NAMED(SetVolume, slider)).op(DREAD_NAMED(SetVolume, SetLevel)); }
 DREAD_DESCRIBE(SetVolume, "Sets the listener volume from a slider without storing it.")
 DREAD_REGISTER(VolumeValueChange) { r.op(DREAD_NAMED(VolumeValueChange, SetVolume)); }
-DREAD_DESCRIBE(VolumeValueChange, "The music-volume slider: applies the stored volume at start and stores each change.")
+DREAD_DESCRIBE(VolumeValueChange, "A volume slider's listener: SetVolume sets the listener volume to the slider's value; it stores nothing and does nothing at start.")
 
 }  // namespace dread::game

@@ -2,7 +2,7 @@
 # - always, with a small replay main, so ctest feeds it the seed corpus and the
 #   regression inputs (fast, deterministic, any compiler);
 # - with DREAD_FUZZ=ON and clang, as a libFuzzer binary (`make fuzz`).
-set(DREAD_FUZZ_TARGETS fuzz_scene fuzz_content fuzz_scenario fuzz_scenario_run fuzz_trail fuzz_sound)
+set(DREAD_FUZZ_TARGETS fuzz_scene fuzz_content fuzz_scenario fuzz_scenario_run fuzz_trail fuzz_sound fuzz_font fuzz_picture)
 set(DREAD_FUZZ_CORPUS_fuzz_scene ${CMAKE_SOURCE_DIR}/content/scenes ${CMAKE_SOURCE_DIR}/tests/content/scenes
   ${CMAKE_SOURCE_DIR}/tests/fixtures/loaders)
 set(DREAD_FUZZ_CORPUS_fuzz_content ${CMAKE_SOURCE_DIR}/fuzz/corpus/content)
@@ -10,6 +10,8 @@ set(DREAD_FUZZ_CORPUS_fuzz_scenario ${CMAKE_SOURCE_DIR}/content/scenarios ${CMAK
 set(DREAD_FUZZ_CORPUS_fuzz_scenario_run ${DREAD_FUZZ_CORPUS_fuzz_scenario})
 set(DREAD_FUZZ_CORPUS_fuzz_trail ${CMAKE_SOURCE_DIR}/fuzz/corpus/trail)
 set(DREAD_FUZZ_CORPUS_fuzz_sound ${CMAKE_SOURCE_DIR}/tests/content/sounds ${CMAKE_SOURCE_DIR}/tests/fixtures/checker_sounds/sounds)
+set(DREAD_FUZZ_CORPUS_fuzz_font ${CMAKE_SOURCE_DIR}/fuzz/corpus/font)
+set(DREAD_FUZZ_CORPUS_fuzz_picture ${CMAKE_SOURCE_DIR}/content/pictures ${CMAKE_SOURCE_DIR}/tests/content/pictures)
 
 # The replay main, compiled once for every target.
 add_library(dread_fuzz_replay_main OBJECT fuzz/replay_main.cpp)

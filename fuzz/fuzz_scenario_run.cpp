@@ -67,11 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   driver.attach(rt);
   struct Detach {
     dread::Runtime& rt;
+    dread::ScenarioDriver& driver;
     ~Detach() {
       rt.timeline.clearSinks();
-      rt.store.onWrite = nullptr;
+      driver.detach();
     }
-  } detach{rt};
+  } detach{rt, driver};
   if (!world.start(errors)) return 0;
   for (int frame = 0; frame < kMaxFrames && driver.beforeFrame(rt); ++frame) rt.frame();
   driver.finish(rt);

@@ -24,6 +24,9 @@ Runtime::Runtime(Content& c, Store& s, RunSettings rs)
     : RunContext(rs.seed), store(s), content(c), settings(std::move(rs)) {
   resetRunStatics();
   time.fixedDeltaTime = settings.fixedTime;
+  screen.size = settings.screen;
+  screen.safeInsets = settings.safeInsets;
+  input_.setTouchSupported(settings.touch);
   current_ = this;
   // Room for the waits of a level's sequences, so that a frame never grows the list.
   waiting_.reserve(1024);

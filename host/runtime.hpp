@@ -33,6 +33,9 @@ struct RunSettings {
   float fixedTime = 0.02f;        // physics step
   std::string platform = "Android";
   uint64_t seed = 1;
+  bool touch = false;              // played on a touch screen: on-screen controls show
+  glm::vec2 screen{0.0f};          // pixels; zero: canvases keep their own size
+  glm::vec4 safeInsets{0.0f};      // left, bottom, right, top, in pixels
 };
 
 class Runtime final : public RunContext {

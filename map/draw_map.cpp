@@ -117,8 +117,12 @@ void DrawMap::onEnable() {
     markersBuilt_ = true;
     if (mapManager->autoSave) save = LoadMap();
     buildMarkers();
+    // At start-up the field says it all: hidden when hideOnStart, shown when not, whatever
+    // the scene left the map object as.
+    mapUI->SetActive(!hideOnStart);
+  } else if (!hideOnStart) {
+    mapUI->SetActive(true);
   }
-  if (!hideOnStart) mapUI->SetActive(true);
   if (scroll && !mapElements.empty()) {
     scroll->setInertia(false);
     scroll->setScrollSensitivity(0.0f);

@@ -13,6 +13,8 @@
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
+#include "host/files/font_file.hpp"
+#include "host/files/paths.hpp"
 #include "host/files/scenefile.hpp"
 #include "host/files/yamlfile.hpp"
 
@@ -117,18 +119,33 @@ void checkScenario(const fs::path& file, Diagnostics& errors, Diagnostics* warni
 
 namespace {
 
+// Content folders read for one check, so that the pictures of a folder are decoded once however
+// many playtests play in it.
+struct ContentCache {
+  std::map<std::string, std::pair<bool, std::unique_ptr<Content>>> loaded;
+  const Content* get(const fs::path& root) {
+    auto& [ok, content] = loaded[fs::absolute(root).lexically_normal().string()];
+    if (!content) {
+      content = std::make_unique<Content>();
+      Diagnostics ignored;  // the content check reports them
+      ok = content->load(root, ignored);
+    }
+    return ok ? content.get() : nullptr;
+  }
+};
+
 // A playtest as read against its content.
-void checkPlaytest(const Scenario& sc, Diagnostics& errors, Diagnostics& warnings) {
-  Content content;
-  if (!fs::exists(sc.content / "build.yaml")) {
+void checkPlaytest(const Scenario& sc, Diagnostics& errors, Diagnostics& warnings, ContentCache& cache) {
+  if (pathKind(sc.content / "build.yaml") == PathKind::Missing) {
     errors.push_back({sc.file, 0, 0, "no build.yaml in the folder of this file or above it; name one with 'content:'"});
     return;
   }
-  Diagnostics contentErrors;
-  if (!content.load(sc.content, contentErrors)) {
+  const Content* shared = cache.get(sc.content);
+  if (!shared) {
     errors.push_back({sc.file, 0, 0, "its content (" + sc.content.string() + ") has errors"});
     return;
   }
+  const Content& content = *shared;
   if (!content.indexOf(sc.start)) {
     std::string names;
     for (auto& n : content.scenes()) names += (names.empty() ? "" : ", ") + n;
@@ -172,7 +189,8 @@ void checkPlaytest(const Scenario& sc, Diagnostics& errors, Diagnostics& warning
 
 void checkPlaytest(const fs::path& file, Diagnostics& errors, Diagnostics& warnings) {
   Scenario sc;
-  if (sc.load(file, errors, warnings)) checkPlaytest(sc, errors, warnings);
+  ContentCache cache;
+  if (sc.load(file, errors, warnings)) checkPlaytest(sc, errors, warnings, cache);
 }
 
 namespace {
@@ -184,18 +202,14 @@ fs::path contentOf(const fs::path& sceneFile) {
   return dir;
 }
 
-std::vector<fs::path> filesIn(const fs::path& dir, bool recursive) {
+std::vector<fs::path> filesIn(const fs::path& dir, bool recursive, Diagnostics& errors) {
   std::vector<fs::path> out;
-  if (!fs::is_directory(dir)) return out;
-  auto take = [&](const fs::directory_entry& e) {
-    if (e.is_regular_file() && (e.path().extension() == ".yaml" || e.path().extension() == ".json"))
-      out.push_back(e.path());
-  };
-  if (recursive)
-    for (auto& e : fs::recursive_directory_iterator(dir)) take(e);
-  else
-    for (auto& e : fs::directory_iterator(dir)) take(e);
-  std::sort(out.begin(), out.end());
+  std::string error;
+  const PathKind kind = pathKind(dir, error);
+  if (kind == PathKind::Unreadable) errors.push_back({dir.string(), 0, 0, error});
+  if (kind != PathKind::Folder) return out;
+  for (auto& f : listFiles(dir, recursive, errors))
+    if (f.extension() == ".yaml" || f.extension() == ".json") out.push_back(f);
   return out;
 }
 
@@ -226,10 +240,13 @@ void checkScene(const fs::path& file, const Content& content, bool manifest, Dia
 int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
   Diagnostics errors, warnings;
   int files = 0;
-  if (fs::is_directory(target)) {
+  std::string unreadable;
+  const PathKind kind = pathKind(target, unreadable);
+  if (kind == PathKind::Folder) {
+    ContentCache cache;
     Content content;
     const bool manifest = content.load(target, errors);
-    const auto scenes = filesIn(target / "scenes", false);
+    const auto scenes = filesIn(target / "scenes", false, errors);
     if (manifest) checkUnlisted(content, scenes, warnings);
     // The clips' diagnostics come before the scenes', though the scenes' trees tell them.
     const size_t errorsBefore = errors.size(), warningsBefore = warnings.size();
@@ -238,20 +255,28 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
       checkScene(s, content, manifest, errors, warnings, &clips);
       ++files;
     }
-    if (fs::exists(target / "build.yaml")) {
+    if (pathKind(target / "build.yaml") != PathKind::Missing) {
       Diagnostics clipErrors, clipWarnings;
       checkClipUses(content, clips, clipErrors, clipWarnings);
       errors.insert(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), clipErrors.begin(), clipErrors.end());
       warnings.insert(warnings.begin() + static_cast<std::ptrdiff_t>(warningsBefore), clipWarnings.begin(), clipWarnings.end());
     }
-    for (auto& s : filesIn(target / "scenarios", true)) {
-      checkPlaytest(s, errors, warnings);
+    for (auto& s : filesIn(target / "scenarios", true, errors)) {
+      Scenario sc;
+      if (sc.load(s, errors, warnings)) checkPlaytest(sc, errors, warnings, cache);
       ++files;
     }
-  } else if (fs::is_regular_file(target)) {
+    // The fonts the view draws labels in: a file its glyph reader cannot use safely is an error.
+    if (pathKind(target / "fonts") == PathKind::Folder)
+      for (auto& f : listFiles(target / "fonts", false, errors)) {
+        const auto ext = f.extension();
+        if (ext != ".ttf" && ext != ".otf" && ext != ".TTF" && ext != ".OTF") continue;
+        if (auto problem = fontFileProblem(target, f)) errors.push_back({f.string(), 0, 0, "not a usable font: " + *problem});
+      }
+  } else if (kind == PathKind::File) {
     // One read of the file, whichever it is; its tree goes to every check.
     const fs::path root = contentOf(target);
-    const bool hasManifest = fs::exists(root / "build.yaml");
+    const bool hasManifest = pathKind(root / "build.yaml") != PathKind::Missing;
     std::string bytes, why;
     yaml::Document tree;
     Diagnostics parsed;
@@ -263,7 +288,8 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
     if (read && looksLikeScenario(tree.root())) {
       errors.insert(errors.end(), parsed.begin(), parsed.end());
       Scenario sc;
-      if (sc.read(target, tree.root(), errors, warnings) && parsed.empty()) checkPlaytest(sc, errors, warnings);
+      ContentCache cache;
+      if (sc.read(target, tree.root(), errors, warnings) && parsed.empty()) checkPlaytest(sc, errors, warnings, cache);
     } else if (why.empty()) {
       // The manifest and assets the scene is read against: their errors are theirs,
       // reported in their own files before the scene's.
@@ -275,7 +301,7 @@ int checkPath(const fs::path& target, std::ostream& out, std::ostream& err) {
     }
     ++files;
   } else {
-    err << target.string() << ": error: no such file or folder\n";
+    err << target.string() << ": error: " << (kind == PathKind::Unreadable ? unreadable : "no such file or folder") << "\n";
     return 2;
   }
   for (auto& w : warnings) err << asWarning(w) << "\n";

@@ -54,7 +54,7 @@ void runDamageStep(const Damage& d, StepContext& ctx) {
     return;
   }
   GameObject* player = rt.scene() ? rt.scene()->findFirstWithTag(playerTag()) : nullptr;
-  DamageHit h;
+  Hit h;
   h.damage = d.amount;
   h.isPlayer = d.fromPlayer;
   h.isExplosion = d.explosion;

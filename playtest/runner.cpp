@@ -23,6 +23,8 @@
 
 #include "playtest/scenario.hpp"
 #include "host/files/yamlfile.hpp"
+#include "host/files/output_file.hpp"
+#include "host/files/paths.hpp"
 
 extern char** environ;
 
@@ -148,16 +150,14 @@ std::vector<std::string> collectPlaytests(const std::vector<std::string>& paths,
     if (seen.insert(fs::path(p).lexically_normal().string()).second) found.push_back(p);
   };
   for (const std::string& p : paths) {
-    std::error_code ec;
-    if (fs::is_directory(p, ec)) {
-      std::vector<std::string> inside;
-      for (fs::recursive_directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && isPlaytestFile(it->path()) && belongsToRun(it->path()))
-          inside.push_back(it->path().string());
-      if (ec) errors.push_back({p, 0, 0, "cannot read the folder: " + ec.message()});
-      std::sort(inside.begin(), inside.end());
-      for (auto& f : inside) take(f);
-    } else if (fs::exists(p, ec)) {
+    std::string error;
+    const PathKind kind = pathKind(p, error);
+    if (kind == PathKind::Folder) {
+      for (auto& f : listFiles(p, true, errors))
+        if (isPlaytestFile(f) && belongsToRun(f)) take(f.string());
+    } else if (kind == PathKind::Unreadable) {
+      errors.push_back({p, 0, 0, error});
+    } else if (kind != PathKind::Missing) {
       take(p);
     } else {
       errors.push_back({p, 0, 0, "no such file or folder"});
@@ -172,7 +172,7 @@ bool colourFor(int fd) {
   return isatty(fd) != 0;
 }
 
-bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& outcomes, bool strict) {
+bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& outcomes, bool strict, std::string& error) {
   int failures = 0, errors = 0;
   double total = 0;
   for (auto& o : outcomes) {
@@ -180,8 +180,9 @@ bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& out
     if (o.invalid) ++errors;
     else if (!o.passedRun(strict)) ++failures;
   }
-  std::ofstream x(path, std::ios::trunc);
-  if (!x) return false;
+  OutputFile file(path, "the JUnit report");
+  if (!file.open(error)) return false;
+  std::ostream& x = file.stream();
   const std::string counts = " tests=\"" + std::to_string(outcomes.size()) + "\" failures=\"" + std::to_string(failures) +
                              "\" errors=\"" + std::to_string(errors) + "\" time=\"" + seconds(total) + "\"";
   x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -216,7 +217,7 @@ bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& out
     x << "    </testcase>\n";
   }
   x << "  </testsuite>\n</testsuites>\n";
-  return static_cast<bool>(x);
+  return file.commit(error);
 }
 
 int runPlaytests(const std::string& self, const std::vector<std::string>& files, const RunnerOptions& options,
@@ -242,7 +243,7 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
   const int jobs = std::max(1, options.jobs);
   size_t next = 0, done = 0;
   const std::string width = std::to_string(files.size());
-  bool spawnFailed = false;
+  bool spawnFailed = false, outputFailed = false;
   const bool limited = options.timeout > 0;
   const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeout));
 
@@ -357,9 +358,16 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
   }
   // The traces one after another, in the order of the files, each opening with its playtest record.
   if (!options.tracePath.empty()) {
-    std::ofstream t(options.tracePath, std::ios::trunc);
-    for (size_t i = 0; i < files.size(); ++i) t << readFile(fileOf(i, ".jsonl"));
-    if (!t) err << options.tracePath << ": error: cannot write the trace file\n";
+    OutputFile t(options.tracePath, "the trace file");
+    std::string error;
+    if (t.open(error)) {
+      for (size_t i = 0; i < files.size(); ++i) t.write(readFile(fileOf(i, ".jsonl")));
+      t.commit(error);
+    }
+    if (!error.empty()) {
+      err << error << "\n";
+      outputFailed = true;
+    }
   }
   fs::remove_all(work, ec);
 
@@ -381,11 +389,11 @@ int runPlaytests(const std::string& self, const std::vector<std::string>& files,
   if (warnings) line += "; " + c.warn(plural(warnings, "warning", "warnings"));
   out << line << " (" << seconds(took) << " s)\n";
 
-  if (!options.junitPath.empty() && !writeJunit(options.junitPath, outcomes, options.strict)) {
-    err << options.junitPath << ": error: cannot write the JUnit report\n";
+  if (std::string error; !options.junitPath.empty() && !writeJunit(options.junitPath, outcomes, options.strict, error)) {
+    err << error << "\n";
     return 2;
   }
-  if (invalid || spawnFailed) return 2;
+  if (invalid || spawnFailed || outputFailed) return 2;
   return failed ? 1 : 0;
 }
 

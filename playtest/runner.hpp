@@ -55,8 +55,9 @@ std::vector<std::string> collectPlaytests(const std::vector<std::string>& paths,
 int runPlaytests(const std::string& self, const std::vector<std::string>& files, const RunnerOptions& options,
                  std::ostream& out, std::ostream& err);
 
-// Writes a JUnit XML report: one testcase per playtest. False when the file cannot be written.
-bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& outcomes, bool strict);
+// Writes a JUnit XML report: one testcase per playtest, whole or not at all. False, with
+// "PATH: error: ..." in `error`, when the file cannot be written.
+bool writeJunit(const std::string& path, const std::vector<PlaytestOutcome>& outcomes, bool strict, std::string& error);
 
 // Whether the stream goes to a terminal that accepts colour (a tty and no NO_COLOR).
 bool colourFor(int fd);

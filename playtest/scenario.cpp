@@ -14,10 +14,13 @@
 
 #include "host/state_hash.hpp"
 #include "host/core/nearest.hpp"
+#include "host/files/output_file.hpp"
+#include "host/files/paths.hpp"
 #include "host/files/yamlfile.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
+#include "host/platform/ads.hpp"
 #include "host/platform/store.hpp"
 #include "host/runtime.hpp"
 
@@ -53,7 +56,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 std::filesystem::path findContentRoot(std::filesystem::path dir) {
   for (auto d = dir; !d.empty(); d = d.parent_path()) {
-    if (std::filesystem::exists(d / "build.yaml")) return d;
+    if (pathKind(d / "build.yaml") != PathKind::Missing) return d;
     if (d == d.parent_path()) break;
   }
   return dir;
@@ -259,7 +262,7 @@ const TopKey kTopKeys[] = {
          r.error(v, "content names a folder whose name holds a NUL character");
        } else if (!c.empty()) {
          r.sc.content = (r.dir / c).lexically_normal();
-         if (!std::filesystem::exists(r.sc.content / "build.yaml"))
+         if (pathKind(r.sc.content / "build.yaml") == PathKind::Missing)
            r.error(v, "content names '" + c + "', which holds no build.yaml (the folder is relative to this file)");
        }
      }},
@@ -284,6 +287,22 @@ const TopKey kTopKeys[] = {
        if (r.sc.platform != "Android" && r.sc.platform != "IPhonePlayer")
          r.error(v, "platform expects \"Android\" or \"IPhonePlayer\"");
      }},
+    {"touch", [](Reading& r, const yaml::Node& v) { r.sc.touch = values::boolean(v, "touch", r.error); }},
+    {"screen",
+     [](Reading& r, const yaml::Node& v) {
+       r.sc.screen = values::vec2(v, "screen (width and height in pixels)", r.error);
+       if (r.sc.screen.x < 1.0f || r.sc.screen.y < 1.0f || r.sc.screen.x > 16384.0f || r.sc.screen.y > 16384.0f)
+         r.error(v, "screen expects [width, height] in pixels, each from 1 to 16384");
+     }},
+    {"safeArea",
+     [](Reading& r, const yaml::Node& v) {
+       std::vector<float> in;
+       if (v.IsSequence() && v.size() == 4)
+         for (auto x : v) in.push_back(values::floatValue(x, "safeArea inset (pixels)", r.error, 0.0, 16384.0));
+       else
+         r.error(v, "safeArea expects the insets [left, bottom, right, top] in pixels");
+       if (in.size() == 4) r.sc.safeArea = {in[0], in[1], in[2], in[3]};
+     }},
     {"prefs",
      [](Reading& r, const yaml::Node& v) {
        if (!values::map(v, "prefs", r.error)) return;
@@ -294,6 +313,13 @@ const TopKey kTopKeys[] = {
          }
          r.sc.prefs.emplace_back(p.first.Scalar(), values::value(p.second, "prefs " + p.first.Scalar(), r.error));
        }
+     }},
+    {"mediationConsent",
+     [](Reading& r, const yaml::Node& v) {
+       if (!v.IsScalar() || (v.Scalar() != "true" && v.Scalar() != "false"))
+         r.error(v, "mediationConsent expects true or false, got " + describeNode(v));
+       else
+         r.sc.mediationConsent = v.Scalar() == "true";
      }},
     {"until",
      [](Reading& r, const yaml::Node& v) {
@@ -313,7 +339,7 @@ bool Scenario::load(const std::filesystem::path& path, Diagnostics& errors, Diag
   std::string text;
   {
     std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path)) {
+    if (!in || pathKind(path) == PathKind::Folder) {
       errors.push_back({file, 0, 0, "cannot read the scenario file"});
       return false;
     }
@@ -381,7 +407,12 @@ double Scenario::end() const {
 // ---- the world ----------------------------------------------------------------------
 
 ScenarioWorld::ScenarioWorld() = default;
-ScenarioWorld::~ScenarioWorld() = default;
+// The runtime goes before the store, and the store before what its warnings are kept in.
+ScenarioWorld::~ScenarioWorld() {
+  started_ = false;
+  runtime_.reset();
+  store_.reset();
+}
 
 bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Diagnostics& errors) {
   sc_ = &sc;
@@ -392,8 +423,12 @@ bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Dia
                           didYouMean(sc.start, content_.scenes())});
     return false;
   }
+  // Until the run starts its warnings wait; after, they go to the timeline as they come.
   store_ = std::make_unique<Store>(options.prefsPath.empty() ? std::string(":memory:") : options.prefsPath,
-                                   [this](std::string_view w) { storeWarnings_.emplace_back(w); });
+                                   [this](std::string_view w) {
+                                     if (started_ && runtime_) runtime_->warn(std::string(w));
+                                     else storeWarnings_.emplace_back(w);
+                                   });
   for (auto& [key, v] : sc.prefs) {
     if (v.is_number_integer()) store_->SetInt(key, v.get<int32_t>());
     else if (v.is_number()) store_->SetFloat(key, v.get<float>());
@@ -407,9 +442,17 @@ bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Dia
   rs.fixedTime = sc.fixedTime;
   rs.platform = sc.platform;
   rs.seed = sc.seed;
+  rs.touch = sc.touch;
+  rs.screen = sc.screen;
+  rs.safeInsets = sc.safeArea;
   runtime_ = std::make_unique<Runtime>(content_, *store_, rs);
   Runtime& rt = *runtime_;
-  store_->onWrite = [&rt](std::string_view key, const PrefValue& v, bool changed) {
+  // The mediation stand-in keeps what it is told in a place of its own beside the store file,
+  // as a real one keeps it on the device; an in-memory store is a fresh install.
+  mediationConsentFile_ =
+      options.prefsPath.empty() ? std::filesystem::path() : std::filesystem::path(options.prefsPath).parent_path() / "mediation-consent";
+  mediationConsent_ = sc.mediationConsent;
+  store_->observeWrites([&rt](std::string_view key, const PrefValue& v, bool changed) {
     if (!changed || !rt.timeline.enabled()) return;
     std::string shown;
     nlohmann::json j;
@@ -417,15 +460,25 @@ bool ScenarioWorld::open(const Scenario& sc, const ScenarioOptions& options, Dia
     else if (auto* f = std::get_if<float>(&v)) shown = formatFloat(*f), j = *f;
     else shown = "\"" + std::get<std::string>(v) + "\"", j = std::get<std::string>(v);
     rt.timeline.emit("store", std::string(key), "= " + shown, j);
-  };
+  });
   return true;
 }
 
 bool ScenarioWorld::start(Diagnostics& errors) {
   Runtime& rt = *runtime_;
   for (auto& w : storeWarnings_) rt.warn(w);
+  storeWarnings_.clear();
+  started_ = true;
   rt.timeline.setClock(0.0, 0);
+  AdMediation::instance().keepConsentIn(mediationConsentFile_, mediationConsent_);
   return rt.loadSceneNow(*content_.indexOf(sc_->start), errors);
+}
+
+std::optional<std::string> ScenarioWorld::close() {
+  if (!runtime_) return std::nullopt;
+  started_ = false;  // what the scene's end stores and warns goes to no timeline
+  runtime_.reset();
+  return store_->save();
 }
 
 // ---- the driver ---------------------------------------------------------------------
@@ -550,6 +603,7 @@ class ScenarioDriver::Impl final : public ExpectContext {
   int passed = 0, failed = 0, warnings = 0;
   std::vector<TimelineEvent> events_;
   std::vector<Write> writes_;
+  Store::ObserverId writeObserver = 0;
   std::set<std::string> warnedPaths;
   std::vector<std::string> failures;
   std::string checkName;  // of the expect step being evaluated
@@ -570,7 +624,7 @@ class ScenarioDriver::Impl final : public ExpectContext {
 };
 
 ScenarioDriver::ScenarioDriver(const Scenario& sc) : impl_(std::make_unique<Impl>(sc)) {}
-ScenarioDriver::~ScenarioDriver() = default;
+ScenarioDriver::~ScenarioDriver() { detach(); }
 
 void ScenarioDriver::attach(Runtime& rt) {
   Impl& d = *impl_;
@@ -578,15 +632,19 @@ void ScenarioDriver::attach(Runtime& rt) {
   rt.timeline.addSink([&d](const TimelineEvent& e) {
     if (e.kind != "expect") d.events_.push_back(e);
   });
-  auto previous = std::move(rt.store.onWrite);
-  rt.store.onWrite = [&d, previous](std::string_view key, const PrefValue& v, bool changed) {
+  d.writeObserver = rt.store.observeWrites([&d](std::string_view key, const PrefValue& v, bool) {
     nlohmann::json j;
     if (auto* i = std::get_if<int32_t>(&v)) j = *i;
     else if (auto* f = std::get_if<float>(&v)) j = *f;
     else j = std::get<std::string>(v);
     d.writes_.push_back({std::string(key), std::move(j)});
-    if (previous) previous(key, v, changed);
-  };
+  });
+}
+
+void ScenarioDriver::detach() {
+  Impl& d = *impl_;
+  if (d.rt && d.writeObserver) d.rt->store.stopObserving(d.writeObserver);
+  d.writeObserver = 0;
 }
 
 bool ScenarioDriver::beforeFrame(Runtime& rt) {
@@ -733,18 +791,19 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
                            std::ostream& err) {
   ScenarioResult res;
   // The trace opens first, so that a playtest that cannot run says why in it too.
-  std::ofstream trace;
+  OutputFile trace(options.tracePath, "the trace file");
   if (!options.tracePath.empty()) {
-    trace.open(options.tracePath, std::ios::trunc);
-    if (!trace) {
-      err << options.tracePath << ": error: cannot write the trace file\n";
+    std::string error = overwritesInput(options.tracePath, "--trace", {file, options.prefsPath});
+    if (error.empty()) trace.open(error);
+    if (!error.empty()) {
+      err << error << "\n";
       res.invalid = true;
-      res.errors.push_back(options.tracePath + ": error: cannot write the trace file");
+      res.errors.push_back(error);
       return res;
     }
   }
   const auto record = [&](const TimelineEvent& e) {
-    if (trace.is_open()) trace << Timeline::formatJson(e) << "\n";
+    if (trace.isOpen()) trace.stream() << Timeline::formatJson(e) << "\n";
   };
   // The closing record: the verdict of the whole playtest.
   const auto summary = [&](double time, int64_t frame) {
@@ -755,6 +814,12 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
     if (res.invalid) data["errors"] = res.errors;
     if (!res.failures.empty()) data["failures"] = res.failures;
     record(TimelineEvent{time, frame, "summary", file.string(), "", std::move(data)});
+    // The trace is complete with its summary; a write that failed on the way is reported now.
+    if (std::string error; trace.isOpen() && !trace.commit(error)) {
+      err << error << "\n";
+      res.invalid = true;
+      res.errors.push_back(error);
+    }
   };
   const auto refuse = [&](const Diagnostics& errors) {
     for (auto& d : errors) {
@@ -799,16 +864,20 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
   });
   ScenarioDriver driver(sc);
   driver.attach(rt);
-  if (trace.is_open()) driver.onTrace(record);
+  if (trace.isOpen()) driver.onTrace(record);
   // The scene ends with the world, after the driver and the trace are gone: what
   // its behaviours store then (a map's trail) reaches the store, not them.
   struct Detach {
-    Runtime& rt;
-    ~Detach() {
-      rt.timeline.clearSinks();
-      rt.store.onWrite = nullptr;
+    Runtime* rt;
+    ScenarioDriver& driver;
+    void now() {
+      if (!rt) return;
+      rt->timeline.clearSinks();
+      driver.detach();
+      rt = nullptr;
     }
-  } detach{rt};
+    ~Detach() { now(); }
+  } detach{&rt, driver};
   if (!world.start(errors)) return refuse(errors);
   std::vector<std::string> extra;
   while (driver.beforeFrame(rt)) {
@@ -832,7 +901,17 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
   out << res.passed << " passed, " << res.failed << " failed";
   if (res.warnings) out << ", " << res.warnings << (res.warnings == 1 ? " warning" : " warnings");
   out << "\n";
-  summary(rt.time.unscaledTime, rt.time.frame);
+  const double endTime = rt.time.unscaledTime;
+  const int64_t endFrame = rt.time.frame;
+  // The store's last word: what could not be saved fails the run, after its closing line.
+  detach.now();
+  if (auto unsaved = world.close()) {
+    const std::string error = file.string() + ": error: " + *unsaved;
+    err << error << "\n";
+    res.invalid = true;
+    res.errors.push_back(error);
+  }
+  summary(endTime, endFrame);
   return res;
 }
 

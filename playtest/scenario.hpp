@@ -81,7 +81,11 @@ struct Scenario {
   float fixedTime = 0.02f;
   uint64_t seed = 1;
   std::string platform = "Android";
+  bool touch = false;            // played on a touch screen: on-screen controls show
+  glm::vec2 screen{0.0f};        // pixels; zero: every canvas keeps its own size
+  glm::vec4 safeArea{0.0f};      // insets from the left, bottom, right and top, in pixels
   std::vector<std::pair<std::string, nlohmann::json>> prefs;  // in file order
+  bool mediationConsent = false;  // the ad mediation stand-in starts holding consent
   std::optional<double> until;
   std::vector<Step> steps;
 
@@ -105,6 +109,9 @@ class ScenarioWorld {
   bool start(Diagnostics& errors);
   Runtime& runtime() { return *runtime_; }
   Content& content() { return content_; }
+  // Ends the run: unloads the scene, then saves the store within Store::kSaveWithin. What was
+  // not saved, as Store::save() says it, or nullopt. runtime() is gone afterwards.
+  std::optional<std::string> close();
 
  private:
   const Scenario* sc_ = nullptr;
@@ -112,6 +119,9 @@ class ScenarioWorld {
   std::unique_ptr<Store> store_;
   std::unique_ptr<Runtime> runtime_;
   std::vector<std::string> storeWarnings_;
+  bool started_ = false;
+  std::filesystem::path mediationConsentFile_;
+  bool mediationConsent_ = false;
 };
 
 // Applies the steps of a playtest before the frames and keeps its verdicts.
@@ -123,6 +133,8 @@ class ScenarioDriver {
   ScenarioDriver& operator=(const ScenarioDriver&) = delete;
   // Before the start scene loads, so that what it does counts for the first check.
   void attach(Runtime& rt);
+  // Stops recording the store's writes (the runtime must still be there); the destructor does it too.
+  void detach();
   // Runs the steps due in the coming frame. False when the playtest is over.
   bool beforeFrame(Runtime& rt);
   // Reads and runs a step that did not come from the file (a window's input, as YAML text), at once.

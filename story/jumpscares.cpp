@@ -26,6 +26,7 @@ concept ViewTaking = std::derived_from<C, Behaviour> && requires(C& c) {
 
 template <ViewTaking C>
 void scareOn(C& self) {
+  if constexpr (requires { self.viewHeld; }) ++self.viewHeld;
   self.JS_Sound->Play();
   self.JS_Cam->SetActive(true);
   self.JS_Player->SetActive(false);
@@ -34,6 +35,7 @@ void scareOn(C& self) {
 
 template <ViewTaking C>
 void scareOff(C& self) {
+  if constexpr (requires { self.viewHeld; }) --self.viewHeld;
   self.JS_Cam->SetActive(false);
   self.JS_Player->SetActive(true);
   self.JS_Image->SetActive(false);
@@ -97,13 +99,20 @@ DREAD_DESCRIBE(JumpscareNew, "A jumpscare from the start: takes the view from th
 VIEW_TAKING_JUMPSCARE(JumpscareMM)
 DREAD_DESCRIBE(JumpscareMM, "A jumpscare in three parts from the start: each part takes the view from the player between its in and out times.")
 
-// Fires at every entry of the player, but never beside a run of its own: scare
-// off switches the player back on inside the volume, which the physics reports
-// as a new entry; a second run started then would turn the scare on again and
-// be cut off by the first run's destruction, leaving the view away for good.
+// Every entry of the player starts a run, a second one during the first too (scare off
+// switches the player back on inside the volume, which the physics reports as a new entry).
 void JumpscareTrigger::onTriggerEnter(GameObject& other) {
-  if (!other.compareTag(playerTag()) || runningSequences() > 0) return;
+  if (!other.compareTag(playerTag())) return;
   startSequence(EndJump());
+}
+
+// The first run's end destroys the object, which cuts off any later run: one that had the
+// view gives it back here, so no path leaves the player switched off.
+void JumpscareTrigger::onDestroy() {
+  if (viewHeld > 0) {
+    viewHeld = 1;
+    story::scareOff(*this);
+  }
 }
 
 void JumpscareNew::start() { startSequence(EndJump()); }

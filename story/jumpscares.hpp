@@ -26,12 +26,14 @@ class JumpScare : public Behaviour {
 class JumpscareTrigger : public Behaviour {
  public:
   void onTriggerEnter(GameObject& other) override;
+  void onDestroy() override;
   Sequence EndJump();
 
   Ref<AudioSource> JS_Sound;
   Ref<GameObject> JS_Player, JS_Cam, JS_Image;
   float firstTime = 0.0f;
   float secondTime = 0.0f;
+  int viewHeld = 0;  // runs between their scare on and off
 };
 
 class JumpscareNew : public Behaviour {

@@ -5,9 +5,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "view/finite.hpp"
 #include "view/listen.hpp"
 #include "view/shot.hpp"
 #include "view/window.hpp"
+#include "host/files/output_file.hpp"
 #include "host/platform/store.hpp"
 
 namespace dread::view {
@@ -37,6 +39,7 @@ Commands& addCommands(CLI::App& app) {
       ->type_name("FILE");
   c.shot->add_option("--at", c.request.at, "unscaled seconds: the first frame at or after it is drawn")
       ->required()
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 86400.0))
       ->type_name("SECONDS");
   c.shot->add_option("--out", c.out, "PNG file to write")->required()->type_name("FILE.png");
@@ -52,9 +55,11 @@ Commands& addCommands(CLI::App& app) {
       ->type_name("FILE");
   c.listen->add_option("--out", c.listenOut, "WAV file to write (16-bit stereo, 48000 Hz)")->required()->type_name("FILE.wav");
   c.listen->add_option("--from", c.listenRequest.from, "unscaled seconds: the mix starts at the first frame at or after it (default 0)")
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 86400.0))
       ->type_name("SECONDS");
   c.listen->add_option("--to", c.listenTo, "unscaled seconds: the mix ends here (default: the playtest's end)")
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 86400.0))
       ->type_name("SECONDS");
   c.listen->footer("Measure the result with sox: `sox --i FILE.wav`, `sox FILE.wav -n stat`, `sox FILE.wav -n spectrogram -o FILE.png`.");
@@ -71,17 +76,24 @@ Commands& addCommands(CLI::App& app) {
                      "the HUD at the end; `dread run FILE` replays it")
       ->type_name("FILE.yaml");
   c.play->add_option("--frame-time", c.options.frameTime, "seconds per game frame (default 1/60)")
+      ->check(kFinite)
       ->check(CLI::Range(0.001, 1.0));
   c.play->add_option("--until", c.options.until, "end the session after this many seconds, as closing the window does")
+      ->check(kFinite)
       ->check(CLI::Range(0.0, 1e9))
       ->type_name("SECONDS");
   c.play->add_option("--snapshot", c.snapshot, "write the window's last picture to a PNG file at the end")
       ->type_name("FILE.png");
-  c.play->add_option("--size", c.windowSize, "window size (default 1280x720)")->type_name("WxH");
+  c.play->add_option("--size", c.windowSize, "window size (default 1280x720; 1170x540 with --touch)")->type_name("WxH");
+  c.play->add_flag("--touch", c.options.touch,
+                   "play on a touch screen: the levels' on-screen controls show, fingers (or the left button, as "
+                   "one finger) drive them, the game's screen is a 19.5:9 phone's (2340x1080) and a recording "
+                   "records the touches");
   c.play->footer(
       "Keys: WASD or arrows walk (Horizontal, Vertical), mouse looks while the game locks the cursor or the right "
       "button is held (Mouse X, Mouse Y), E uses, the left button fires and taps the UI, the wheel scrolls; "
-      "Escape, Tab, M, L as the game binds them. F1 hides the inspector, F2 shows colliders and trigger volumes.");
+      "Escape, Tab, M, L as the game binds them. F1 hides the inspector, F2 shows colliders and trigger volumes. "
+      "With --touch a finger (or a left drag) on the stick walks, on the right half looks, on a button presses it.");
   return c;
 }
 
@@ -100,10 +112,22 @@ bool parseSize(const std::string& text, const char* option, int& w, int& h) {
 std::optional<int> runCommands(Commands& c) {
   if (c.play && *c.play) {
     WindowOptions wo;
+    if (c.options.touch && c.play->count("--size") == 0) c.windowSize = "1170x540";
     if (!parseSize(c.windowSize, "--size", wo.width, wo.height)) return 2;
+    wo.touch = c.options.touch;
+    if (c.options.touch) c.options.screenWidth = 2340, c.options.screenHeight = 1080;
     wo.snapshot = c.snapshot;
     if (c.options.content.empty()) c.options.content = defaultContent();
     if (c.options.prefsPath.empty()) c.options.prefsPath = Store::defaultPath();
+    // Neither output may replace the store the session reads, nor the other output.
+    std::string refused;
+    if (!c.options.record.empty()) refused = overwritesInput(c.options.record, "--record", {c.options.prefsPath});
+    if (refused.empty() && !c.snapshot.empty())
+      refused = overwritesInput(c.snapshot, "--snapshot", {c.options.prefsPath, c.options.record});
+    if (!refused.empty()) {
+      std::cerr << refused << "\n";
+      return 2;
+    }
     return playInWindow(c.options, wo, std::cout, std::cerr);
   }
   if (c.listen && *c.listen) {
@@ -114,37 +138,29 @@ std::optional<int> runCommands(Commands& c) {
       }
       c.listenRequest.to = c.listenTo;
     }
+    std::string error = overwritesInput(c.listenOut, "--out", {c.listenRequest.scenario});
     Sound s;
-    std::string error;
-    if (!listenScenario(c.listenRequest, s, error)) {
-      std::cerr << error << "\n";
-      return 2;
+    if (error.empty() && listenScenario(c.listenRequest, s, error) && s.writeWav(c.listenOut, error)) {
+      std::cout << "wrote " << c.listenOut << " (" << static_cast<double>(s.frames()) / s.sampleRate << " s from "
+                << s.startsAt << " s, stereo " << s.sampleRate << " Hz)\n";
+      return 0;
     }
-    if (!s.writeWav(c.listenOut)) {
-      std::cerr << c.listenOut << ": error: cannot write the sound\n";
-      return 2;
-    }
-    std::cout << "wrote " << c.listenOut << " (" << static_cast<double>(s.frames()) / s.sampleRate << " s from "
-              << s.startsAt << " s, stereo " << s.sampleRate << " Hz)\n";
-    return 0;
+    std::cerr << error << "\n";
+    return 2;
   }
   if (c.shot && *c.shot) {
     int w = 0, h = 0;
     if (!parseSize(c.size, "--size", w, h)) return 2;
     c.request.width = w;
     c.request.height = h;
+    std::string error = overwritesInput(c.out, "--out", {c.request.scenario});
     Picture p;
-    std::string error;
-    if (!shootScenario(c.request, p, error)) {
-      std::cerr << error << "\n";
-      return 2;
+    if (error.empty() && shootScenario(c.request, p, error) && p.writePng(c.out, error)) {
+      std::cout << "wrote " << c.out << " (" << w << "x" << h << ") at " << c.request.at << " s\n";
+      return 0;
     }
-    if (!p.writePng(c.out)) {
-      std::cerr << c.out << ": error: cannot write the picture\n";
-      return 2;
-    }
-    std::cout << "wrote " << c.out << " (" << w << "x" << h << ") at " << c.request.at << " s\n";
-    return 0;
+    std::cerr << error << "\n";
+    return 2;
   }
   return std::nullopt;
 }

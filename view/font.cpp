@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +10,7 @@
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
+#include "host/files/font_file.hpp"
 #include "host/platform/ui.hpp"
 
 namespace dread::view {
@@ -66,10 +68,19 @@ FontFace* Fonts::face(const std::string& name, bool bold) {
     std::unique_ptr<FontFace> f;
     if (file.find('/') == std::string::npos && file.find("..") == std::string::npos)
       for (auto& dir : folders_) {
-        std::ifstream in(dir / file, std::ios::binary);
+        std::ifstream in(dir / file, std::ios::binary | std::ios::ate);
         if (!in) continue;
+        const auto size = static_cast<std::streamoff>(in.tellg());
+        if (size < 0 || static_cast<uint64_t>(size) > kMaxFontBytes) continue;
+        in.seekg(0);
         auto face = std::make_unique<FontFace>();
         face->data.assign(std::istreambuf_iterator<char>(in), {});
+        // The glyph reader trusts the file's offsets: a font that fails the check is not used
+        // (`dread check` names what is wrong with it).
+        if (auto problem = fontProblem(face->data)) {
+          std::fprintf(stderr, "dread: font %s is not used: %s\n", (dir / file).c_str(), problem->c_str());
+          continue;
+        }
         const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
         if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) continue;
         int a = 0, d = 0, g = 0;

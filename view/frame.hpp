@@ -25,6 +25,22 @@ struct MeshItem {
   glm::mat4 model{1.0f};  // unit primitive to world
   const Material* material = nullptr;  // null: plain white
   bool transparent = false;
+  bool castsShadows = true;
+  glm::vec4 tint{1.0f};  // times the material's colour: a figure's limbs differ in shade
+};
+
+// A light as the renderer shades with it, in world space.
+struct LightItem {
+  enum class Kind : uint8_t { Directional, Point, Spot };
+  Kind kind = Kind::Point;
+  glm::vec3 position{0.0f};
+  glm::vec3 direction{0.0f, 0.0f, 1.0f};  // where it shines
+  glm::vec3 color{1.0f};
+  float intensity = 1.0f;
+  float range = 10.0f;
+  float cosOuter = 0.0f, cosInner = 0.0f;  // spot cone edges
+  bool shadows = false;
+  bool flashlight = false;  // the player's: its shadow comes first
 };
 
 // A wireframe of a volume (box, sphere or capsule given as a unit shape and a matrix).
@@ -46,14 +62,23 @@ struct UiItem {
   float unitScale = 1.0f;          // target pixels per canvas unit (font sizes are canvas units)
 };
 
+// Lights shaded in one frame; the rest, farthest from the eye, are left out.
+constexpr size_t kMaxLights = 32;
+
 struct Frame {
   int width = 0, height = 0;  // target pixels
   bool hasCamera = false;
   glm::mat4 viewProjection{1.0f};
   glm::vec4 clearColor{0.08f, 0.09f, 0.11f, 1.0f};
-  glm::vec3 lightDirection{0.3f, 0.8f, -0.5f};  // towards the light
-  glm::vec3 lightColor{0.85f};
+  glm::vec3 eye{0.0f};
   glm::vec3 ambient{0.3f};
+  // The scene's own lights; a scene without lights or settings gets one default sun.
+  std::vector<LightItem> lights;
+  bool fog = false;
+  glm::vec3 fogColor{0.0f};
+  float fogStart = 5.0f, fogEnd = 30.0f;
+  bool toneMapped = false;  // a scene with settings: linear light, exposure, tone curve, display encoding
+  float exposure = 1.0f;
   std::vector<MeshItem> meshes;
   std::vector<WireItem> wires;
   std::vector<UiItem> ui;  // in drawing order
@@ -61,7 +86,12 @@ struct Frame {
     meshes.clear();
     wires.clear();
     ui.clear();
+    lights.clear();
     hasCamera = false;
+    fog = toneMapped = false;
+    ambient = glm::vec3(0.3f);
+    exposure = 1.0f;
+    clearColor = {0.08f, 0.09f, 0.11f, 1.0f};
   }
 };
 

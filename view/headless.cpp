@@ -4,18 +4,49 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <stb/stb_image_write.h>
+#include <png.h>
 
+#include "host/files/output_file.hpp"
 #include "view/gl.hpp"
 
 namespace dread::view {
 
-bool Picture::writePng(const std::string& file) const {
-  if (width <= 0 || height <= 0) return false;
-  // Rows are kept bottom first; a PNG starts at the top.
-  const int stride = width * 4;
-  const uint8_t* last = rgba.data() + static_cast<size_t>(stride) * static_cast<size_t>(height - 1);
-  return stbi_write_png(file.c_str(), width, height, 4, last, -stride) != 0;
+// With libpng at a low zlib level and one fixed row filter: several times faster than a search
+// for the smallest file, a little larger, and still the same bytes for the same picture. The
+// encoded bytes go to the file whole or not at all.
+bool Picture::writePng(const std::string& file, std::string& error) const {
+  if (width <= 0 || height <= 0) {
+    error = file + ": error: there is no picture to write";
+    return false;
+  }
+  std::string bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info && !setjmp(png_jmpbuf(png))) {
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t size) {
+          static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), size);
+        },
+        nullptr);
+    png_set_compression_level(png, 2);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    // Rows are kept bottom first; a PNG starts at the top.
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = height - 1; y >= 0; --y) png_write_row(png, rgba.data() + stride * static_cast<size_t>(y));
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  if (!ok) {
+    error = file + ": error: cannot encode the picture";
+    return false;
+  }
+  return writeOutputFile(file, bytes, "the picture", error);
 }
 
 std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, std::string& error) {

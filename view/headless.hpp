@@ -12,7 +12,8 @@ struct Picture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // bottom row first
   const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]; }
-  bool writePng(const std::string& file) const;
+  // Whole or not at all (see host/files/output_file.hpp); false with "FILE: error: ..." in `error`.
+  bool writePng(const std::string& file, std::string& error) const;
 };
 
 class HeadlessContext {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "playtest/scenario.hpp"
+#include "host/files/output_file.hpp"
 #include "host/runtime.hpp"
 #include "view/sound.hpp"
 
@@ -22,9 +23,10 @@ void put32(std::ostream& o, uint32_t v) {
 }
 }  // namespace
 
-bool Sound::writeWav(const std::filesystem::path& file) const {
-  std::ofstream o(file, std::ios::binary);
-  if (!o) return false;
+bool Sound::writeWav(const std::filesystem::path& file, std::string& error) const {
+  OutputFile out(file, "the sound");
+  if (!out.open(error)) return false;
+  std::ostream& o = out.stream();
   const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
   o.write("RIFF", 4);
   put32(o, 36 + data);
@@ -46,7 +48,7 @@ bool Sound::writeWav(const std::filesystem::path& file) const {
     bytes[2 * i + 1] = static_cast<char>(u >> 8);
   }
   o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(o);
+  return out.commit(error);
 }
 
 bool listenScenario(const ListenRequest& request, Sound& out, std::string& error) {

@@ -23,8 +23,9 @@ struct Sound {
   double startsAt = 0.0;  // unscaled time of the first sample
   std::vector<float> samples;
   size_t frames() const { return samples.size() / 2; }
-  // 16-bit PCM stereo WAV; false when the file cannot be written.
-  bool writeWav(const std::filesystem::path& file) const;
+  // 16-bit PCM stereo WAV, whole or not at all (host/files/output_file.hpp); false with
+  // "FILE: error: ..." in `error`.
+  bool writeWav(const std::filesystem::path& file, std::string& error) const;
 };
 
 // The audio of frame k starts at sample round((t_k - startsAt) * rate): what frame k

@@ -12,6 +12,8 @@
 #include "playtest/scenario.hpp"
 #include "playtest/steps.hpp"
 #include "host/files/content.hpp"
+#include "host/files/output_file.hpp"
+#include "host/files/paths.hpp"
 #include "host/platform/store.hpp"
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
@@ -57,6 +59,15 @@ void hudObjects(const GameObject& o, bool underCanvas, std::map<std::string, boo
   for (auto& c : o.children()) hudObjects(*c, underCanvas, out, twice);
 }
 
+// The playtest's lines for a touch screen and a screen size, when the session has them.
+std::string screenSettings(const PlayOptions& o) {
+  std::string s;
+  if (o.touch) s += "touch: true\n";
+  if (o.screenWidth > 0 && o.screenHeight > 0)
+    s += "screen: [" + std::to_string(o.screenWidth) + ", " + std::to_string(o.screenHeight) + "]\n";
+  return s;
+}
+
 // What the player did, frame by frame, and the state at the end, as a playtest.
 class Recorder {
  public:
@@ -95,11 +106,9 @@ class Recorder {
   }
 
   bool write(std::string& error) const {
-    std::ofstream f(options_.record, std::ios::trunc);
-    if (!f) {
-      error = options_.record.string() + ": error: cannot write the recording";
-      return false;
-    }
+    OutputFile file(options_.record, "the recording");
+    if (!file.open(error)) return false;
+    std::ostream& f = file.stream();
     fs::path base = fs::absolute(options_.record).parent_path();
     std::error_code ec;
     fs::path content = fs::relative(fs::absolute(options_.content), base, ec);
@@ -108,6 +117,7 @@ class Recorder {
     f << "start: " << quoted(start_) << "\n";
     f << "content: " << quoted(content.generic_string()) << "\n";
     f << "frameTime: " << exact(options_.frameTime) << "\n";
+    f << screenSettings(options_);
     if (!prefs_.empty()) {
       f << "prefs:\n";
       for (auto& [k, v] : prefs_) f << "  " << quoted(k) << ": " << prefText(v) << "\n";
@@ -116,7 +126,7 @@ class Recorder {
     f << "steps:\n";
     if (lines_.empty()) f << "  []\n";
     for (auto& l : lines_) f << l << (l.back() == '\n' ? "" : "\n");
-    return static_cast<bool>(f);
+    return file.commit(error);
   }
 
  private:
@@ -158,7 +168,11 @@ class TeeBuf : public std::streambuf {
 }  // namespace
 
 fs::path defaultContent() {
-  if (fs::exists("content/build.yaml")) return fs::absolute("content");
+  std::error_code ec;
+  if (pathKind("content/build.yaml") == PathKind::File) {
+    const fs::path here = fs::absolute("content", ec);
+    if (!ec) return here;
+  }
   return fs::path(DREAD_CONTENT_DIR);
 }
 
@@ -203,7 +217,7 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   {
     std::ofstream f(session);
     f << "start: " << quoted(start) << "\ncontent: " << quoted(fs::absolute(options.content).generic_string())
-      << "\nframeTime: " << exact(options.frameTime) << "\nsteps: []\n";
+      << "\nframeTime: " << exact(options.frameTime) << "\n" << screenSettings(options) << "steps: []\n";
   }
 
   PlayerInput input;
@@ -227,7 +241,8 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   TeeBuf buf(out, tail);
   std::ostream tee(&buf);
   ScenarioResult r = runScenario(session, opt, tee, err);
-  fs::remove(session);
+  std::error_code removed;
+  fs::remove(session, removed);
   if (r.invalid) return 2;
   if (!options.record.empty()) {
     std::string error;

@@ -24,6 +24,8 @@ struct PlayOptions {
   std::filesystem::path record;         // empty: no recording
   double frameTime = 1.0 / 60.0;
   double until = 0.0;  // unscaled seconds after which the session ends as a closed window ends it; 0: never
+  bool touch = false;  // a touch screen: the on-screen controls show; the recording says so
+  int screenWidth = 0, screenHeight = 0;  // the game's screen in pixels; 0: the canvases' own
 };
 
 class PlayFrontend {

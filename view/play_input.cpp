@@ -47,6 +47,15 @@ void PlayerInput::pointer(glm::vec2 p) { pointer_ = glm::round(p); }
 void PlayerInput::button(int index, bool down) { buttons_.push_back({index, down}); }
 void PlayerInput::wheel(float amount) { wheel_ += amount; }
 
+void PlayerInput::touch(int finger, Finger phase, glm::vec2 p) {
+  p = glm::round(p);
+  if (phase == Finger::Move && !fingers_.empty() && fingers_.back().finger == finger && fingers_.back().phase == Finger::Move) {
+    fingers_.back().at = p;
+    return;
+  }
+  fingers_.push_back({finger, phase, p});
+}
+
 void PlayerInput::axis(const char* name, float value, std::vector<std::string>& out) {
   auto it = sentAxes_.find(name);
   if (it != sentAxes_.end() ? it->second == value : value == 0.0f) return;
@@ -55,7 +64,7 @@ void PlayerInput::axis(const char* name, float value, std::vector<std::string>& 
 }
 
 void PlayerInput::frameSteps(Runtime& rt, std::vector<std::string>& out) {
-  const bool locked = rt.input().cursorLocked();
+  const bool locked = !touchMode && rt.input().cursorLocked();
   auto held = [this](PlayKey a, PlayKey b) { return held_[a] || held_[b]; };
   axis("Horizontal", static_cast<float>(held(PlayKey::D, PlayKey::Right)) - static_cast<float>(held(PlayKey::A, PlayKey::Left)), out);
   axis("Vertical", static_cast<float>(held(PlayKey::W, PlayKey::Up)) - static_cast<float>(held(PlayKey::S, PlayKey::Down)), out);
@@ -78,7 +87,7 @@ void PlayerInput::frameSteps(Runtime& rt, std::vector<std::string>& out) {
   axis("Mouse ScrollWheel", wheel_, out);
   motion_ = glm::vec2(0.0f);
   wheel_ = 0.0f;
-  if (!locked && (!sentPointer_ || *sentPointer_ != pointer_)) {
+  if (!locked && !touchMode && (!sentPointer_ || *sentPointer_ != pointer_)) {
     out.push_back(step("pointer", point(pointer_)));
     sentPointer_ = pointer_;
   }
@@ -116,6 +125,12 @@ void PlayerInput::frameSteps(Runtime& rt, std::vector<std::string>& out) {
   }
   buttons_.clear();
   if (leftHeld_ && !dragging_.empty()) drag(rt, out);
+  for (const FingerEvent& f : fingers_) {
+    static const char* const kPhase[] = {"down", "move", "up"};
+    out.push_back(step("touch", kPhase[static_cast<int>(f.phase)],
+                       ", point: " + point(f.at) + ", finger: " + std::to_string(f.finger)));
+  }
+  fingers_.clear();
 }
 
 void PlayerInput::drag(Runtime& rt, std::vector<std::string>& out) {

@@ -26,16 +26,27 @@ class PlayerInput {
   void pointer(glm::vec2 screenPoint);      // game screen pixels from the lower left
   void button(int index, bool down);        // 0 the left button
   void wheel(float amount);                 // notches, up positive
+  // A finger on a touch screen (or the left button, in touch mode) goes down, moves or lifts at a game
+  // screen point. Becomes `touch` steps; the moves of one finger in one frame become one.
+  enum class Finger { Down, Move, Up };
+  void touch(int finger, Finger phase, glm::vec2 screenPoint);
   // Steps for the next frame of `rt` (what the cursor lock and the UI under the pointer decide); resets
   // what lasts one frame.
   void frameSteps(Runtime& rt, std::vector<std::string>& out);
 
   float mouseSensitivity = 0.1f;  // axis units per pixel of motion
+  bool touchMode = false;  // a touch screen: the cursor is never held, fingers (and the left button) touch
 
  private:
   void axis(const char* name, float value, std::vector<std::string>& out);
   void drag(Runtime& rt, std::vector<std::string>& out);
 
+  struct FingerEvent {
+    int finger;
+    Finger phase;
+    glm::vec2 at;
+  };
+  std::vector<FingerEvent> fingers_;
   std::map<PlayKey, bool> held_;
   std::vector<PlayKey> pressed_;  // one-frame keys gone down since the last frame
   std::vector<std::pair<int, bool>> buttons_;

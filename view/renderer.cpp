@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "host/core/scene.hpp"
@@ -16,6 +17,7 @@ namespace dread::view {
 
 struct SceneRenderer::Program {
   GLuint id = 0;
+  uint64_t frame = 0;  // the frame whose lights it holds
   std::map<std::string, GLint, std::less<>> uniforms;
   GLint at(const char* name) {
     auto it = uniforms.find(name);
@@ -53,12 +55,18 @@ bool succeeded(GLuint id, GLenum status, Get get, Log log, std::string_view what
   return false;
 }
 
-GLuint compile(GLenum kind, std::string_view name, std::string& error) {
-  const std::string_view src = shaderSource(name);
+GLuint compile(GLenum kind, std::string_view name, std::string& error, const std::string& defines = {}) {
+  std::string src(shaderSource(name));
   if (src.empty()) {
     error = "no shader " + std::string(name);
     return 0;
   }
+  // The surface programs share their lighting: pasted in at the marker line.
+  constexpr std::string_view marker = "// @lighting";
+  if (auto at = src.find(marker); at != std::string::npos) src.replace(at, marker.size(), shaderSource("lighting.glsl"));
+  // A variant's defines go right after the version line.
+  if (!defines.empty())
+    if (auto eol = src.find('\n'); eol != std::string::npos) src.insert(eol + 1, defines);
   GLuint s = glCreateShader(kind);
   const char* text = src.data();
   const auto len = static_cast<GLint>(src.size());
@@ -69,10 +77,10 @@ GLuint compile(GLenum kind, std::string_view name, std::string& error) {
   return 0;
 }
 
-GLuint link(std::string_view vert, std::string_view frag, std::string& error) {
+GLuint link(std::string_view vert, std::string_view frag, std::string& error, const std::string& defines = {}) {
   GLuint v = compile(GL_VERTEX_SHADER, vert, error);
   if (!v) return 0;
-  GLuint f = compile(GL_FRAGMENT_SHADER, frag, error);
+  GLuint f = compile(GL_FRAGMENT_SHADER, frag, error, defines);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -235,6 +243,14 @@ void streamArray(GLuint& vao, GLuint& vbo, std::initializer_list<int> sizes) {
   }
 }
 
+// The first of the named texture properties that the material sets.
+const Texture2D* anyTexture(const Material* m, std::initializer_list<const char*> names) {
+  if (!m) return nullptr;
+  for (const char* n : names)
+    if (const Texture2D* t = m->GetTexture(n)) return t;
+  return nullptr;
+}
+
 bool isDissolve(const Material& m) {
   const Shader* s = m.shader();
   return (s && (s->name == "Dissolve" || s->declares("_DissolveAmount"))) || m.floats().count("_DissolveAmount");
@@ -245,7 +261,7 @@ bool isDissolve(const Material& m) {
 SceneRenderer::SceneRenderer(std::vector<std::filesystem::path> fontFolders) : fonts_(std::move(fontFolders)) {}
 
 SceneRenderer::~SceneRenderer() {
-  if (!lit_) return;  // never initialised: no context to free anything in
+  if (!ui_) return;  // never initialised: no context to free anything in
   for (auto& m : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -255,6 +271,8 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [a, id] : atlases_) glDeleteTextures(1, &id);
   glDeleteTextures(1, &white_);
   glDeleteTextures(1, &noise_);
+  glDeleteTextures(1, &shadowAtlas_);
+  glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteVertexArrays(1, &quadVao_);
   glDeleteBuffers(1, &quadVbo_);
   glDeleteVertexArrays(1, &lineVao_);
@@ -267,9 +285,12 @@ bool SceneRenderer::init(std::string& error) {
     out->id = link(vert, frag, error);
     return out->id != 0;
   };
-  if (!program(lit_, "lit.vert", "lit.frag") || !program(dissolve_, "lit.vert", "dissolve.frag") ||
-      !program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag")) {
-    lit_.reset();
+  // The plainest surface and the richest are linked now, so that a broken program fails here (a software
+  // renderer translates a program to machine code only when it first draws with it).
+  if (!program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag") ||
+      !program(shadow_, "shadow.vert", "shadow.frag") || !surface(0, error) ||
+      !surface(kAllVariantBits | (kLightsPerDraw << kLightsShift), error)) {
+    ui_.reset();
     return false;
   }
   meshes_.resize(5);
@@ -303,6 +324,9 @@ bool SceneRenderer::init(std::string& error) {
   }
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = makeTexture(1, 1, GL_RGBA8, GL_RGBA, white, true);
+  // Sampled as the pictures are (a software renderer makes a program anew for each way of sampling).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   // The dissolve map of a material that names none: evenly spread values, the same on every run.
   std::vector<uint8_t> noise(128 * 128);
   uint32_t h = 2166136261u;
@@ -312,6 +336,30 @@ bool SceneRenderer::init(std::string& error) {
     n = static_cast<uint8_t>(h >> 24);
   }
   noise_ = makeTexture(128, 128, GL_R8, GL_RED, noise.data(), true);
+
+  // The shadow atlas: one square depth tile per shadowed light, side by side, compared in the lookup.
+  glGenTextures(1, &shadowAtlas_);
+  glBindTexture(GL_TEXTURE_2D, shadowAtlas_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowTile * kShadowSlots, kShadowTile, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowAtlas_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    error = "the shadow atlas is not a complete framebuffer";
+    ui_.reset();
+    return false;
+  }
 
   streamArray(quadVao_, quadVbo_, {2, 2});  // position, picture coordinates
   streamArray(lineVao_, lineVbo_, {3, 4});  // position, colour
@@ -327,6 +375,9 @@ unsigned SceneRenderer::texture(const Texture2D* t) {
   if (slot.id && slot.applies == t->applyCount() && slot.width == t->width() && slot.height == t->height()) return slot.id;
   if (slot.id) glDeleteTextures(1, &slot.id);
   slot.id = makeTexture(t->width(), t->height(), GL_RGBA8, GL_RGBA, t->shownBytes().data(), false);
+  // Surfaces seen from afar read a smaller picture: smoother, and far kinder to a software renderer's caches.
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   slot.applies = t->applyCount();
   slot.width = t->width();
   slot.height = t->height();
@@ -358,8 +409,9 @@ void SceneRenderer::render(const Scene& scene, Viewport viewport, const WalkOpti
 }
 
 void SceneRenderer::draw(const Frame& f, Viewport v) {
-  if (!lit_) return;
+  if (!ui_) return;
   ++frameCount_;
+  if (f.hasCamera) drawShadows(f);
   glViewport(v.x, v.y, v.width, v.height);
   glEnable(GL_SCISSOR_TEST);
   glScissor(v.x, v.y, v.width, v.height);
@@ -378,6 +430,189 @@ void SceneRenderer::draw(const Frame& f, Viewport v) {
   if (frameCount_ % 60 == 0) sweepTextures();
 }
 
+namespace {
+
+// A light's view of the world for its shadow map, or false when it casts none.
+bool shadowView(const LightItem& l, glm::vec3 eye, glm::mat4& out) {
+  const glm::vec3 dir = l.direction;
+  const glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+  if (l.kind == LightItem::Kind::Directional) {
+    // A square 50 m across about the eye, snapped to whole texels so that it does not shimmer as the eye moves.
+    constexpr float half = 25.0f;
+    const glm::mat4 view = glm::lookAt(glm::vec3(0.0f), dir, up);
+    glm::vec3 c = glm::vec3(view * glm::vec4(eye, 1.0f));
+    const float texel = 2.0f * half / static_cast<float>(SceneRenderer::kShadowTile);
+    c.x = std::floor(c.x / texel) * texel, c.y = std::floor(c.y / texel) * texel;
+    out = glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - 60.0f, -c.z + 60.0f) * view;
+    return true;
+  }
+  if (l.kind != LightItem::Kind::Spot) return false;
+  const float fov = 2.0f * std::acos(std::clamp(l.cosOuter, 0.05f, 1.0f)) + glm::radians(4.0f);
+  out = glm::perspective(std::min(fov, glm::radians(170.0f)), 1.0f, 0.05f, l.range) * glm::lookAt(l.position, l.position + dir, up);
+  return true;
+}
+
+// A unit primitive's bounding sphere in the world.
+glm::vec4 bounds(const glm::mat4& model) {
+  const float sx = glm::length(glm::vec3(model[0])), sy = glm::length(glm::vec3(model[1])), sz = glm::length(glm::vec3(model[2]));
+  return {glm::vec3(model[3]), 0.5f * std::sqrt(sx * sx + sy * sy + sz * sz)};
+}
+
+// False when the sphere `b` lies wholly beyond one side plane of the view-projection `vp`.
+bool inView(const glm::mat4& vp, glm::vec4 b) {
+  const glm::vec4 c = vp * glm::vec4(glm::vec3(b), 1.0f);
+  auto row = [&](int i) { return glm::vec3(vp[0][i], vp[1][i], vp[2][i]); };
+  const glm::vec3 w = row(3);
+  for (int axis = 0; axis < 2; ++axis) {
+    const glm::vec3 a = row(axis);
+    if (c[axis] - c.w > b.w * glm::length(a - w) || -c[axis] - c.w > b.w * glm::length(a + w)) return false;
+  }
+  return true;
+}
+
+// Whether the sphere `b` meets the cone of the spot light `l` (a sphere against a cone).
+bool inCone(const LightItem& l, glm::vec4 b) {
+  const glm::vec3 d = glm::vec3(b) - l.position;
+  const float dist = glm::length(d);
+  if (dist <= b.w) return true;
+  // The angle off the axis, less the sphere's angular radius, within the cone's half angle.
+  const float cosOff = glm::dot(d, l.direction) / dist, sinOff = std::sqrt(std::max(0.0f, 1.0f - cosOff * cosOff));
+  const float sinR = std::min(1.0f, b.w / dist), cosR = std::sqrt(std::max(0.0f, 1.0f - sinR * sinR));
+  return cosOff * cosR + sinOff * sinR >= l.cosOuter;  // cos(off - r)
+}
+
+}  // namespace
+
+SceneRenderer::Program* SceneRenderer::surface(uint32_t bits, std::string& error) {
+  auto& slot = surfaces_[bits];
+  if (slot) return slot.get();
+  static constexpr const char* names[] = {"SUN", "SUN_SHADOW", "SPOT1", "SPOT2", "TONE", "FOG", "NORMAL_MAP", "TILED", "DISSOLVE"};
+  std::string defines;
+  for (size_t i = 0; i < std::size(names); ++i)
+    if (bits & (1u << i)) defines += std::string("#define ") + names[i] + "\n";
+  defines += "#define LIGHTS " + std::to_string(bits >> kLightsShift) + "\n";
+  auto p = std::make_unique<Program>();
+  p->id = link("lit.vert", "surface.frag", error, defines);
+  if (!p->id) {
+    surfaces_.erase(bits);
+    return nullptr;
+  }
+  slot = std::move(p);
+  return slot.get();
+}
+
+void SceneRenderer::planLights(const Frame& f) {
+  // The sun: the first directional light. Shadowed spots: the first two (the flashlight leads the
+  // frame's order). Every other point or spot light is shaded unshadowed, through each mesh's list.
+  plan_.sun = -1;
+  plan_.sunShadow = false;
+  plan_.spotCount = 0;
+  plan_.rest.clear();  // keeps its room: steady frames do not allocate
+  const size_t n = std::min(f.lights.size(), kMaxLights);
+  for (size_t i = 0; i < n; ++i) {
+    const LightItem& l = f.lights[i];
+    if (l.kind == LightItem::Kind::Directional) {
+      if (plan_.sun < 0) plan_.sun = static_cast<int>(i);  // a second sun is left out
+    } else if (l.kind == LightItem::Kind::Spot && l.shadows && plan_.spotCount < 2) {
+      plan_.spots[static_cast<size_t>(plan_.spotCount++)] = static_cast<int>(i);
+    } else {
+      plan_.rest.push_back(static_cast<int>(i));
+    }
+  }
+  plan_.sunShadow = plan_.sun >= 0 && f.lights[static_cast<size_t>(plan_.sun)].shadows &&
+                    shadowView(f.lights[static_cast<size_t>(plan_.sun)], f.eye, shadowMatrix_[0]);
+  for (int k = 0; k < plan_.spotCount; ++k)
+    shadowView(f.lights[static_cast<size_t>(plan_.spots[static_cast<size_t>(k)])], f.eye, shadowMatrix_[static_cast<size_t>(k + 1)]);
+}
+
+void SceneRenderer::drawShadows(const Frame& f) {
+  planLights(f);
+  const bool used[kShadowSlots] = {plan_.sunShadow, plan_.spotCount > 0, plan_.spotCount > 1};
+  if (!used[0] && !used[1]) return;
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glDepthMask(GL_TRUE);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(shadow_->id);
+  glEnable(GL_SCISSOR_TEST);
+  for (int slot = 0; slot < kShadowSlots; ++slot) {
+    if (!used[slot]) continue;
+    glViewport(slot * kShadowTile, 0, kShadowTile, kShadowTile);
+    glScissor(slot * kShadowTile, 0, kShadowTile, kShadowTile);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const glm::mat4& vp = shadowMatrix_[static_cast<size_t>(slot)];
+    glUniformMatrix4fv(shadow_->at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
+    for (const MeshItem& m : f.meshes) {
+      // What lies outside the light's view casts nothing into it.
+      if (m.transparent || !m.castsShadows || !inView(vp, bounds(m.model))) continue;
+      glUniformMatrix4fv(shadow_->at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      const Mesh& mesh = meshes_[static_cast<size_t>(m.shape)];
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+}
+
+// The lights `which[0..count)` of the frame into the uniform arrays PREFIX{Pos,Dir,Color,Cone}.
+void SceneRenderer::setLights(Program& p, const Frame& f, const std::string& prefix, const int* which, int count) {
+  if (count <= 0) return;
+  std::array<glm::vec4, kLightsPerDraw> pos{};
+  std::array<glm::vec3, kLightsPerDraw> dir{}, colour{};
+  std::array<glm::vec2, kLightsPerDraw> cone{};
+  for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
+    const LightItem& l = f.lights[static_cast<size_t>(which[k])];
+    pos[k] = glm::vec4(l.position, 1.0f / (l.range * l.range));
+    dir[k] = l.direction;
+    // A colour is given as it looks, an intensity as an amount: with tone mapping a colour is made linear first.
+    colour[k] = (f.toneMapped ? l.color * l.color : l.color) * l.intensity;
+    // A point light's cone is never reached: smoothstep(-3, -2, x) is 1 for every cosine.
+    cone[k] = l.kind == LightItem::Kind::Spot ? glm::vec2(l.cosOuter, std::max(l.cosInner, l.cosOuter + 1e-4f)) : glm::vec2(-3.0f, -2.0f);
+  }
+  glUniform4fv(p.at((prefix + "Pos").c_str()), count, glm::value_ptr(pos[0]));
+  glUniform3fv(p.at((prefix + "Dir").c_str()), count, glm::value_ptr(dir[0]));
+  glUniform3fv(p.at((prefix + "Color").c_str()), count, glm::value_ptr(colour[0]));
+  glUniform2fv(p.at((prefix + "Cone").c_str()), count, glm::value_ptr(cone[0]));
+}
+
+void SceneRenderer::frameUniforms(Program& p, const Frame& f) {
+  glUseProgram(p.id);
+  if (p.frame == frameCount_) return;
+  p.frame = frameCount_;
+  // A colour is given as it looks, an intensity as an amount: with tone mapping a colour is made linear first.
+  auto linear = [&](glm::vec3 c) { return f.toneMapped ? c * c : c; };
+  if (plan_.sun >= 0) {
+    const LightItem& sun = f.lights[static_cast<size_t>(plan_.sun)];
+    glUniform3fv(p.at("uSunDir"), 1, glm::value_ptr(sun.direction));
+    const glm::vec3 c = linear(sun.color) * sun.intensity;
+    glUniform3fv(p.at("uSunColor"), 1, glm::value_ptr(c));
+  }
+  std::array<int, kLightsPerDraw> spots{};
+  for (size_t k = 0; k < static_cast<size_t>(plan_.spotCount); ++k) spots[k] = plan_.spots[k];
+  setLights(p, f, "uSpot", spots.data(), plan_.spotCount);
+  glUniformMatrix4fv(p.at("uShadowMatrix[0]"), kShadowSlots, GL_FALSE, glm::value_ptr(shadowMatrix_[0]));
+  glUniform1f(p.at("uShadowTexel"), 1.0f / static_cast<float>(kShadowTile));
+  glUniform1i(p.at("uShadowAtlas"), 3);
+  glUniform1i(p.at("uNormalMap"), 2);
+  glUniform1i(p.at("_MainTex"), 0);
+  glUniform1i(p.at("_DissolveMap"), 1);
+  const glm::vec3 ambient = linear(f.ambient), fog = linear(f.fogColor);
+  glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(ambient));
+  glUniform3fv(p.at("uEye"), 1, glm::value_ptr(f.eye));
+  glUniform1f(p.at("uExposure"), f.exposure);
+  glUniform3fv(p.at("uFogColor"), 1, glm::value_ptr(fog));
+  glUniform2f(p.at("uFogRange"), f.fogStart, 1.0f / std::max(f.fogEnd - f.fogStart, 1e-3f));
+  glUniformMatrix4fv(p.at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+}
+
 void SceneRenderer::drawMeshes(const Frame& f) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
@@ -385,31 +620,86 @@ void SceneRenderer::drawMeshes(const Frame& f) {
   glDepthFunc(GL_LESS);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, shadowAtlas_);
+  auto linear = [&](glm::vec3 c) { return f.toneMapped ? c * c : c; };
+  // Opaque meshes nearest first, so that hidden surfaces fail the depth test before they are shaded;
+  // transparent ones farthest first, over what lies behind them. Meshes out of view are left out.
+  order_.clear();
+  for (size_t i = 0; i < f.meshes.size(); ++i) {
+    const glm::vec4 b = bounds(f.meshes[i].model);
+    if (!inView(f.viewProjection, b)) continue;
+    const float d = glm::length(glm::vec3(b) - f.eye) - b.w;
+    order_.push_back({f.meshes[i].transparent ? -d : d, i});
+  }
+  std::sort(order_.begin(), order_.end(), [&](const auto& a, const auto& b) {
+    const bool ta = f.meshes[a.second].transparent, tb = f.meshes[b.second].transparent;
+    return ta != tb ? tb : a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  auto reaches = [&](int light, const glm::vec4& b) {
+    const LightItem& l = f.lights[static_cast<size_t>(light)];
+    return glm::length(l.position - glm::vec3(b)) < l.range + b.w;
+  };
+  // A spot light reaches a mesh in range and inside its cone (its shadow map's view).
+  auto lit = [&](int light, const glm::vec4& b) {
+    const int slot = light == plan_.spots[0] ? 1 : 2;
+    return reaches(light, b) && inView(shadowMatrix_[static_cast<size_t>(slot)], b);
+  };
+  std::string error;
   for (int pass = 0; pass < 2; ++pass) {
     glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
-    for (const MeshItem& m : f.meshes) {
+    for (const auto& [key, index] : order_) {
+      const MeshItem& m = f.meshes[index];
       if (m.transparent != (pass == 1)) continue;
       const Material* mat = m.material;
-      Program& p = mat && isDissolve(*mat) ? *dissolve_ : *lit_;
-      glUseProgram(p.id);
-      glUniformMatrix4fv(p.at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+      const glm::vec4 b = bounds(m.model);
+      const Texture2D* normalMap = anyTexture(mat, {"_BumpMap", "_NormalMap"});
+      const float tiling = mat && mat->floats().count("_Tiling") ? mat->GetFloat("_Tiling") : 0.0f;
+      const bool dissolving = mat && isDissolve(*mat);
+      // The program holds only what this mesh needs: see lighting.glsl.
+      uint32_t bits = 0;
+      if (plan_.sun >= 0) bits |= kSun | (plan_.sunShadow ? kSunShadow : 0u);
+      if (plan_.spotCount > 0 && lit(plan_.spots[0], b)) bits |= kSpot1;
+      if (plan_.spotCount > 1 && lit(plan_.spots[1], b)) bits |= kSpot2;
+      if (f.toneMapped) bits |= kTone;
+      if (f.fog) bits |= kFog;
+      if (normalMap) bits |= kNormalMap;
+      if (tiling > 0.0f) bits |= kTiled;
+      if (dissolving) bits |= kDissolve;
+      // The unshadowed lights whose range meets this mesh's bounds, the frame's first ones.
+      std::array<int, kLightsPerDraw> reaching{};
+      int n = 0;
+      for (int i : plan_.rest)
+        if (n < kLightsPerDraw && reaches(i, b) &&
+            (f.lights[static_cast<size_t>(i)].kind != LightItem::Kind::Spot || inCone(f.lights[static_cast<size_t>(i)], b)))
+          reaching[static_cast<size_t>(n++)] = i;
+      // Exact counts: a light shaded for nothing costs every pixel, a program more only its first draw.
+      const int shaded = n;
+      bits |= static_cast<uint32_t>(shaded) << kLightsShift;
+      Program* prog = surface(bits, error);
+      if (!prog) continue;  // compiled at start in its richest form: cannot fail here
+      Program& p = *prog;
+      frameUniforms(p, f);
       glUniformMatrix4fv(p.at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
       const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m.model)));
       glUniformMatrix3fv(p.at("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-      glUniform3fv(p.at("uLightDirection"), 1, glm::value_ptr(f.lightDirection));
-      glUniform3fv(p.at("uLightColor"), 1, glm::value_ptr(f.lightColor));
-      glUniform3fv(p.at("uAmbient"), 1, glm::value_ptr(f.ambient));
+      setLights(p, f, "uLight", reaching.data(), shaded);
       // A material that sets no main colour is drawn white, as the standard surface's default.
-      const glm::vec4 colour = mat && mat->colors().count("_Color") ? mat->color() : glm::vec4(1.0f);
+      const glm::vec4 colour = (mat && mat->colors().count("_Color") ? mat->color() : glm::vec4(1.0f)) * m.tint;
       glUniform4fv(p.at("_Color"), 1, glm::value_ptr(colour));
+      const glm::vec3 emission = mat && mat->colors().count("_EmissionColor") ? linear(glm::vec3(mat->GetColor("_EmissionColor"))) : glm::vec3(0.0f);
+      glUniform3fv(p.at("uEmission"), 1, glm::value_ptr(emission));
+      glUniform1f(p.at("uTiling"), tiling);
+      if (normalMap) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, texture(normalMap));
+      }
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, texture(mat ? mat->mainTexture() : nullptr));
-      glUniform1i(p.at("_MainTex"), 0);
-      if (&p == dissolve_.get()) {
+      if (dissolving) {
         const Texture2D* map = mat->GetTexture("_DissolveMap");
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, map ? texture(map) : noise_);
-        glUniform1i(p.at("_DissolveMap"), 1);
         glUniform1f(p.at("_DissolveAmount"), mat->GetFloat("_DissolveAmount"));
         glUniform1f(p.at("_DissolveWidth"), mat->GetFloat("_DissolveWidth"));
         glUniform4fv(p.at("_DissolveColor"), 1, glm::value_ptr(mat->GetColor("_DissolveColor")));

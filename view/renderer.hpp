@@ -1,6 +1,7 @@
 #pragma once
 // The renderer: draws a Frame (the scene walk's result) with OpenGL 3.3 core
 // into whatever framebuffer is bound. It reads the scene and never changes it.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -38,6 +39,10 @@ class SceneRenderer {
   void draw(const Frame& frame, Viewport viewport);
 
   const Frame& lastFrame() const { return frame_; }
+
+  static constexpr int kShadowTile = 1024;  // texels across one light's shadow map
+  static constexpr int kShadowSlots = 3;    // shadowed lights per frame
+  static constexpr int kLightsPerDraw = 8;  // lights shading one mesh, the frame's first that reach it
   Fonts& fonts() { return fonts_; }
 
  private:
@@ -46,6 +51,25 @@ class SceneRenderer {
   struct TextureSlot;
   unsigned texture(const Texture2D* t);
   unsigned atlasTexture(const GlyphAtlas& a);
+  // Surface program variants by what a draw needs (a software renderer runs both sides of a branch).
+  enum : uint32_t {
+    kSun = 1, kSunShadow = 2, kSpot1 = 4, kSpot2 = 8, kTone = 16, kFog = 32, kNormalMap = 64, kTiled = 128, kDissolve = 256,
+    kAllVariantBits = 511,
+    kLightsShift = 9,  // then the count of unshadowed lights
+  };
+  Program* surface(uint32_t bits, std::string& error);
+  // Which frame lights are shaded how: the sun, the shadowed spots, the rest through each mesh's list.
+  struct LightPlan {
+    int sun = -1;
+    bool sunShadow = false;
+    int spotCount = 0;
+    std::array<int, 2> spots{};
+    std::vector<int> rest;
+  };
+  void planLights(const Frame& f);
+  void drawShadows(const Frame& f);
+  void frameUniforms(Program& p, const Frame& f);
+  void setLights(Program& p, const Frame& f, const std::string& prefix, const int* which, int count);
   void drawMeshes(const Frame& f);
   void drawWires(const Frame& f);
   void drawUi(const Frame& f, Viewport v);
@@ -55,9 +79,15 @@ class SceneRenderer {
   Fonts fonts_;
   Frame frame_;
   TextLayout layout_;
-  std::unique_ptr<Program> lit_, dissolve_, ui_, line_;
+  std::unique_ptr<Program> ui_, line_, shadow_;
+  std::map<uint32_t, std::unique_ptr<Program>> surfaces_;
+  LightPlan plan_;
   std::vector<Mesh> meshes_;  // by Shape
   unsigned white_ = 0, noise_ = 0;
+  unsigned shadowAtlas_ = 0, shadowFbo_ = 0;
+  std::vector<int> shadowSlots_;
+  std::vector<std::pair<float, size_t>> order_;  // drawing order: sort key, mesh index  // per frame light: its shadow slot + 1, or 0
+  std::array<glm::mat4, kShadowSlots> shadowMatrix_{};
   unsigned quadVao_ = 0, quadVbo_ = 0;
   unsigned lineVao_ = 0, lineVbo_ = 0;
   std::map<const Texture2D*, TextureSlot> textures_;

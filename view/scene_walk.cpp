@@ -6,7 +6,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "host/core/gameobject.hpp"
+#include "host/core/run_context.hpp"
 #include "host/core/scene.hpp"
+#include "host/platform/input.hpp"
+#include "host/fps/flashlight.hpp"
 #include "host/platform/camera.hpp"
 #include "host/platform/physics.hpp"
 #include "host/platform/render.hpp"
@@ -75,10 +78,63 @@ void meshShape(const MeshRenderer& r, const GameObject& o, const glm::mat4& worl
   if (!colliderShape(o, world, emit)) emit(Shape::Box, world);
 }
 
+// Limb shades of a figure, so that arms read against the chest: by the limb's name.
+glm::vec4 limbTint(const std::string& name) {
+  if (named(name, "head")) return {1.15f, 1.1f, 1.05f, 1.0f};
+  if (named(name, "arm") || named(name, "hand")) return {0.85f, 0.85f, 0.85f, 1.0f};
+  if (named(name, "leg") || named(name, "foot") || named(name, "hips")) return {0.7f, 0.68f, 0.66f, 1.0f};
+  return glm::vec4(1.0f);
+}
+
 struct Walker {
   Frame& out;
   const WalkOptions& options;
-  bool lightFound = false;
+  const RenderSettings* settings = nullptr;
+  std::vector<const Light*> lightOf;  // beside out.lights
+  std::vector<const Light*> flashlights;
+  bool pointer = false;     // a run's pointer is known
+  bool pointerHeld = false;
+  glm::vec2 pointerAt{0.0f};  // in the canvas being walked
+
+  // A character drawn from its limbs: the colliders below the character object (the skin's parent).
+  // False when it has none, and the skin stays its bounds.
+  bool figure(const GameObject& skin, const Material* m, bool transparent) {
+    const GameObject* root = skin.parent() ? skin.parent() : &skin;
+    bool any = false;
+    auto limbs = [&](auto& self, const GameObject& o) -> void {
+      for (auto& ch : o.children()) {
+        if (!ch->activeInHierarchy()) continue;
+        const glm::mat4 world = ch->localToWorld();
+        const glm::vec4 tint = limbTint(ch->name());
+        if (colliderShape(*ch, world, [&](Shape sh, const glm::mat4& model) {
+              out.meshes.push_back({sh, model, m, transparent, true, tint});
+            }))
+          any = true;
+        self(self, *ch);
+      }
+    };
+    limbs(limbs, *root);
+    return any;
+  }
+
+  void light(const Light& l, const GameObject& o) {
+    if (l.intensity <= 0.0f) return;
+    LightItem li;
+    li.kind = l.type == LightType::Directional ? LightItem::Kind::Directional
+              : l.type == LightType::Spot      ? LightItem::Kind::Spot
+                                               : LightItem::Kind::Point;
+    li.position = o.position();
+    li.direction = glm::normalize(o.forward());
+    li.color = glm::vec3(l.color);
+    li.intensity = l.intensity;
+    li.range = std::max(l.range, 0.01f);
+    const float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+    li.cosOuter = std::cos(half);
+    li.cosInner = std::cos(half * 0.8f);
+    li.shadows = l.shadows && li.kind != LightItem::Kind::Point;
+    out.lights.push_back(li);
+    lightOf.push_back(&l);
+  }
 
   void object(const GameObject& o) {
     if (!o.activeInHierarchy()) return;
@@ -89,20 +145,59 @@ struct Walker {
       if (auto* mr = dynamic_cast<const MeshRenderer*>(b)) {
         const Material* m = mr->sharedMaterial();
         const bool transparent = m && m->color().a < 0.999f;
-        meshShape(*mr, o, world, [&](Shape s, const glm::mat4& model) { out.meshes.push_back({s, model, m, transparent}); });
+        meshShape(*mr, o, world, [&](Shape s, const glm::mat4& model) {
+          out.meshes.push_back({s, model, m, transparent, mr->castShadows, glm::vec4(1.0f)});
+        });
       } else if (auto* sr = dynamic_cast<const SkinnedMeshRenderer*>(b)) {
         const Material* m = sr->sharedMaterial();
         const bool transparent = m && m->color().a < 0.999f;
-        out.meshes.push_back({Shape::Box, glm::scale(glm::translate(world, sr->boundsCenter), sr->boundsSize), m, transparent});
-      } else if (auto* l = dynamic_cast<const Light*>(b); l && !lightFound) {
-        lightFound = true;
-        out.lightDirection = glm::normalize(-o.forward());
-        out.lightColor = glm::vec3(l->color) * l->intensity;
+        if (!figure(o, m, transparent))
+          out.meshes.push_back({Shape::Box, glm::scale(glm::translate(world, sr->boundsCenter), sr->boundsSize), m, transparent,
+                                sr->castShadows, glm::vec4(1.0f)});
+      } else if (auto* l = dynamic_cast<const Light*>(b)) {
+        light(*l, o);
+      } else if (auto* rs = dynamic_cast<const RenderSettings*>(b); rs && !settings) {
+        settings = rs;
+      } else if (auto* fl = dynamic_cast<const Flashlight*>(b)) {
+        if (const Light* own = fl->light.get()) flashlights.push_back(own);
       }
     }
     if (options.volumes) volumes(o, world);
     for (auto& ch : o.children())
       if (!ch->get<Canvas>()) object(*ch);
+  }
+
+  // The scene's settings, the flashlight's mark, and at most kMaxLights lights near the eye.
+  void finishLights() {
+    for (size_t i = 0; i < out.lights.size(); ++i)
+      out.lights[i].flashlight = std::find(flashlights.begin(), flashlights.end(), lightOf[i]) != flashlights.end();
+    if (settings) {
+      out.ambient = glm::vec3(settings->ambientLight);
+      out.toneMapped = true;
+      out.exposure = std::max(settings->exposure, 0.0f);
+      out.fog = settings->fog;
+      out.fogColor = glm::vec3(settings->fogColor);
+      out.fogStart = settings->fogStartDistance;
+      out.fogEnd = std::max(settings->fogEndDistance, settings->fogStartDistance + 0.01f);
+      // What lies beyond every surface: the fog, or the ambient's darkness.
+      out.clearColor = glm::vec4(out.fog ? out.fogColor : out.ambient * 0.5f, 1.0f);
+    } else if (out.lights.empty()) {
+      // A block-out: one sun from above behind the left shoulder.
+      LightItem sun;
+      sun.kind = LightItem::Kind::Directional;
+      sun.direction = -glm::normalize(glm::vec3(0.3f, 0.8f, -0.5f));
+      sun.color = glm::vec3(0.85f);
+      out.lights.push_back(sun);
+    }
+    // The flashlight and directional lights first, then the lights whose reach comes nearest the eye.
+    const glm::vec3 eye = out.eye;
+    auto reach = [&](const LightItem& l) {
+      if (l.flashlight) return -2e9f;
+      if (l.kind == LightItem::Kind::Directional) return -1e9f;
+      return glm::length(l.position - eye) - l.range;
+    };
+    std::stable_sort(out.lights.begin(), out.lights.end(), [&](const LightItem& a, const LightItem& b) { return reach(a) < reach(b); });
+    if (out.lights.size() > kMaxLights) out.lights.resize(kMaxLights);
   }
 
   void volumes(const GameObject& o, const glm::mat4& world) {
@@ -140,6 +235,15 @@ struct Walker {
     for (auto& ch : o.children()) findCanvases(*ch, found);
   }
 
+  // A button's look: the tint of its state, the pointer's place (canvas units) deciding hovered and held.
+  glm::vec4 buttonTint(const GameObject& o, const Rect& r) const {
+    const Button* button = o.get<Button>();
+    if (!button || !button->enabled()) return glm::vec4(1.0f);
+    if (!button->interactable) return button->disabledColor;
+    if (!pointer || !r.contains(pointerAt)) return button->normalColor;
+    return pointerHeld ? button->pressedColor : button->highlightedColor;
+  }
+
   void ui(const GameObject& o, const Rect& parent, const Rect& clip, bool clipped, glm::vec2 toTarget, bool root) {
     if (!o.activeInHierarchy()) return;
     const RectTransform* t = o.get<RectTransform>();
@@ -150,7 +254,7 @@ struct Walker {
       const Behaviour* b = c.get();
       if (!b->enabled()) continue;
       if (auto* img = dynamic_cast<const Image*>(b)) {
-        out.ui.push_back({UiItem::Kind::Image, px, clip, clipped, img->color, img->picture, nullptr, toTarget.y});
+        out.ui.push_back({UiItem::Kind::Image, px, clip, clipped, img->color * buttonTint(o, r), img->picture, nullptr, toTarget.y});
       } else if (auto* txt = dynamic_cast<const Text*>(b)) {
         if (!txt->text().empty()) out.ui.push_back({UiItem::Kind::Text, px, clip, clipped, txt->color, nullptr, txt, toTarget.y});
       } else if (dynamic_cast<const RectMask2D*>(b)) {
@@ -178,7 +282,7 @@ void walkScene(const Scene& scene, const Camera* camera, int width, int height, 
   out.clear();
   out.width = width;
   out.height = height;
-  Walker w{out, options};
+  Walker w{out, options, nullptr, {}, {}, false, false, glm::vec2(0.0f)};
   if (camera) {
     const GameObject& co = camera->gameObject();
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
@@ -193,8 +297,10 @@ void walkScene(const Scene& scene, const Camera* camera, int width, int height, 
                                : glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
     out.viewProjection = proj * view;
     out.hasCamera = true;
+    out.eye = co.position();
     for (auto& root : scene.roots())
       if (!root->get<Canvas>()) w.object(*root);
+    w.finishLights();
   }
   std::vector<Walker::CanvasAt> canvases;
   for (auto& root : scene.roots()) Walker::findCanvases(*root, canvases);
@@ -203,8 +309,13 @@ void walkScene(const Scene& scene, const Camera* camera, int width, int height, 
                    [](const Walker::CanvasAt& a, const Walker::CanvasAt& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
   for (auto& c : canvases) {
     const float s = c.canvas->scale();
-    const glm::vec2 screen = glm::max(c.canvas->screenSize, glm::vec2(1.0f));
+    const glm::vec2 screen = glm::max(c.canvas->pixelSize(), glm::vec2(1.0f));
     const glm::vec2 toTarget(s * static_cast<float>(width) / screen.x, s * static_cast<float>(height) / screen.y);
+    if (RunContext* run = RunContext::currentOrNull()) {
+      w.pointer = true;
+      w.pointerAt = run->input().mousePosition() / s;
+      w.pointerHeld = run->input().getMouseButton(0);
+    }
     w.ui(*c.object, c.canvas->rect(), Rect{}, false, toTarget, true);
   }
 }

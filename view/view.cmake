@@ -3,6 +3,7 @@
 # host never do, so `run` and `check` need no OpenGL.
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 find_package(SDL2 REQUIRED)
+find_package(PNG REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 # The mix (play, listen): OpenAL Soft, whose loopback device renders without a sound card.
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
@@ -10,6 +11,8 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 # The GLSL programs of content/shaders are built in, so a picture never depends on the working folder.
 file(GLOB DREAD_SHADER_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/shaders/*)
 set(DREAD_SHADER_CPP ${CMAKE_BINARY_DIR}/generated/view_shaders.cpp)
+# The source is made at configure time, so an edited shader must make the build configure again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DREAD_SHADER_FILES})
 set(shader_entries "")
 foreach(f ${DREAD_SHADER_FILES})
   get_filename_component(name ${f} NAME)
@@ -36,7 +39,7 @@ add_library(dread_view OBJECT ${DREAD_VIEW_SOURCES} ${DREAD_SHADER_CPP})
 target_compile_options(dread_view PRIVATE ${DREAD_WARNINGS})
 target_compile_definitions(dread_view PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 target_include_directories(dread_view SYSTEM PRIVATE ${IMGUI_INCLUDE_DIRS} ${SDL2_INCLUDE_DIRS})
-target_link_libraries(dread_view PUBLIC dread_harness dread_game OpenGL::OpenGL OpenGL::EGL PkgConfig::IMGUI PkgConfig::OPENAL SDL2::SDL2 ${CMAKE_DL_LIBS})
+target_link_libraries(dread_view PUBLIC dread_harness dread_game OpenGL::OpenGL OpenGL::EGL PNG::PNG PkgConfig::IMGUI PkgConfig::OPENAL SDL2::SDL2 ${CMAKE_DL_LIBS})
 
 target_link_libraries(dread PRIVATE dread_view)
 
@@ -58,6 +61,8 @@ endif()
 if(NOT DREAD_SANITIZE)
   add_test(NAME view.play_window COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/play_window.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
   set_tests_properties(view.play_window PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 60)
+  add_test(NAME view.play_touch COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/play_touch.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(view.play_touch PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 60)
   add_test(NAME view.play_sound COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/play_sound.sh $<TARGET_FILE_DIR:dread>)
   set_tests_properties(view.play_sound PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 60)
 endif()
@@ -71,3 +76,6 @@ if(DREAD_BENCHMARKS)
 endif()
 add_test(NAME view.shot_command COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/shot_command.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
 set_tests_properties(view.shot_command PROPERTIES LABELS view TIMEOUT 60 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+# An edited shader reaches the next incremental build.
+add_test(NAME view.shader_dependency COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/shader_dependency.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${CMAKE_GENERATOR})
+set_tests_properties(view.shader_dependency PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 30)

@@ -1,6 +1,7 @@
 #include "view/window.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 
 #include <SDL.h>
@@ -68,7 +69,13 @@ class Window final : public PlayFrontend {
 
   void input(Runtime& rt, PlayerInput& in) override {
     input_ = &in;
+    in.touchMode = touch_;
     poll(rt);
+  }
+  // On a touch screen the inspector starts hidden (F1 shows it): it would cover the stick.
+  void touchScreen(bool on) {
+    touch_ = on;
+    if (on) state_.visible = false;
   }
 
   bool show(Runtime& rt) override {
@@ -126,7 +133,7 @@ class Window final : public PlayFrontend {
   }
 
   void poll(Runtime& rt) {
-    const bool wantLock = rt.input().cursorLocked() && !state_.visible;
+    const bool wantLock = rt.input().cursorLocked() && !state_.visible && !touch_;
     if (wantLock != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(wantLock ? SDL_TRUE : SDL_FALSE);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -147,17 +154,43 @@ class Window final : public PlayFrontend {
           break;
         }
         case SDL_MOUSEMOTION:
-          if (!input_) break;
+          if (!input_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
           input_->mouseMotion({static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
           input_->pointer(toGame(rt, e.motion.x, e.motion.y));
+          if (touch_ && mouseFinger_) input_->touch(kMouseFinger, PlayerInput::Finger::Move, toGame(rt, e.motion.x, e.motion.y));
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
           const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-          if (!input_ || (down && io.WantCaptureMouse)) break;
+          if (!input_ || e.button.which == SDL_TOUCH_MOUSEID || (down && io.WantCaptureMouse)) break;
           input_->pointer(toGame(rt, e.button.x, e.button.y));
+          if (touch_ && e.button.button == SDL_BUTTON_LEFT) {
+            // On a touch screen the left button is one finger: a drag is that finger's way.
+            if (down == mouseFinger_) break;
+            mouseFinger_ = down;
+            input_->touch(kMouseFinger, down ? PlayerInput::Finger::Down : PlayerInput::Finger::Up,
+                          toGame(rt, e.button.x, e.button.y));
+            break;
+          }
           if (e.button.button == SDL_BUTTON_LEFT) input_->button(0, down);
           if (e.button.button == SDL_BUTTON_RIGHT) input_->button(1, down);
+          break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          if (!input_ || !touch_) break;
+          const int f = fingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+          if (f < 0) break;
+          int ww = 0, wh = 0;
+          SDL_GetWindowSize(window_, &ww, &wh);
+          const glm::vec2 at = toGame(rt, static_cast<int>(e.tfinger.x * static_cast<float>(ww)),
+                                      static_cast<int>(e.tfinger.y * static_cast<float>(wh)));
+          const auto phase = e.type == SDL_FINGERDOWN  ? PlayerInput::Finger::Down
+                             : e.type == SDL_FINGERUP ? PlayerInput::Finger::Up
+                                                      : PlayerInput::Finger::Move;
+          input_->touch(f, phase, at);
+          if (e.type == SDL_FINGERUP) fingerIds_[static_cast<size_t>(f)] = 0;
           break;
         }
         case SDL_MOUSEWHEEL:
@@ -195,6 +228,23 @@ class Window final : public PlayFrontend {
     SDL_GL_SwapWindow(window_);
   }
 
+  // SDL's finger ids are large numbers; the playtest's are 1 to 9 (0 is the mouse's finger).
+  int fingerIndex(SDL_FingerID id, bool down) {
+    for (size_t i = 1; i < fingerIds_.size(); ++i)
+      if (fingerIds_[i] == id + 1) return static_cast<int>(i);
+    if (!down) return -1;
+    for (size_t i = 1; i < fingerIds_.size(); ++i)
+      if (fingerIds_[i] == 0) {
+        fingerIds_[i] = id + 1;
+        return static_cast<int>(i);
+      }
+    return -1;  // more fingers than a playtest names
+  }
+  static constexpr int kMouseFinger = 0;
+  bool touch_ = false;
+  bool mouseFinger_ = false;  // the left button is down as a finger
+  std::array<SDL_FingerID, 10> fingerIds_{};  // id + 1 of the finger at each index, 0 for none
+
   SDL_Window* window_;
   SceneRenderer renderer_;
   Inspector inspector_;
@@ -213,12 +263,14 @@ class Window final : public PlayFrontend {
 glm::vec2 gameScreenSize(Runtime& rt) {
   if (Scene* s = rt.scene())
     for (auto& r : s->roots())
-      if (const Canvas* c = firstCanvas(*r)) return glm::max(c->screenSize, glm::vec2(1.0f));
+      if (const Canvas* c = firstCanvas(*r)) return glm::max(c->pixelSize(), glm::vec2(1.0f));
   if (const Camera* c = Camera::rendering()) return glm::max(c->screenSize, glm::vec2(1.0f));
   return {1920.0f, 1080.0f};
 }
 
 int playInWindow(const PlayOptions& play, const WindowOptions& wo, std::ostream& out, std::ostream& err) {
+  // On a touch screen the fingers are read as fingers, not also as a mouse.
+  if (wo.touch) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     err << "error: no display for a window (" << SDL_GetError() << "); dread shot draws pictures without one\n";
     return 2;
@@ -255,10 +307,11 @@ int playInWindow(const PlayOptions& play, const WindowOptions& wo, std::ostream&
       code = 2;
     } else {
       if (!wo.snapshot.empty()) frontend.keepPictures();
+      frontend.touchScreen(wo.touch);
       frontend.openSound(err);
       code = playSession(play, frontend, out, err, &tail);
-      if (!wo.snapshot.empty() && !frontend.lastPicture().writePng(wo.snapshot)) {
-        err << wo.snapshot << ": error: cannot write the window's picture\n";
+      if (std::string why; !wo.snapshot.empty() && !frontend.lastPicture().writePng(wo.snapshot, why)) {
+        err << why << "\n";
         code = 2;
       }
     }

@@ -10,6 +10,7 @@ namespace dread::view {
 
 struct WindowOptions {
   int width = 1280, height = 720;
+  bool touch = false;  // SDL's finger events, and the left button as one finger, drive the on-screen controls
   std::string snapshot;  // a PNG of the window's last picture, written at the end (bug reports, tests)
 };
 

@@ -1,5 +1,6 @@
 // The view's cost on this machine's software renderer: one whole frame of a
-// sample level at 1280 × 720 (walk, draw, finish), and the scene walk alone.
+// sample level at 1280 × 720 (walk, draw, finish), the darkest and richest level
+// with the flashlight's shadows, the same with 32 point lights, and the scene walk alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -62,6 +63,45 @@ void frameOf(benchmark::State& state, const char* scene) {
 }
 void BM_FrameOfALevel(benchmark::State& state) { frameOf(state, kLevel); }
 BENCHMARK(BM_FrameOfALevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Level 2, the house: the most meshes and lights of the sample levels, dark, the flashlight on and shadowing.
+void BM_FrameOfTheDarkestRichestLevel(benchmark::State& state) { frameOf(state, "level2"); }
+BENCHMARK(BM_FrameOfTheDarkestRichestLevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same frame with 32 point lights along the hall (each mesh shaded by the 8 first that reach it).
+void BM_FrameWith32Lights(benchmark::State& state) {
+  std::string error;
+  auto gl = view::HeadlessContext::create(1280, 720, error);
+  if (!gl) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Level level("level2");
+  view::SceneRenderer renderer(view::fontFolders(DREAD_CONTENT_DIR));
+  if (!renderer.init(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  gl->bind();
+  view::Frame frame;
+  view::walkScene(*level.rt->scene(), view::viewCamera(), 1280, 720, frame);
+  while (frame.lights.size() < view::kMaxLights) {
+    view::LightItem l;
+    const float i = static_cast<float>(frame.lights.size());
+    l.position = frame.eye + glm::vec3(i * 0.37f - 6.0f, 1.5f, 2.0f + i * 1.1f);
+    l.color = glm::vec3(1.0f, 0.8f, 0.6f);
+    l.intensity = 0.5f;
+    l.range = 5.0f;
+    frame.lights.push_back(l);
+  }
+  for (auto _ : state) {
+    renderer.draw(frame, {0, 0, 1280, 720});
+    glFinish();
+  }
+  state.counters["lights"] = static_cast<double>(frame.lights.size());
+  state.SetLabel(gl->renderer());
+}
+BENCHMARK(BM_FrameWith32Lights)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The main menu: texts and images over the consent dialog, the UI's share of a frame.
 void BM_FrameOfTheMainMenu(benchmark::State& state) { frameOf(state, "level0"); }

@@ -18,6 +18,8 @@ inline constexpr char kMainCamera[] = "MainCamera";  // the camera that is Camer
 // Virtual buttons and axes
 inline constexpr char kUse[] = "Use";
 inline constexpr char kFire[] = "Fire";
+inline constexpr char kReload[] = "Reload";
+inline constexpr char kSwitchWeapon[] = "Weapon";
 inline constexpr char kMouseX[] = "Mouse X";
 inline constexpr char kMouseY[] = "Mouse Y";
 inline constexpr char kHorizontal[] = "Horizontal";

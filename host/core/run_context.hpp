@@ -49,6 +49,14 @@ struct TimeState {
   float delta() const { return inFixedStep ? fixedDeltaTime : deltaTime; }
 };
 
+// The screen a run plays on: its size in pixels (zero: every canvas keeps the
+// size it was laid out for) and the insets of its safe area, in pixels from the
+// left, bottom, right and top edges (what a notch or round corners take).
+struct ScreenState {
+  glm::vec2 size{0.0f};
+  glm::vec4 safeInsets{0.0f};
+};
+
 class RunContext {
  public:
   using FrameParticipant = dread::FrameParticipant;
@@ -63,6 +71,7 @@ class RunContext {
 
   // The run's state, as the wings read it. The runtime alone advances the clock.
   TimeState time;
+  ScreenState screen;
   Timeline timeline;
   Random random;
   float listenerVolume() const { return listenerVolume_; }

@@ -3,6 +3,7 @@
 
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
+#include "host/files/paths.hpp"
 #include "host/files/sound_file.hpp"
 #include "host/files/yamlfile.hpp"
 
@@ -152,8 +153,12 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
       diags.push_back(diagAt(build, s.Mark(), "scene '" + name + "' is listed twice"));
       continue;
     }
-    if (!std::filesystem::exists(root / "scenes" / (name + ".yaml")))
+    std::string unreadable;
+    const PathKind kind = pathKind(root / "scenes" / (name + ".yaml"), unreadable);
+    if (kind == PathKind::Missing)
       diags.push_back(diagAt(build, s.Mark(), "scene '" + name + "' has no file scenes/" + name + ".yaml"));
+    else if (kind == PathKind::Unreadable)
+      diags.push_back(diagAt(build, s.Mark(), "scene '" + name + "': " + unreadable));
     scenes_.push_back(name);
   }
   for (auto kv : doc) {
@@ -178,7 +183,7 @@ bool Content::load(const std::filesystem::path& root, Diagnostics& diags) {
   }
 
   const auto assetsPath = root / "assets.yaml";
-  if (std::filesystem::exists(assetsPath)) {
+  if (pathKind(assetsPath) != PathKind::Missing) {
     const std::string file = assetsPath.string();
     yaml::Document assets;
     if (loadYamlFile(root, assetsPath, "the asset list", assets, diags, kSmallFileLimits)) {

@@ -35,7 +35,7 @@ void ArrowObject::Strike(GameObject& struck, glm::vec3 origin, glm::vec3 directi
     box->onShapeChanged();
   }
   falling = false;
-  DamageHit h;
+  Hit h;
   h.damage = damage;
   h.attackDir = directionOf(direction);
   h.attackerPos = origin;

@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 
+#include "host/fps/npc_registry.hpp"
 #include "host/fps/player_controller.hpp"
+#include "host/platform/ui.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/run_context.hpp"
 #include "host/platform/input.hpp"
@@ -49,17 +51,14 @@ class Targets {
 
 // Calls each behaviour as one guarded call: a missing reference inside a
 // character's handling is logged against that character and the rest go on.
-int callAll(const Targets& targets, const DamageHit& h) {
+int callAll(const Targets& targets, const Hit& h) {
   int reached = 0;
   targets.each([&](const Ref<Behaviour>& ref) {
     Behaviour* b = ref.get();
     auto* d = dynamic_cast<Damageable*>(b);
     if (!d) return;  // gone meanwhile
     ++reached;
-    auto call = [&] {
-      d->ApplyDamage(h.damage, h.attackDir, h.attackerPos, h.attacker, h.isPlayer, h.isExplosion, h.hitBody,
-                     h.bodyForce);
-    };
+    auto call = [&] { d->ApplyDamage(h); };
     if (RunContext* r = RunContext::currentOrNull()) r->guarded(*b, "ApplyDamage", call);
     else call();
   });
@@ -87,7 +86,7 @@ glm::vec3 directionOf(glm::vec3 v) {
   return len < 1e-5f ? glm::vec3(0.0f) : v / len;
 }
 
-int deliverDamage(GameObject& target, const DamageHit& hit) {
+int deliverDamage(GameObject& target, const Hit& hit) {
   if (!target.activeInHierarchy()) return 0;  // an inactive object's behaviours do nothing
   Targets targets;
   nearestDamageables(&target, false, targets);
@@ -96,8 +95,18 @@ int deliverDamage(GameObject& target, const DamageHit& hit) {
 
 // ---- the player's weapon ------------------------------------------------------
 
+void WeaponHandling::start() {
+  savedSwingDelay_ = meleeSwingDelay;
+  ammo = std::clamp(ammo, 0, std::max(0, magazineSize));
+  showAmmo();
+}
+
 void WeaponHandling::update() {
-  if (RunContext::current().input().getButtonDown(names::kFire)) Fire();
+  Input& in = RunContext::current().input();
+  if (RunContext::current().time.timeScale <= 0.0f) return;  // nothing while paused
+  if (in.getButtonDown(names::kSwitchWeapon)) SwitchWeapon();
+  if (in.getButtonDown(names::kReload)) Reload();
+  if (in.getButtonDown(names::kFire)) Fire();
 }
 
 GameObject& WeaponHandling::playerObject() const {
@@ -105,21 +114,94 @@ GameObject& WeaponHandling::playerObject() const {
   return gameObject();
 }
 
+void WeaponHandling::SwitchWeapon() {
+  if (meleeActive) return;  // not in the middle of a swing
+  weapon = weapon == 0 ? 1 : 0;
+  // The melee weapon swings after its delay; the pistol keeps what the scene gave it.
+  meleeSwingDelay = weapon == 1 ? meleeSwingTime : savedSwingDelay_;
+  showAmmo();
+}
+
 void WeaponHandling::Fire() {
+  if (weapon == 1) {
+    Swing();
+    return;
+  }
+  const double now = RunContext::current().time.now();
+  if (limitedAmmo) {
+    if (reloading) return;
+    if (ammo <= 0) {
+      Reload();
+      return;
+    }
+  }
+  if (fireRate > 0.0f && now - lastShot + 1e-6 < 1.0 / fireRate) return;
+  lastShot = now;
   ++shots;
+  if (limitedAmmo) {
+    --ammo;
+    showAmmo();
+  }
+  GameObject& eye = view.isSet() ? *view : gameObject();
+  const glm::vec3 origin = eye.position();
+  const glm::vec3 dir = eye.forward();
+  // Enemies within earshot turn to the shot.
+  if (NPCRegistry* reg = NPCRegistry::find()) reg->heard(origin);
+  RaycastHit hit;
+  if (Physics::Raycast(origin, dir, hit, range, layerMask)) strike(hit, origin, dir, damage);
+  if (limitedAmmo && ammo <= 0) Reload();
+}
+
+void WeaponHandling::Reload() {
+  if (reloading || weapon != 0 || !limitedAmmo || ammo >= magazineSize || reserveAmmo <= 0) return;
+  reloading = true;
+  startSequence(Reloading());
+}
+
+Sequence WeaponHandling::Reloading() {
+  co_await wait(reloadTime);
+  const int32_t take = std::min(reserveAmmo, magazineSize - ammo);
+  ammo += take;
+  reserveAmmo -= take;
+  reloading = false;
+  showAmmo();
+}
+
+void WeaponHandling::AddAmmo(int32_t rounds) {
+  if (rounds <= 0) return;
+  reserveAmmo += rounds;
+  showAmmo();
+}
+
+void WeaponHandling::Swing() {
+  if (meleeActive) return;
+  meleeActive = true;
+  ++shots;
+  startSequence(Swinging());
+}
+
+Sequence WeaponHandling::Swinging() {
+  co_await wait(meleeSwingTime);
   GameObject& eye = view.isSet() ? *view : gameObject();
   const glm::vec3 origin = eye.position();
   const glm::vec3 dir = eye.forward();
   RaycastHit hit;
-  if (!Physics::Raycast(origin, dir, hit, range, layerMask)) return;
-  strike(hit, origin, dir);
+  if (Physics::Raycast(origin, dir, hit, meleeReach, layerMask)) strike(hit, origin, dir, meleeDamage);
+  meleeActive = false;
 }
 
-void WeaponHandling::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 direction) {
+void WeaponHandling::showAmmo() {
+  Text* label = ammoLabel.get();
+  if (!label) return;
+  const std::string shown = weapon == 1 ? std::string("-") : std::to_string(ammo) + " / " + std::to_string(reserveAmmo);
+  if (label->text() != shown) label->setText(shown);
+}
+
+void WeaponHandling::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 direction, float amount) {
   GameObject* struck = hit.colliderObject ? hit.colliderObject : hit.object;
   if (!struck) return;
-  DamageHit h;
-  h.damage = damage;
+  Hit h;
+  h.damage = amount;
   h.attackDir = direction;
   h.attackerPos = origin;
   h.attacker = &playerObject();
@@ -128,17 +210,27 @@ void WeaponHandling::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 d
 }
 
 DREAD_REGISTER(WeaponHandling) {
-  r.field(DREAD_NAMED(WeaponHandling, view))
-      .field(DREAD_NAMED(WeaponHandling, range))
-      .field(DREAD_NAMED(WeaponHandling, damage))
-      .field(DREAD_NAMED(WeaponHandling, layerMask))
-      .field(DREAD_NAMED(WeaponHandling, meleeSwingDelay))
-      .field(DREAD_NAMED(WeaponHandling, meleeActive))
-      .state(DREAD_NAMED(WeaponHandling, shots))
-      .state(DREAD_NAMED(WeaponHandling, hits))
-      .op(DREAD_NAMED(WeaponHandling, Fire));
+  r.field(DREAD_NAMED(Self, view))
+      .field(DREAD_NAMED(Self, range))
+      .field(DREAD_NAMED(Self, damage))
+      .field(DREAD_NAMED(Self, layerMask))
+      .field(DREAD_NAMED(Self, meleeSwingDelay))
+      .field(DREAD_NAMED(Self, meleeActive))
+      .fields(DREAD_NAMED(Self, weapon), DREAD_NAMED(Self, limitedAmmo), DREAD_NAMED(Self, magazineSize),
+              DREAD_NAMED(Self, ammo), DREAD_NAMED(Self, reserveAmmo), DREAD_NAMED(Self, reloadTime),
+              DREAD_NAMED(Self, fireRate), DREAD_NAMED(Self, meleeDamage), DREAD_NAMED(Self, meleeReach),
+              DREAD_NAMED(Self, meleeSwingTime), DREAD_NAMED(Self, ammoLabel))
+      .state(DREAD_NAMED(Self, shots))
+      .state(DREAD_NAMED(Self, hits))
+      .state(DREAD_NAMED(Self, reloading))
+      .op(DREAD_NAMED(Self, Fire))
+      .op(DREAD_NAMED(Self, Reload))
+      .op(DREAD_NAMED(Self, SwitchWeapon))
+      .op(DREAD_NAMED(Self, AddAmmo));
 }
-DREAD_DESCRIBE(WeaponHandling, "The player's weapon: Fire casts a ray and delivers a hit to what it strikes.")
+DREAD_DESCRIBE(WeaponHandling,
+               "The player's weapons: the pistol (Fire casts a ray, damage by the hit zone struck; magazine, reserve and "
+               "Reload) and the melee weapon (a swing after meleeSwingTime, meleeActive meanwhile).")
 
 // ---- explosions ---------------------------------------------------------------
 
@@ -159,7 +251,7 @@ int Explosion::damageWithin(Scene& scene, glm::vec3 center, float radius, float 
   for (auto& ref : targets) {
     Behaviour* b = ref.get();
     if (!b) continue;
-    DamageHit h;
+    Hit h;
     h.damage = damage;
     h.attackDir = directionOf(b->gameObject().position() - center);
     h.attackerPos = center;
@@ -173,25 +265,19 @@ int Explosion::damageWithin(Scene& scene, glm::vec3 center, float radius, float 
 }
 
 DREAD_REGISTER(Explosion) {
-  r.field(DREAD_NAMED(Explosion, radius))
-      .field(DREAD_NAMED(Explosion, damage))
-      .field(DREAD_NAMED(Explosion, explodeOnStart))
-      .state(DREAD_NAMED(Explosion, reached))
-      .op(DREAD_NAMED(Explosion, Explode));
+  r.field(DREAD_NAMED(Self, radius))
+      .field(DREAD_NAMED(Self, damage))
+      .field(DREAD_NAMED(Self, explodeOnStart))
+      .state(DREAD_NAMED(Self, reached))
+      .op(DREAD_NAMED(Self, Explode));
 }
 DREAD_DESCRIBE(Explosion, "Damages every character within radius of its object with the full damage, credited to this object.")
 
 // ---- hit zones ----------------------------------------------------------------
 
-void HitZone::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker,
-                          bool isPlayer, bool isExplosion, Rigidbody*, float) {
-  DamageHit h;
-  h.damage = damage * damageFactor;
-  h.attackDir = attackDir;
-  h.attackerPos = attackerPos;
-  h.attacker = attacker;
-  h.isPlayer = isPlayer;
-  h.isExplosion = isExplosion;
+void HitZone::ApplyDamage(const Hit& received) {
+  Hit h = received;
+  h.damage = received.damage * damageFactor;
   h.hitBody = gameObject().get<Rigidbody>();
   h.bodyForce = force;
   Targets targets;
@@ -199,7 +285,7 @@ void HitZone::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerP
   callAll(targets, h);
 }
 
-DREAD_REGISTER(HitZone) { r.field(DREAD_NAMED(HitZone, damageFactor)).field(DREAD_NAMED(HitZone, force)); }
+DREAD_REGISTER(HitZone) { r.field(DREAD_NAMED(Self, damageFactor)).field(DREAD_NAMED(Self, force)); }
 DREAD_DESCRIBE(HitZone, "A limb of a character: passes hits on to the character with damageFactor and force.")
 
 }  // namespace dread

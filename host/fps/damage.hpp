@@ -19,20 +19,16 @@
 
 #include "host/core/behaviour.hpp"
 #include "host/core/gameobject.hpp"
+#include "host/core/sequence.hpp"
 #include "host/platform/physics.hpp"
 
 namespace dread {
 
 class Scene;
-
-struct Damageable {
-  virtual ~Damageable() = default;
-  virtual void ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker,
-                           bool isPlayer, bool isExplosion, Rigidbody* hitBody, float bodyForce) = 0;
-};
+class Text;
 
 // One hit, as the sources hand it on.
-struct DamageHit {
+struct Hit {
   float damage = 0.0f;
   glm::vec3 attackDir{0.0f};
   glm::vec3 attackerPos{0.0f};
@@ -43,34 +39,77 @@ struct DamageHit {
   float bodyForce = 0.0f;
 };
 
+struct Damageable {
+  virtual ~Damageable() = default;
+  virtual void ApplyDamage(const Hit& hit) = 0;
+};
+
 // Unit vector of `v`; the zero vector when `v` is too short to have a direction.
 glm::vec3 directionOf(glm::vec3 v);
 
 // Delivers `hit` as described above. Returns the number of behaviours reached.
-int deliverDamage(GameObject& target, const DamageHit& hit);
+int deliverDamage(GameObject& target, const Hit& hit);
 
-// The player's weapon handling: fires the current weapon and tells what it is.
-// The object that the hit credits is the nearest object, from this one up,
-// with a PlayerController (else this object).
+// The player's weapon handling: two weapons, the pistol (`weapon` 0) and the
+// melee weapon (1). "Fire" fires the pistol or swings; "Reload" reloads;
+// "Weapon" switches. The object that a hit credits is the nearest object,
+// from this one up, with a PlayerController (else this object).
+//
+// Pistol: a shot is a ray from the view's position along its forward,
+// `range` long, dealing `damage` (a hit zone scales it by its body part); at
+// most `fireRate` shots a second, one round of the magazine each; an empty
+// magazine reloads by itself. A reload takes `reloadTime` seconds and fills the
+// magazine from the reserve. Each shot is heard by the enemies near it.
+// Melee: a swing strikes `meleeSwingTime` seconds after the press, with
+// `meleeDamage`, whatever is within `meleeReach` along the view; `meleeActive`
+// is on from the press to the strike, as characters read it for backstabs.
 class WeaponHandling : public Behaviour {
  public:
+  void start() override;
   void update() override;
-  // One shot: a ray from the view's position along its forward.
+  // One shot of the pistol (or a swing while the melee weapon is held).
   void Fire();
+  void Reload();
+  void SwitchWeapon();
+  void Swing();
+  Sequence Reloading();
+  Sequence Swinging();
+  // Ammunition from a pickup: into the reserve.
+  void AddAmmo(int32_t rounds);
   // What a shot that struck `hit` does (split from Fire for the ray's sake).
-  void strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 direction);
+  void strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 direction, float amount);
+  void strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 direction) { strike(hit, origin, direction, damage); }
   GameObject& playerObject() const;
+  void showAmmo();
 
   Ref<GameObject> view;  // the eye of the shot; own object when unset
   float range = 100.0f;
   float damage = 25.0f;
   int32_t layerMask = kDefaultRaycastLayers;
+  int32_t weapon = 0;  // 0: pistol, 1: melee
+  // The pistol
+  bool limitedAmmo = false;  // with it, shots take rounds of the magazine
+  int32_t magazineSize = 12;
+  int32_t ammo = 12;          // rounds in the magazine
+  int32_t reserveAmmo = 36;
+  float reloadTime = 1.5f;
+  float fireRate = 4.0f;
+  // The melee weapon
+  float meleeDamage = 50.0f;
+  float meleeReach = 1.6f;
+  float meleeSwingTime = 0.35f;
   // The current weapon, as characters read it for backstabs.
   float meleeSwingDelay = 0.0f;
   bool meleeActive = false;
+  Ref<Text> ammoLabel;  // shows "magazine / reserve" when set
 
   int32_t shots = 0;  // state
   int32_t hits = 0;   // state
+  bool reloading = false;  // state
+  double lastShot = -1e9;  // game time of the last shot
+
+ private:
+  float savedSwingDelay_ = 0.0f;
 };
 
 // An explosion: damages every character whose object is within `radius` of this
@@ -95,8 +134,7 @@ class Explosion : public Behaviour {
 // body force; the rest of the hit is passed on as received.
 class HitZone : public Behaviour, public Damageable {
  public:
-  void ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker, bool isPlayer,
-                   bool isExplosion, Rigidbody* hitBody, float bodyForce) override;
+  void ApplyDamage(const Hit& hit) override;
 
   float damageFactor = 1.0f;
   float force = 0.0f;

@@ -2,6 +2,8 @@
 #include "host/core/names.hpp"
 #include "host/fps/enemy_ai.hpp"
 
+#include <cmath>
+
 #include "host/platform/animation.hpp"
 #include "host/platform/audio.hpp"
 #include "host/fps/damage.hpp"
@@ -12,34 +14,35 @@
 
 namespace dread {
 
-// ---- navigation agent -----------------------------------------------------------
-
-void NavMeshAgent::SetDestination(glm::vec3 d) {
-  destination = d;
-  hasPath = true;
+const char* aiStateName(AIState s) {
+  switch (s) {
+    case AIState::Patrol: return "patrol";
+    case AIState::Investigate: return "investigate";
+    case AIState::Chase: return "chase";
+    case AIState::Attack: return "attack";
+    case AIState::Dead: return "dead";
+  }
+  return "patrol";
 }
 
-void NavMeshAgent::update() {
-  if (isStopped || !hasPath) return;
-  GameObject& o = gameObject();
-  const glm::vec3 to = destination - o.position();
-  const float dist = glm::length(to);
-  const float step = speed * RunContext::current().time.delta();
-  if (dist <= stoppingDistance) return;
-  if (dist - stoppingDistance <= step) o.setPosition(destination - to / dist * stoppingDistance);
-  else o.setPosition(o.position() + to / dist * step);
+namespace {
+
+bool within(const GameObject* o, const GameObject& root) {
+  for (; o; o = o->parent())
+    if (o == &root) return true;
+  return false;
 }
 
-DREAD_REGISTER(NavMeshAgent) {
-  r.field(DREAD_NAMED(NavMeshAgent, speed))
-      .field(DREAD_NAMED(NavMeshAgent, stoppingDistance))
-      .field(DREAD_NAMED(NavMeshAgent, isStopped))
-      .state(DREAD_NAMED(NavMeshAgent, destination))
-      .state(DREAD_NAMED(NavMeshAgent, hasPath))
-      .op(DREAD_NAMED(NavMeshAgent, Stop))
-      .op(DREAD_NAMED(NavMeshAgent, Resume));
+glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+
+// Turns `o` about the up axis to face `where`.
+void face(GameObject& o, glm::vec3 where) {
+  const glm::vec3 to = flat(where - o.position());
+  if (glm::length(to) < 1e-4f) return;
+  o.setRotation(glm::angleAxis(std::atan2(to.x, to.z), glm::vec3(0, 1, 0)));
 }
-DREAD_DESCRIBE(NavMeshAgent, "Stand-in navigation agent: walks straight to its destination at speed, without a mesh or collisions.")
+
+}  // namespace
 
 // ---- attack -----------------------------------------------------------------------
 
@@ -48,8 +51,11 @@ Sequence NPCAttack::HideFlash() {
   if (Renderer* r = muzzleFlash.get()) r->setEnabled(false);
 }
 
+float NPCAttack::nextRandom() { return RunContext::current().random.range(-1.0f, 1.0f); }
+
 void NPCAttack::Shoot() {
   ++shots;
+  lastAttack = RunContext::current().time.now();
   if (Renderer* r = muzzleFlash.get()) {
     r->setEnabled(true);
     startSequence(HideFlash());
@@ -59,14 +65,23 @@ void NPCAttack::Shoot() {
   glm::vec3 origin = shooter.position();
   glm::vec3 dir = shooter.forward();
   if (ai) {
-    origin += glm::vec3(0.0f, ai->eyeHeight, 0.0f);
-    if (GameObject* t = ai->target.get()) {
-      glm::vec3 aim = directionOf(t->position() + glm::vec3(0.0f, ai->targetEyeHeight, 0.0f) - origin);
+    origin = ai->eyes();
+    if (GameObject* t = ai->target.get() ? ai->target.get() : ai->chaseTarget()) {
+      const float h = ai->target.get() ? ai->targetEyeHeight : ai->eyeHeightOf(*t);
+      glm::vec3 aim = directionOf(t->position() + glm::vec3(0.0f, h, 0.0f) - origin);
       if (aim != glm::vec3(0.0f)) dir = aim;
     }
   }
+  if (spread > 0.0f) {
+    // Off the line by up to `spread` degrees, sideways and up or down.
+    const glm::vec3 side = directionOf(glm::cross(dir, glm::vec3(0, 1, 0)));
+    const glm::vec3 up = side == glm::vec3(0.0f) ? glm::vec3(1, 0, 0) : glm::cross(side, dir);
+    const float t = std::tan(glm::radians(spread));
+    const float a = nextRandom(), b = nextRandom();
+    dir = directionOf(dir + (side * a + up * b) * t);
+  }
   RaycastHit hit;
-  if (Physics::Raycast(origin, dir, hit, range, layerMask)) strike(hit, origin, dir);
+  if (Physics::Raycast(origin, dir, hit, range, layerMask, QueryTriggers::Ignore)) strike(hit, origin, dir);
 }
 
 void NPCAttack::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 dir) {
@@ -74,28 +89,63 @@ void NPCAttack::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 dir) {
   if (!struck) return;
   AI* ai = gameObject().getInParents<AI>();
   GameObject& shooter = ai ? ai->gameObject() : gameObject();
-  if (auto* pc = struck->getInParents<PlayerController>()) {
-    pc->ApplyDamage(damage);
-    return;
-  }
-  DamageHit h;
+  Hit h;
   h.damage = damage;
   h.attackDir = dir;
   h.attackerPos = origin;
   h.attacker = &shooter;
-  deliverDamage(*struck, h);
+  if (deliverDamage(*struck, h) > 0) ++strikes;
+}
+
+void NPCAttack::Swing() {
+  if (swinging) return;
+  ++swings;
+  swinging = true;
+  lastAttack = RunContext::current().time.now();
+  startSequence(SwingStrike());
+}
+
+Sequence NPCAttack::SwingStrike() {
+  co_await wait(windUp);
+  swinging = false;
+  AI* ai = gameObject().getInParents<AI>();
+  if (!ai || !ai->alive) co_return;
+  GameObject* t = ai->chaseTarget();
+  if (!t) co_return;
+  GameObject& self = ai->gameObject();
+  const glm::vec3 to = flat(t->position() - self.position());
+  const float d = glm::length(to);
+  // Still within reach, in front (a half circle) and in sight: backing away in time avoids it.
+  if (d > reach || (d > 1e-4f && glm::dot(to / d, directionOf(flat(self.forward()))) < 0.0f)) co_return;
+  if (!ai->canSee(*t, ai->target.get() ? ai->targetEyeHeight : ai->eyeHeightOf(*t))) co_return;
+  Hit h;
+  h.damage = damage;
+  h.attackDir = directionOf(to);
+  h.attackerPos = ai->eyes();
+  h.attacker = &self;
+  if (deliverDamage(*t, h) > 0) ++strikes;
+}
+
+void NPCAttack::attackStep(GameObject&, float) {
+  const double now = RunContext::current().time.now();
+  if (melee) {
+    if (!swinging && now - lastAttack + 1e-6 >= swingInterval) Swing();
+    return;
+  }
+  if (fireRate > 0.0f && now - lastAttack + 1e-6 >= 1.0 / fireRate) Shoot();
 }
 
 DREAD_REGISTER(NPCAttack) {
-  r.field(DREAD_NAMED(NPCAttack, range))
-      .field(DREAD_NAMED(NPCAttack, damage))
-      .field(DREAD_NAMED(NPCAttack, layerMask))
-      .field(DREAD_NAMED(NPCAttack, muzzleFlash))
-      .field(DREAD_NAMED(NPCAttack, flashTime))
-      .state(DREAD_NAMED(NPCAttack, shots))
-      .op(DREAD_NAMED(NPCAttack, Shoot));
+  r.fields(DREAD_NAMED(Self, range), DREAD_NAMED(Self, damage), DREAD_NAMED(Self, fireRate), DREAD_NAMED(Self, spread),
+           DREAD_NAMED(Self, layerMask), DREAD_NAMED(Self, muzzleFlash), DREAD_NAMED(Self, flashTime),
+           DREAD_NAMED(Self, melee), DREAD_NAMED(Self, reach), DREAD_NAMED(Self, windUp), DREAD_NAMED(Self, swingInterval))
+      .states(DREAD_NAMED(Self, shots), DREAD_NAMED(Self, swings), DREAD_NAMED(Self, strikes), DREAD_NAMED(Self, swinging))
+      .op(DREAD_NAMED(Self, Shoot))
+      .op(DREAD_NAMED(Self, Swing));
 }
-DREAD_DESCRIBE(NPCAttack, "The enemy's attack: one shot from its eyes along the line to the target, dealing damage.")
+DREAD_DESCRIBE(NPCAttack,
+               "The enemy's attack: shots from its eyes at the target (fireRate a second, within spread degrees, range "
+               "long, damage each), or with melee a swing that strikes after windUp if the target is still within reach.")
 
 // ---- controller ---------------------------------------------------------------------
 
@@ -144,7 +194,15 @@ void AI::onEnable() {
 
 void AI::start() {
   findPlayer();
-  startSequence(Think());
+  // Controllers look at their own phase of the interval, by their place in the registry.
+  const NPCRegistry* reg = NPCRegistry::find();
+  int place = 0;
+  if (reg)
+    for (size_t i = 0; i < reg->npcs.size(); ++i)
+      if (reg->npcs[i].get() == this) place = static_cast<int>(i);
+  const float step = RunContext::current().time.fixedDeltaTime;
+  const int phases = step > 0.0f ? std::max(1, static_cast<int>(lookInterval / step)) : 1;
+  nextLook_ = RunContext::current().time.now() + step * static_cast<float>(place % phases);
 }
 
 void AI::update() {
@@ -166,42 +224,198 @@ void AI::onDestroy() {
 
 GameObject* AI::chaseTarget() const {
   if (GameObject* t = target.get()) return t;
-  return huntPlayer ? playerObj.get() : nullptr;
+  GameObject* p = playerObj.get();
+  if (!p || (playerController && playerController->dead)) return nullptr;
+  return huntPlayer || attacksPlayer || playerAttacked ? p : nullptr;
 }
 
-Sequence AI::Think() {
-  for (;;) {
-    GameObject* chase = chaseTarget();
-    if (NavMeshAgent* a = agent.get(); chase && a && a->enabled()) a->SetDestination(chase->position());
-    co_await wait(thinkInterval);
+glm::vec3 AI::eyes() const { return gameObject().position() + glm::vec3(0.0f, eyeHeight, 0.0f); }
+
+float AI::eyeHeightOf(const GameObject& who) const {
+  if (&who == playerObj.get()) return playerBody ? 0.25f * playerBody->height : 0.0f;
+  if (const AI* other = who.get<AI>()) return other->eyeHeight;
+  return 0.0f;
+}
+
+bool AI::canSee(GameObject& who, float eyeHeightOfWho) const {
+  const glm::vec3 from = eyes();
+  const glm::vec3 to = who.position() + glm::vec3(0.0f, eyeHeightOfWho, 0.0f);
+  const glm::vec3 line = to - from;
+  const float distance = glm::length(line);
+  if (distance > viewDistance) return false;
+  if (distance < 1e-4f) return true;
+  const glm::vec3 flatLine = flat(line), facing = flat(gameObject().forward());
+  if (glm::length(flatLine) > 1e-4f && glm::length(facing) > 1e-4f) {
+    const float cosine = glm::dot(glm::normalize(flatLine), glm::normalize(facing));
+    if (cosine < std::cos(glm::radians(std::clamp(viewAngle, 0.0f, 360.0f) * 0.5f))) return false;
+  }
+  const glm::vec3 dir = line / distance;
+  glm::vec3 origin = from;
+  float left = distance;
+  // Own limbs do not hide the target: the ray goes on past them (a few at most).
+  for (int i = 0; i < 4; ++i) {
+    RaycastHit hit;
+    if (!Physics::Raycast(origin, dir, hit, left, sightMask, QueryTriggers::Ignore)) return true;
+    const GameObject* struck = hit.colliderObject ? hit.colliderObject : hit.object;
+    if (within(struck, who)) return true;
+    if (!within(struck, gameObject())) return false;
+    const float step = hit.distance + 0.01f;
+    origin += dir * step;
+    left -= step;
+    if (left <= 0.0f) return true;
+  }
+  return false;
+}
+
+void AI::Hear(glm::vec3 where) {
+  // Only one with someone to turn on listens.
+  if (!alive || !isActiveAndEnabled() || !chaseTarget()) return;
+  if (glm::length(where - gameObject().position()) > hearingRadius) return;
+  if (mode == AIState::Chase || mode == AIState::Attack) return;
+  lastKnownPosition = where;
+  lastKnownTime = static_cast<float>(RunContext::current().time.now());
+  setMode(AIState::Investigate);
+  sendAgent(where, true);
+}
+
+void AI::setMode(AIState m) {
+  if (m == mode) return;
+  mode = m;
+  state = aiStateName(m);
+}
+
+void AI::sendAgent(glm::vec3 where, bool now) {
+  NavMeshAgent* a = agent.get();
+  if (!a || !a->enabled()) return;
+  const double t = RunContext::current().time.now();
+  if (!now && t + 1e-6 < nextThink_) return;
+  nextThink_ = t + thinkInterval;
+  if (a->isStopped) a->Resume();
+  a->SetDestination(where);
+}
+
+void AI::fixedUpdate() {
+  if (!alive) {
+    if (mode != AIState::Dead) {
+      setMode(AIState::Dead);
+      seesTarget = false;
+      if (NavMeshAgent* a = agent.get()) a->Stop();
+    }
+    return;
+  }
+  const float now = static_cast<float>(RunContext::current().time.now());
+  GameObject* t = chaseTarget();
+  if (GameObject* own = target.get(); own && (!own->activeInHierarchy() || own->destroyRequested() ||
+                                              (TargetAIComponent && !TargetAIComponent->alive))) {
+    // The target died or went: back to the player rule.
+    target.reset();
+    TargetAIComponent.reset();
+    t = chaseTarget();
+  }
+  // It looks every `lookInterval` (each controller at its own phase, so that a
+  // crowd's rays spread over the steps); a new target is looked at at once.
+  const double stepNow = RunContext::current().time.now();
+  if (t != lookedAt_.get() || stepNow + 1e-6 >= nextLook_) {
+    lookedAt_ = t;
+    nextLook_ = stepNow + std::max(lookInterval, 0.0f);
+    seesTarget = t && canSee(*t, target.get() ? targetEyeHeight : eyeHeightOf(*t));
+  }
+  // Hit with a target: it knows where the target stood.
+  if (lastAttackTime != seenLastAttackTime_) {
+    seenLastAttackTime_ = lastAttackTime;
+    if (t) {
+      lastKnownPosition = t->position();
+      lastKnownTime = now;
+    }
+  }
+  if (t && (seesTarget || (huntPlayer && t == playerObj.get()))) {
+    lastKnownPosition = t->position();
+    lastKnownTime = now;
+  }
+  NavMeshAgent* a = agent.get();
+  NPCAttack* weapon = attack.get();
+  if (t && seesTarget) {
+    const float distance = glm::length(flat(t->position() - gameObject().position()));
+    if (weapon && weapon->enabled() && distance <= weapon->attackReach() * (weapon->melee ? 1.0f : 0.8f)) {
+      setMode(AIState::Attack);
+      // A gun holds its ground; a melee attacker closes in to well inside its reach.
+      if (a && (!weapon->melee || distance <= weapon->reach * 0.8f)) {
+        if (!a->isStopped) a->Stop();
+      } else if (a) {
+        sendAgent(t->position(), false);
+      }
+      face(gameObject(), t->position());
+      weapon->attackStep(*t, distance);
+      return;
+    }
+    setMode(AIState::Chase);
+    sendAgent(t->position(), false);
+    return;
+  }
+  if (t && now - lastKnownTime <= memoryTime) {
+    setMode(huntPlayer && t == playerObj.get() ? AIState::Chase : AIState::Investigate);
+    sendAgent(lastKnownPosition, false);
+    return;
+  }
+  // Patrol: waypoints in turn; without any it stands where it is.
+  if (mode != AIState::Patrol) {
+    setMode(AIState::Patrol);
+    if (a && waypoints.empty()) a->Stop();
+  }
+  if (waypoints.empty() || !a) return;
+  waypointIndex = std::clamp(waypointIndex, 0, static_cast<int32_t>(waypoints.size()) - 1);
+  GameObject* wp = waypoints[static_cast<size_t>(waypointIndex)].get();
+  if (!wp) {
+    // A waypoint that went is passed over, with one line the first time.
+    if (!warnedWaypoint_)
+      RunContext::current().warn("AI on " + gameObject().path() + ": waypoint " + std::to_string(waypointIndex) +
+                                 " of waypoints is not set or was destroyed; it is passed over");
+    warnedWaypoint_ = true;
+    waypointIndex = (waypointIndex + 1) % static_cast<int32_t>(waypoints.size());
+    return;
+  }
+  const float close = std::max(a->stoppingDistance, 0.3f) + 0.2f;
+  if (glm::length(flat(wp->position() - gameObject().position())) <= close) {
+    waypointIndex = (waypointIndex + 1) % static_cast<int32_t>(waypoints.size());
+    if (GameObject* next = waypoints[static_cast<size_t>(waypointIndex)].get()) sendAgent(next->position(), true);
+  } else if (!a->hasPath || a->isStopped) {
+    sendAgent(wp->position(), false);
   }
 }
 
 DREAD_REGISTER(AI) {
-  r.field(DREAD_NAMED(AI, provoked))
-      .field(DREAD_NAMED(AI, huntPlayer))
-      .field(DREAD_NAMED(AI, ignoreFriendlyFire))
-      .field(DREAD_NAMED(AI, playerAttacked))
-      .state(DREAD_NAMED(AI, playerIsBehind))
-      .field(DREAD_NAMED(AI, factionNum))
-      .field(DREAD_NAMED(AI, eyeHeight))
-      .field(DREAD_NAMED(AI, target))
-      .field(DREAD_NAMED(AI, targetEyeHeight))
-      .field(DREAD_NAMED(AI, TargetAIComponent))
-      .state(DREAD_NAMED(AI, lastAttackTime))
-      .field(DREAD_NAMED(AI, playerObj))
-      .state(DREAD_NAMED(AI, playerController))
-      .state(DREAD_NAMED(AI, playerBody))
-      .state(DREAD_NAMED(AI, weaponHandling))
-      .field(DREAD_NAMED(AI, voice))
-      .field(DREAD_NAMED(AI, agent))
-      .field(DREAD_NAMED(AI, animator))
-      .field(DREAD_NAMED(AI, attack))
-      .field(DREAD_NAMED(AI, colliders))
-      .field(DREAD_NAMED(AI, spawned))
-      .state(DREAD_NAMED(AI, spawner))
-      .field(DREAD_NAMED(AI, thinkInterval));
+  r.field(DREAD_NAMED(Self, provoked))
+      .field(DREAD_NAMED(Self, huntPlayer))
+      .field(DREAD_NAMED(Self, ignoreFriendlyFire))
+      .field(DREAD_NAMED(Self, playerAttacked))
+      .state(DREAD_NAMED(Self, playerIsBehind))
+      .field(DREAD_NAMED(Self, factionNum))
+      .field(DREAD_NAMED(Self, eyeHeight))
+      .field(DREAD_NAMED(Self, target))
+      .field(DREAD_NAMED(Self, targetEyeHeight))
+      .field(DREAD_NAMED(Self, TargetAIComponent))
+      .state(DREAD_NAMED(Self, lastAttackTime))
+      .field(DREAD_NAMED(Self, playerObj))
+      .state(DREAD_NAMED(Self, playerController))
+      .state(DREAD_NAMED(Self, playerBody))
+      .state(DREAD_NAMED(Self, weaponHandling))
+      .field(DREAD_NAMED(Self, voice))
+      .field(DREAD_NAMED(Self, agent))
+      .field(DREAD_NAMED(Self, animator))
+      .field(DREAD_NAMED(Self, attack))
+      .field(DREAD_NAMED(Self, colliders))
+      .field(DREAD_NAMED(Self, spawned))
+      .state(DREAD_NAMED(Self, spawner))
+      .field(DREAD_NAMED(Self, thinkInterval))
+      .fields(DREAD_NAMED(Self, attacksPlayer), DREAD_NAMED(Self, viewAngle), DREAD_NAMED(Self, viewDistance),
+              DREAD_NAMED(Self, sightMask), DREAD_NAMED(Self, hearingRadius), DREAD_NAMED(Self, memoryTime),
+              DREAD_NAMED(Self, waypoints), DREAD_NAMED(Self, lookInterval))
+      .states(DREAD_NAMED(Self, state), DREAD_NAMED(Self, seesTarget), DREAD_NAMED(Self, lastKnownPosition),
+              DREAD_NAMED(Self, lastKnownTime), DREAD_NAMED(Self, waypointIndex), DREAD_NAMED(Self, alive));
 }
-DREAD_DESCRIBE(AI, "The enemy's controller: provocation, faction, target, eyes, navigation agent and attack.")
+DREAD_DESCRIBE(AI,
+               "The enemy's controller: sees within viewAngle and viewDistance, hears shots within hearingRadius, "
+               "patrols its waypoints, investigates, chases and attacks its target (the player on sight with "
+               "attacksPlayer), and forgets after memoryTime.")
 
 }  // namespace dread

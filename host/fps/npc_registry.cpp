@@ -59,16 +59,35 @@ void NPCRegistry::Register(AI* ai) {
   count = static_cast<int32_t>(npcs.size());
 }
 
+void NPCRegistry::heard(glm::vec3 where) {
+  // By handle: a controller that hears may change the scene (it never does so far, but cheaply safe).
+  for (size_t i = 0; i < npcs.size(); ++i)
+    if (AI* ai = npcs[i].get()) ai->Hear(where);
+}
+
 void NPCRegistry::Unregister(AI* ai) {
+  if (ai) ai->alive = false;
   std::erase_if(npcs, [ai](const Ref<AI>& r) { return r.get() == ai; });
   prune();
 }
 
-DREAD_REGISTER(NPCRegistry) { r.state(DREAD_NAMED(NPCRegistry, npcs)).state(DREAD_NAMED(NPCRegistry, count)); }
+DREAD_REGISTER(NPCRegistry) { r.state(DREAD_NAMED(Self, npcs)).state(DREAD_NAMED(Self, count)); }
 DREAD_DESCRIBE(NPCRegistry, "The list of the scene's enemies that the framework keeps.")
 
+void NPCSpawner::start() {
+  if (autoStart && !running && !finished) StartWaves();
+}
+
 void NPCSpawner::Spawn() {
-  GameObject& copy = RunContext::current().instantiate(*npcPrefab.root, gameObject().position(), gameObject().rotation());
+  const GameObject& original = *npcPrefab.root;
+  GameObject* at = &gameObject();
+  if (!spawnPoints.empty()) {
+    const float r = RunContext::current().random.value();
+    const size_t n = spawnPoints.size();
+    at = spawnPoints[std::min(n - 1, static_cast<size_t>(r * static_cast<float>(n)))].get();
+    if (!at) throw MissingReference{"spawnPoints"};
+  }
+  GameObject& copy = RunContext::current().instantiate(original, at->position(), at->rotation());
   std::vector<AI*> made;
   copy.getAllInChildren<AI>(made, true);
   std::erase_if(spawnedNpcs, [](const Ref<AI>& r) { return !r; });
@@ -86,13 +105,55 @@ void NPCSpawner::Unregister(AI* ai) {
   count = static_cast<int32_t>(spawnedNpcs.size());
 }
 
-DREAD_REGISTER(NPCSpawner) {
-  r.field(DREAD_NAMED(NPCSpawner, npcPrefab))
-      .state(DREAD_NAMED(NPCSpawner, spawnedNpcs))
-      .state(DREAD_NAMED(NPCSpawner, count))
-      .state(DREAD_NAMED(NPCSpawner, totalSpawned))
-      .op(DREAD_NAMED(NPCSpawner, Spawn));
+void NPCSpawner::StartWaves() {
+  if (running) return;
+  running = true;
+  finished = false;
+  wave = 0;
+  startSequence(Waves());
 }
-DREAD_DESCRIBE(NPCSpawner, "Makes enemies from a template during the level.")
+
+void NPCSpawner::StopWaves() {
+  running = false;
+  stopAllSequences();
+}
+
+Sequence NPCSpawner::Waves() {
+  for (int32_t w = 0; waves <= 0 || w < waves; ++w) {
+    wave = w + 1;
+    for (int32_t i = 0; i < waveCount; ++i) {
+      // A spawn waits for room under the cap.
+      for (;;) {
+        std::erase_if(spawnedNpcs, [](const Ref<AI>& r) { return !r; });
+        count = static_cast<int32_t>(spawnedNpcs.size());
+        if (count < maxAlive) break;
+        co_await wait(0.25);
+      }
+      Spawn();
+      if (i + 1 < waveCount) co_await wait(spawnInterval);
+    }
+    if (waves > 0 && w + 1 >= waves) break;
+    co_await wait(waveInterval);
+  }
+  running = false;
+  finished = true;
+}
+
+DREAD_REGISTER(NPCSpawner) {
+  r.field(DREAD_NAMED(Self, npcPrefab))
+      .fields(DREAD_NAMED(Self, spawnPoints), DREAD_NAMED(Self, waveCount), DREAD_NAMED(Self, waves),
+              DREAD_NAMED(Self, spawnInterval), DREAD_NAMED(Self, waveInterval), DREAD_NAMED(Self, maxAlive),
+              DREAD_NAMED(Self, autoStart))
+      .state(DREAD_NAMED(Self, spawnedNpcs))
+      .state(DREAD_NAMED(Self, count))
+      .state(DREAD_NAMED(Self, totalSpawned))
+      .states(DREAD_NAMED(Self, wave), DREAD_NAMED(Self, running), DREAD_NAMED(Self, finished))
+      .op(DREAD_NAMED(Self, Spawn))
+      .op(DREAD_NAMED(Self, StartWaves))
+      .op(DREAD_NAMED(Self, StopWaves));
+}
+DREAD_DESCRIBE(NPCSpawner,
+               "Makes enemies from a template at its spawn points: on Spawn, or in waves of waveCount (StartWaves, "
+               "StopWaves) with at most maxAlive of them alive at once.")
 
 }  // namespace dread

@@ -2,6 +2,8 @@
 #include "host/fps/player_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "host/fps/edge_climb.hpp"
 #include "host/fps/fade_screen.hpp"
@@ -67,6 +69,7 @@ void callUpwards(GameObject& o, const char* name, GameObject& user) {
 }  // namespace
 
 void PlayerController::start() {
+  showHitPoints();
   GameObject& screen = *levelLoadFadeObj;
   FadeScreen& fade = fadeScreenOf(screen);
   fade.attachScreen(screen, screen.get<Image>());
@@ -136,6 +139,20 @@ void PlayerController::ApplyDamage(float damage) {
     hitPoints = 0.0f;
     Die();
   }
+  showHitPoints();
+}
+
+void PlayerController::ApplyDamage(const Hit& hit) {
+  if (dead) return;
+  lastAttacker = hit.attacker;
+  ApplyDamage(hit.damage);
+}
+
+void PlayerController::showHitPoints() {
+  Text* label = hitPointsLabel.get();
+  if (!label) return;
+  const std::string shown = std::to_string(static_cast<int>(std::ceil(hitPoints)));
+  if (label->text() != shown) label->setText(shown);
 }
 
 void PlayerController::Die() {
@@ -181,27 +198,29 @@ void PlayerController::endSlowMotionIfDue() {
 }
 
 DREAD_REGISTER(PlayerController) {
-  r.field(DREAD_NAMED(PlayerController, levelLoadFadeObj))
-      .field(DREAD_NAMED(PlayerController, hitPoints))
-      .field(DREAD_NAMED(PlayerController, maximumHitPoints))
-      .field(DREAD_NAMED(PlayerController, hasHammer))
-      .field(DREAD_NAMED(PlayerController, hasBattery))
-      .field(DREAD_NAMED(PlayerController, hasKey))
-      .field(DREAD_NAMED(PlayerController, keys))
-      .field(DREAD_NAMED(PlayerController, view))
-      .field(DREAD_NAMED(PlayerController, walkSpeed))
-      .field(DREAD_NAMED(PlayerController, useDistance))
-      .field(DREAD_NAMED(PlayerController, gravity))
-      .field(DREAD_NAMED(PlayerController, slowMotionScale))
-      .state(DREAD_NAMED(PlayerController, dead))
-      .state(DREAD_NAMED(PlayerController, slowMotionActive))
-      .state(DREAD_NAMED(PlayerController, verticalSpeed))
-      .op(DREAD_NAMED(PlayerController, ApplyDamage))
-      .op(DREAD_NAMED(PlayerController, Die))
-      .op(DREAD_NAMED(PlayerController, RestartLevel))
-      .op(DREAD_NAMED(PlayerController, AddKey))
-      .op(DREAD_NAMED(PlayerController, UseAction))
-      .op(DREAD_NAMED(PlayerController, SlowMotion));
+  r.field(DREAD_NAMED(Self, levelLoadFadeObj))
+      .field(DREAD_NAMED(Self, hitPoints))
+      .field(DREAD_NAMED(Self, maximumHitPoints))
+      .field(DREAD_NAMED(Self, hasHammer))
+      .field(DREAD_NAMED(Self, hasBattery))
+      .field(DREAD_NAMED(Self, hasKey))
+      .field(DREAD_NAMED(Self, keys))
+      .field(DREAD_NAMED(Self, view))
+      .field(DREAD_NAMED(Self, walkSpeed))
+      .field(DREAD_NAMED(Self, useDistance))
+      .field(DREAD_NAMED(Self, gravity))
+      .field(DREAD_NAMED(Self, slowMotionScale))
+      .state(DREAD_NAMED(Self, dead))
+      .state(DREAD_NAMED(Self, slowMotionActive))
+      .state(DREAD_NAMED(Self, verticalSpeed))
+      .field(DREAD_NAMED(Self, hitPointsLabel))
+      .state(DREAD_NAMED(Self, lastAttacker))
+      .op(::dread::member<Self>("ApplyDamage", static_cast<void (PlayerController::*)(float)>(&PlayerController::ApplyDamage)))
+      .op(DREAD_NAMED(Self, Die))
+      .op(DREAD_NAMED(Self, RestartLevel))
+      .op(DREAD_NAMED(Self, AddKey))
+      .op(DREAD_NAMED(Self, UseAction))
+      .op(DREAD_NAMED(Self, SlowMotion));
 }
 DREAD_DESCRIBE(PlayerController, "The player: walking, the use ray, the key ring and item flags, damage and death, fades and slow motion.")
 

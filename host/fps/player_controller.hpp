@@ -7,13 +7,15 @@
 
 #include "host/core/behaviour.hpp"
 #include "host/core/handle.hpp"
+#include "host/fps/damage.hpp"
 
 namespace dread {
 
 class GameObject;
 class CharacterController;
+class Text;
 
-class PlayerController : public Behaviour {
+class PlayerController : public Behaviour, public Damageable {
  public:
   void start() override;
   // Walking by the "Horizontal" and "Vertical" axes, then the use action.
@@ -21,6 +23,7 @@ class PlayerController : public Behaviour {
   // Climbing: inside an enabled EdgeClimb volume with "Use" or forward held.
   void onTriggerStay(GameObject& other) override;
   void endSlowMotionIfDue();
+  void showHitPoints();
 
   // The walking component's capsule body volume: the character mover on the
   // player's object (null if it has none).
@@ -31,8 +34,10 @@ class PlayerController : public Behaviour {
   // behaviour of that object and of its parents that has them.
   void UseAction();
 
-  // Hit points and death
+  // Hit points and death. A hit takes its damage off the hit points and
+  // remembers its attacker; at 0 the player dies (once).
   void ApplyDamage(float damage);
+  void ApplyDamage(const Hit& hit) override;
   void Die();
   // The controller's own restart: time back to normal, then a fade out.
   void RestartLevel();
@@ -48,6 +53,8 @@ class PlayerController : public Behaviour {
   float hitPoints = 100.0f;
   float maximumHitPoints = 100.0f;
   bool dead = false;
+  Ref<GameObject> lastAttacker;  // state: who dealt the last hit
+  Ref<Text> hitPointsLabel;      // shows the hit points, whole, when set
   bool hasHammer = false;
   bool hasBattery = false;
   bool hasKey = false;

@@ -4,6 +4,8 @@
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/run_context.hpp"
+#include "host/fps/damage.hpp"
+#include "host/fps/player_controller.hpp"
 
 namespace dread {
 
@@ -12,7 +14,28 @@ Sequence WeaponPickup::DestroyAfter(float seconds) {
   RunContext::current().destroy(gameObject());
 }
 
-DREAD_REGISTER(WeaponPickup) { r.op(DREAD_NAMED(WeaponPickup, StartDestroyAfter, "DestroyAfter")); }
-DREAD_DESCRIBE(WeaponPickup, "A weapon lying in the level to be picked up; DestroyAfter removes it after a time.")
+void WeaponPickup::PickUpItem(GameObject* user) {
+  if (pickedUp || !user) return;
+  PlayerController* pc = user->getInParents<PlayerController>();
+  WeaponHandling* weapon = (pc ? pc->gameObject() : *user).getInChildren<WeaponHandling>(true);
+  if (!weapon) return;
+  pickedUp = true;
+  weapon->AddAmmo(ammo);
+  RunContext::current().destroy(gameObject());
+}
+
+void WeaponPickup::onTriggerEnter(GameObject& other) {
+  if (other.getInParents<PlayerController>()) PickUpItem(&other);
+}
+
+DREAD_REGISTER(WeaponPickup) {
+  r.field(DREAD_NAMED(Self, ammo))
+      .state(DREAD_NAMED(Self, pickedUp))
+      .op(DREAD_NAMED(Self, StartDestroyAfter, "DestroyAfter"))
+      .op(DREAD_NAMED(Self, PickUpItem));
+}
+DREAD_DESCRIBE(WeaponPickup,
+               "A weapon lying in the level: picked up (use or walking into it) it adds its ammo to the player's "
+               "reserve; DestroyAfter removes it after a time.")
 
 }  // namespace dread

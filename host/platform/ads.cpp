@@ -1,6 +1,7 @@
 #include "host/platform/ads.hpp"
 
 #include <array>
+#include <fstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "host/core/run_context.hpp"
 #include "host/core/run_static.hpp"
 #include "host/core/scene.hpp"
+#include "host/files/output_file.hpp"
 
 namespace dread {
 
@@ -111,6 +113,7 @@ class AdsState final : public FrameParticipant {
     script = {};
     client = mediation = Init::None;
     consent = false;
+    consentFile.clear();
     showing = false;
     queue.clear();
     used.fill(0);
@@ -185,6 +188,7 @@ class AdsState final : public FrameParticipant {
   AdsScript script;
   Init client = Init::None, mediation = Init::None;
   bool consent = false;
+  std::filesystem::path consentFile;  // where the consent is kept across runs; empty: this run only
   bool showing = false;
   std::vector<Report> queue;
   std::array<size_t, kLists> used{};
@@ -361,6 +365,20 @@ void AdMediation::setUserConsent(bool consent) {
   AdsState& s = state();
   s.consent = consent;
   s.emit("mediation", std::string("user consent ") + (consent ? "true" : "false"), {{"request", "consent"}, {"consent", consent}});
+  if (std::string error; !s.consentFile.empty() && !writeOutputFile(s.consentFile, consent ? "1\n" : "0\n", "the mediation layer's consent", error))
+    RunContext::current().warn(error);
+}
+
+void AdMediation::keepConsentIn(const std::filesystem::path& file, bool held) {
+  AdsState& s = state();
+  s.consentFile = file;
+  if (!file.empty()) {
+    std::ifstream in(file);
+    std::string told;
+    if (in >> told) held = told == "1";
+  }
+  s.consent = held;
+  if (held) s.emit("mediation", "holds user consent true from an earlier run", {{"consent", true}, {"kept", true}});
 }
 
 bool AdMediation::userConsent() const { return state().consent; }

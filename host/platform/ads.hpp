@@ -14,8 +14,10 @@
 // Loads, shows and mediation requests made while an initialisation is under
 // way wait for its report, as a real client queues them; made with no
 // initialisation requested, or after a failed one, they fail. State and
-// script last for one run: a new run starts uninitialised, without consent.
+// script last for one run: a new run starts uninitialised, and without consent
+// unless keepConsentIn() finds it.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -85,8 +87,14 @@ class AdMediation {
   void showInterstitial(std::function<void()> onClosed = {});
   // `onFinished(watchedToTheEnd)` runs when the video closes; nothing runs when none was shown.
   void showRewardedVideo(std::function<void(bool)> onFinished);
+  // Consent is kept across runs, as a real mediation layer keeps it in storage of its own: in
+  // the file that keepConsentIn() named, else for the run only.
   void setUserConsent(bool consent);
-  bool userConsent() const;  // kept for the run only, never across runs
+  bool userConsent() const;
+  // Where this run's stand-in keeps the consent it is told (empty: nowhere, a fresh install each
+  // run), and whether it holds consent when that file says nothing (a playtest that starts after
+  // an earlier run's consent). Called at the start of a run; holding consent is on the timeline.
+  void keepConsentIn(const std::filesystem::path& file, bool held);
   bool isInitialized() const;
 };
 

@@ -71,6 +71,13 @@ bool Input::getButtonDown(std::string_view name) const { return buttonFlag(name,
 bool Input::getButtonUp(std::string_view name) const { return buttonFlag(name, &ButtonState::up); }
 float Input::getAxis(std::string_view name) const {
   noteRead(name);
+  float touch = 0.0f;
+  if (auto c = controlAxes_.find(name); c != controlAxes_.end()) touch += c->second;
+  if (auto d = axisDeltas_.find(name); d != axisDeltas_.end()) touch += d->second;
+  return driverAxis(name) + touch;
+}
+
+float Input::driverAxis(std::string_view name) const {
   auto it = axes_.find(name);
   if (it != axes_.end()) return it->second;
   auto keyAxis = [this](KeyCode plus1, KeyCode plus2, KeyCode minus1, KeyCode minus2) {
@@ -150,7 +157,69 @@ void Input::click(glm::vec2 p) {
   mousePressOnly_[0] = true;
 }
 
+const Touch* Input::findTouch(int32_t fingerId) const {
+  for (const Touch& t : touches_)
+    if (t.fingerId == fingerId && t.phase != TouchPhase::Ended) return &t;
+  return nullptr;
+}
+
+void Input::touchDown(int32_t fingerId, glm::vec2 p) {
+  if (findTouch(fingerId)) {
+    touchMove(fingerId, p);
+    return;
+  }
+  touches_.push_back({fingerId, p, glm::vec2(0.0f), TouchPhase::Began});
+  // The first finger still down leads the pointer.
+  for (const Touch& t : touches_)
+    if (t.phase != TouchPhase::Ended) {
+      if (t.fingerId == fingerId) pointer_ = p;
+      break;
+    }
+}
+
+bool Input::touchMove(int32_t fingerId, glm::vec2 p) {
+  bool first = true;
+  for (Touch& t : touches_) {
+    if (t.phase == TouchPhase::Ended) continue;
+    if (t.fingerId == fingerId) {
+      t.deltaPosition += p - t.position;
+      t.position = p;
+      if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+      if (first) pointer_ = p;
+      return true;
+    }
+    first = false;
+  }
+  return false;
+}
+
+bool Input::touchUp(int32_t fingerId, glm::vec2 p) {
+  if (!touchMove(fingerId, p)) return false;
+  for (Touch& t : touches_)
+    if (t.fingerId == fingerId && t.phase != TouchPhase::Ended) {
+      t.phase = TouchPhase::Ended;
+      break;
+    }
+  return true;
+}
+
+void Input::setControlAxis(std::string_view name, float v) {
+  if (auto it = controlAxes_.find(name); it != controlAxes_.end()) it->second = v;
+  else if (v != 0.0f) controlAxes_.emplace(std::string(name), v);
+}
+
+void Input::addAxisDelta(std::string_view name, float d) {
+  if (auto it = axisDeltas_.find(name); it != axisDeltas_.end()) it->second += d;
+  else axisDeltas_.emplace(std::string(name), d);
+}
+
 void Input::endFrame() {
+  for (auto& [name, d] : axisDeltas_) d = 0.0f;  // kept, so that a steady drag allocates nothing
+  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+  for (Touch& t : touches_) {
+    t.phase = TouchPhase::Stationary;
+    t.deltaPosition = glm::vec2(0.0f);
+  }
   for (auto& [name, s] : buttons_) {
     s.down = s.up = false;
     if (pressOnly_.count(name)) {

@@ -4,6 +4,7 @@
 
 
 #include "host/files/content.hpp"
+#include "host/core/family.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
@@ -104,10 +105,30 @@ DREAD_REGISTER(SkinnedMeshRenderer) {
       .field(DREAD_NAMED(SkinnedMeshRenderer, boundsSize));
 }
 DREAD_DESCRIBE(SkinnedMeshRenderer, "Draws a character's skinned mesh (as its bounds box) with its materials.")
+template <>
+struct EnumNames<LightType> {
+  static constexpr std::pair<const char*, LightType> values[] = {
+      {"Spot", LightType::Spot}, {"Directional", LightType::Directional}, {"Point", LightType::Point}};
+};
+
 DREAD_REGISTER(Light) {
-  r.field(DREAD_NAMED(Light, intensity)).field(DREAD_NAMED(Light, range)).field(DREAD_NAMED(Light, color));
+  r.field(DREAD_NAMED(Self, type))
+      .field(DREAD_NAMED(Self, intensity))
+      .field(DREAD_NAMED(Self, range))
+      .field(DREAD_NAMED(Self, color))
+      .field(DREAD_NAMED(Self, spotAngle))
+      .field(DREAD_NAMED(Self, shadows));
 }
-DREAD_DESCRIBE(Light, "A light with intensity, range and colour.")
+DREAD_DESCRIBE(Light, "A directional, point or spot light with colour, intensity, range, spot angle (degrees across) and shadows.")
+DREAD_REGISTER(RenderSettings) {
+  r.field(DREAD_NAMED(Self, ambientLight))
+      .field(DREAD_NAMED(Self, fog))
+      .field(DREAD_NAMED(Self, fogColor))
+      .field(DREAD_NAMED(Self, fogStartDistance))
+      .field(DREAD_NAMED(Self, fogEndDistance))
+      .field(DREAD_NAMED(Self, exposure));
+}
+DREAD_DESCRIBE(RenderSettings, "How the scene is lit as a whole: ambient light, distance fog (start and end in metres) and exposure.")
 
 // ---- assets ---------------------------------------------------------------------
 

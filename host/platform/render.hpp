@@ -105,12 +105,35 @@ class SkinnedMeshRenderer : public Renderer {
   glm::vec3 boundsSize{0.6f, 1.8f, 0.6f};
 };
 
+enum class LightType : int32_t { Spot, Directional, Point };
+
+// A light a viewer draws. Spot and point lights reach `range` metres; a spot
+// light shines along its object's forward axis in a cone `spotAngle` degrees
+// across. `shadows`: the viewer casts shadows from it (the directional light
+// and spot lights). Disabled or inactive, it adds nothing.
 class Light : public Behaviour {
  public:
   void setIntensity(float v) { intensity = v; }
+  LightType type = LightType::Point;
   float intensity = 1.0f;
   float range = 10.0f;
   glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+  float spotAngle = 30.0f;
+  bool shadows = false;
+};
+
+// How a scene is lit as a whole, on any one object of it: the ambient light
+// that reaches every surface (near black for a dark room), distance fog, and
+// the exposure of the picture. A scene without one is drawn as a block-out:
+// a grey ambient and no fog.
+class RenderSettings : public Behaviour {
+ public:
+  glm::vec4 ambientLight{0.05f, 0.05f, 0.06f, 1.0f};
+  bool fog = false;
+  glm::vec4 fogColor{0.02f, 0.02f, 0.025f, 1.0f};
+  float fogStartDistance = 5.0f;
+  float fogEndDistance = 30.0f;
+  float exposure = 1.0f;
 };
 
 }  // namespace dread

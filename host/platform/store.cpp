@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <pthread.h>
+#include <unistd.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,8 @@ constexpr std::string_view kMemoryPath = ":memory:";
 // A commit waits this long for another writer (a tool poking at the file) before giving up
 // and retrying at the next commit; longer would stall a frame.
 constexpr int kBusyTimeoutMs = 200;
+// Opening waits longer: another run may be creating or converting the same file right now.
+constexpr int kOpenBusyTimeoutMs = 2000;
 
 // Floats are stored as their IEEE-754 bit pattern in an INTEGER: exact for every value, and
 // unlike REAL it keeps NaN (SQLite turns a bound NaN into NULL) and the sign of -0.0.
@@ -39,7 +43,7 @@ constexpr std::string_view kTagString = "string";
 
 // `value` has no declared type, so SQLite keeps each value in the storage class it was bound with.
 constexpr const char* kCreateTable =
-    "CREATE TABLE prefs ("
+    "CREATE TABLE IF NOT EXISTS prefs ("
     " key TEXT PRIMARY KEY NOT NULL,"
     " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
     " value NOT NULL"
@@ -77,6 +81,28 @@ bool pathExists(const fs::path& p) {
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
 }
 
+// The file and its folder both: SQLite makes its journal beside the file.
+bool writable(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return ::access(path.c_str(), W_OK) == 0 && ::access(parent.empty() ? "." : parent.c_str(), W_OK) == 0;
+}
+
+// A file: URI that opens `path` read-only without locks or journal files.
+std::string readOnlyUri(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : fs::absolute(path).string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 }  // namespace
 
 Store::Store(std::string path, std::function<void(std::string_view)> warn)
@@ -111,7 +137,12 @@ Store::Store(std::string path, std::function<void(std::string_view)> warn)
       closeDb();
       report("cannot open preferences file " + path_ + ": " + result.reason +
              "; preferences will not be saved this session");
+      notSaved_ = "it could not be opened (" + result.reason + ")";
       result = openMemory();
+    } else if (readOnly_) {
+      report("preferences file " + path_ + " is read-only: its " + std::to_string(slots_.size()) +
+             (slots_.size() == 1 ? " value is" : " values are") + " read, and changes will not be saved");
+      notSaved_ = "the file is read-only";
     }
   }
   if (result.status != Open::Ok) {
@@ -125,7 +156,8 @@ Store::Store(std::string path, std::function<void(std::string_view)> warn)
     s.sent = s.value;
     s.sentPresent = s.present;
   }
-  if (db_) startWriter();
+  // A read-only file has no writer: changes stay in memory, and commit() and save() say so.
+  if (db_ && !readOnly_) startWriter();
 }
 
 Store::~Store() {
@@ -150,11 +182,33 @@ std::optional<std::string> Store::foreignFile(const std::string& path) {
 }
 
 Store::OpenResult Store::openFile() {
-  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  OpenResult result{Open::Failed, {}};
+  // Another run opening the same file can make it busy in ways the busy handler does not wait
+  // out (two connections both upgrading their locks, a switch to WAL): the whole open is tried
+  // again until the open's time is up.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
+  for (;;) {
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+      closeDb();
+      return {Open::Failed, reason};
+    }
+    result = loadAndPrepare(false);
+    if (!result.busy || std::chrono::steady_clock::now() > until) break;
     closeDb();
-    return {Open::Failed, reason};
+    slots_.clear();
+    keys_.clear();
+    table_.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (result.status != Open::Failed || !pathExists(path_) || writable(path_)) return result;
+  // A file we may not write (read-only media, no permission): SQLite cannot make the journal
+  // files it needs even to read, so the file is read as it stands, and nothing is written.
+  closeDb();
+  if (sqlite3_open_v2(readOnlyUri(path_).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    closeDb();
+    return result;
   }
   return loadAndPrepare(false);
 }
@@ -172,19 +226,87 @@ Store::OpenResult Store::openMemory() {
 Store::OpenResult Store::classify(int rc) const {
   const int primary = rc & 0xff;
   const Open status = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? Open::Damaged : Open::Failed;
-  return {status, sqlite3_errmsg(db_)};
+  return {status, sqlite3_errmsg(db_), primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
-// Checks that the file holds our table and nothing else, reads every row into the map, then
-// sets up journaling and the statements commit() uses.
+// Reads the table (creating it when the file has none), sets up journaling and the statements
+// commit() uses. A read-only file is read and gets no statements.
 Store::OpenResult Store::loadAndPrepare(bool memory) {
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
   // Closing the last connection checkpoints the WAL into the main file. Until the file has proved
   // to be ours, that would overwrite what is about to be moved aside (a stray WAL beside garbage).
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  readOnly_ = !memory && sqlite3_db_readonly(db_, "main") == 1;
 
   bool hasTable = false;
+  OpenResult loaded = loadTable(hasTable);
+  if (loaded.status != Open::Ok) return loaded;
+
+  if (!memory && !readOnly_) {
+    // WAL with synchronous=NORMAL: a commit is complete once its frames are in the WAL, which is
+    // in the OS page cache by the time COMMIT returns, so a process killed at any moment leaves
+    // every completed commit readable (the next open replays the WAL). Power loss can drop the last
+    // few commits but never tears the file. It also means no fsync per commit, so committing at the
+    // end of a frame stays cheap, and a reader (a second Store, a tool) never blocks the game.
+    // Switching a file to WAL needs it to itself for a moment: another run opening the same file
+    // can make it busy, which the busy handler does not always wait out.
+    std::string mode;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);;) {
+      Statement wal(db_, "PRAGMA journal_mode=WAL");
+      int rc = wal.rc == SQLITE_OK ? sqlite3_step(wal.stmt) : wal.rc;
+      if (rc == SQLITE_ROW) {
+        mode = columnText(wal.stmt, 0);
+        break;
+      }
+      if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return classify(rc);
+      if (std::chrono::steady_clock::now() > until) return classify(rc);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (mode != "wal") {
+      // Some file systems cannot do WAL; the rollback journal is still crash-safe with FULL.
+      if (int rc2 = exec(db_, "PRAGMA synchronous=FULL"); rc2 != SQLITE_OK) return classify(rc2);
+    } else if (int rc2 = exec(db_, "PRAGMA synchronous=NORMAL"); rc2 != SQLITE_OK) {
+      return classify(rc2);
+    }
+  }
+  if (!hasTable && !readOnly_) {
+    // Another run may create the table between our look and this: IF NOT EXISTS under the write
+    // lock makes the second creator a no-op, and what the first one stored meanwhile is read.
+    int rc = exec(db_, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) rc = exec(db_, kCreateTable);
+    if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+      const OpenResult failed = classify(rc);
+      if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+      return failed;
+    }
+    loaded = loadTable(hasTable);
+    if (loaded.status != Open::Ok) return loaded;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  if (readOnly_) return {Open::Ok, {}};
+
+  const struct {
+    sqlite3_stmt** stmt;
+    const char* sql;
+  } prepared[] = {
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&end_, "COMMIT"},
+      {&upsert_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"},
+      {&erase_, "DELETE FROM prefs WHERE key = ?1"},
+  };
+  for (const auto& p : prepared) {
+    if (int rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr); rc != SQLITE_OK)
+      return classify(rc);
+  }
+  return {Open::Ok, {}};
+}
+
+// Checks that the file holds our table and nothing else and reads every row into the map.
+Store::OpenResult Store::loadTable(bool& hasTable) {
+  hasTable = false;
   {
     Statement schema(db_, "SELECT type, name FROM sqlite_master");
     if (schema.rc != SQLITE_OK) return classify(schema.rc);
@@ -270,41 +392,6 @@ Store::OpenResult Store::loadAndPrepare(bool memory) {
     }
   }
 
-  if (!memory) {
-    // WAL with synchronous=NORMAL: a commit is complete once its frames are in the WAL, which is
-    // in the OS page cache by the time COMMIT returns, so a process killed at any moment leaves
-    // every completed commit readable (the next open replays the WAL). Power loss can drop the last
-    // few commits but never tears the file. It also means no fsync per commit, so committing at the
-    // end of a frame stays cheap, and a reader (a second Store, a tool) never blocks the game.
-    Statement mode(db_, "PRAGMA journal_mode=WAL");
-    if (mode.rc != SQLITE_OK) return classify(mode.rc);
-    const int rc = sqlite3_step(mode.stmt);
-    if (rc != SQLITE_ROW) return classify(rc);
-    if (columnText(mode.stmt, 0) != "wal") {
-      // Some file systems cannot do WAL; the rollback journal is still crash-safe with FULL.
-      if (int rc2 = exec(db_, "PRAGMA synchronous=FULL"); rc2 != SQLITE_OK) return classify(rc2);
-    } else if (int rc2 = exec(db_, "PRAGMA synchronous=NORMAL"); rc2 != SQLITE_OK) {
-      return classify(rc2);
-    }
-  }
-  if (!hasTable) {
-    if (int rc = exec(db_, kCreateTable); rc != SQLITE_OK) return classify(rc);
-  }
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-
-  const struct {
-    sqlite3_stmt** stmt;
-    const char* sql;
-  } prepared[] = {
-      {&begin_, "BEGIN IMMEDIATE"},
-      {&end_, "COMMIT"},
-      {&upsert_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"},
-      {&erase_, "DELETE FROM prefs WHERE key = ?1"},
-  };
-  for (const auto& p : prepared) {
-    if (int rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr); rc != SQLITE_OK)
-      return classify(rc);
-  }
   return {Open::Ok, {}};
 }
 
@@ -544,7 +631,7 @@ template <class T>
 void Store::put(uint32_t index, const T& v) {
   Slot& s = slots_[index];
   if (s.present && equalTo(s.value, v)) {
-    if (onWrite) onWrite(*s.key, s.value, false);
+    notify(s, false);
     return;
   }
   const bool wasChanged = differs(s.present, s.value, s.sentPresent, s.sent);
@@ -559,7 +646,21 @@ void Store::put(uint32_t index, const T& v) {
   }
   s.present = true;
   touched(index, wasChanged);
-  if (onWrite) onWrite(*s.key, s.value, true);
+  notify(s, true);
+}
+
+void Store::notify(const Slot& s, bool changed) const {
+  for (const auto& [id, observer] : observers_) observer(*s.key, s.value, changed);
+}
+
+Store::ObserverId Store::observeWrites(WriteObserver observer) {
+  const ObserverId id = nextObserver_++;
+  observers_.emplace_back(id, std::move(observer));
+  return id;
+}
+
+void Store::stopObserving(ObserverId id) {
+  std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
 }
 
 bool Store::HasKey(std::string_view key) const { return present(find(key)) != nullptr; }
@@ -601,9 +702,11 @@ void Store::handOff() { pass(false); }
 void Store::pass(bool wait) {
   if (dirtyCount_ == 0) return;
   if (!writer_.joinable()) {
-    // No database to write to: the changes stay in memory; commit() says so.
+    // No database to write to: the changes stay in memory; commit() and save() say so.
     for (uint32_t index : changed_) {
       Slot& s = slots_[index];
+      if (index >= lost_.size()) lost_.resize(index + 1, false);
+      if (!lost_[index]) lost_[index] = true, ++lostCount_;
       s.listed = false;
       s.sentPresent = s.present;
       if (s.present) s.sent = s.value;
@@ -668,7 +771,7 @@ void Store::commit() {
   std::string error;
   if (!writer_.joinable()) {
     if (!writerFailed_) return;
-    error = "no database";
+    error = notSaved_.empty() ? "no database" : notSaved_;
   } else {
     std::unique_lock lock(mutex_);
     if (written_ == posts_ && !failing_) {
@@ -691,6 +794,35 @@ void Store::commit() {
     lastError_ = error;
     report("could not save preferences to " + path_ + ": " + error + "; changes are kept for the next commit");
   }
+}
+
+std::optional<std::string> Store::save(std::chrono::milliseconds within) {
+  const auto until = std::chrono::steady_clock::now() + within;
+  commit();
+  // A lock another process holds is waited for by each attempt (the busy timeout); a full disk
+  // fails at once, so the attempts are spaced.
+  while (writer_.joinable() && dirty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    commit();
+  }
+  size_t keys = 0;
+  std::string why;
+  if (!notSaved_.empty()) {
+    // In memory in place of the file, everything written since the start is unsaved.
+    keys = writer_.joinable() ? slots_.size() : lostCount_;
+    why = notSaved_;
+  } else if (dirty()) {
+    if (writer_.joinable()) {
+      std::lock_guard lock(mutex_);
+      keys = unsaved_;
+    } else {
+      keys = lostCount_;
+    }
+    why = lastError_.empty() ? "no database" : lastError_;
+  }
+  if (keys == 0) return std::nullopt;
+  return std::to_string(keys) + (keys == 1 ? " preference key was" : " preference keys were") + " not saved to " +
+         path_ + ": " + why;
 }
 
 void Store::startWriter() {
@@ -771,6 +903,7 @@ void Store::writerLoop() {
 
     lock.lock();
     written_ = taken;
+    unsaved_ = carried_.size();
     ++attempts_;
     failing_ = !error.empty();
     writerError_ = std::move(error);

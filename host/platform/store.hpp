@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -49,8 +50,10 @@ class Store {
   // if taken) and a fresh store is started; `warn` gets one line saying so. A file that was never a
   // store (it has content but no SQLite header) is left alone: `warn` says so and the store runs in
   // memory. Missing parent directories are created. A path that cannot be opened at all (say, a
-  // directory) is reported through `warn` and the store runs in memory only. Without `warn`, lines
-  // go to stderr.
+  // directory) is reported through `warn` and the store runs in memory only. A read-only file is
+  // read, reported as read-only, and changes stay in memory. Two processes creating the same
+  // fresh file at once both end up with it (the table is made once, under the write lock).
+  // Without `warn`, lines go to stderr.
   explicit Store(std::string path, std::function<void(std::string_view)> warn = {});
   ~Store();  // commits pending changes
   Store(const Store&) = delete;
@@ -91,14 +94,27 @@ class Store {
   // Hands off and waits until the writer has committed everything (or failed to). On a SQLite
   // error the writer keeps the changes and retries; the error goes to `warn`, once per error.
   void commit();
+  // The last word at the end of a run or at quit: commits, and while changes are still unsaved
+  // tries again until `within` has passed. Nullopt once everything is on disk; otherwise what
+  // the caller must report: "N preference keys were not saved to PATH: WHY" (a lock held by
+  // another process, a full disk, a read-only file, a file that could not be opened).
+  static constexpr std::chrono::milliseconds kSaveWithin{2000};
+  std::optional<std::string> save(std::chrono::milliseconds within = kSaveWithin);
+  // The file could be read but not written: its values are there, changes stay in memory.
+  bool readOnly() const { return readOnly_; }
 
   // A sorted view of every value (tools and tests; built on demand).
   const std::map<std::string, PrefValue, std::less<>>& values() const;
   const std::string& path() const;
 
-  // Observer for the run timeline: called on every Set* with the key, the new value, and whether
-  // the stored value changed (writing the same value again is reported with changed=false).
-  std::function<void(std::string_view key, const PrefValue& value, bool changed)> onWrite;
+  // Observers of writes (the run timeline, a playtest's record of writes): each is called, in the
+  // order added, on every Set* with the key, the new value, and whether the stored value changed
+  // (writing the same value again is reported with changed=false). An observer must not add or
+  // remove observers from inside the call.
+  using WriteObserver = std::function<void(std::string_view key, const PrefValue& value, bool changed)>;
+  using ObserverId = uint64_t;
+  ObserverId observeWrites(WriteObserver observer);
+  void stopObserving(ObserverId id);  // an id already removed is ignored
 
   // $XDG_DATA_HOME/dread/prefs.db, else $HOME/.local/share/dread/prefs.db, else prefs.db.
   static std::string defaultPath();
@@ -108,6 +124,7 @@ class Store {
   struct OpenResult {
     Open status;
     std::string reason;
+    bool busy = false;  // another connection had the file locked
   };
   static constexpr uint32_t kNone = UINT32_MAX;
   // One key on the frame thread: its value now and what the writer was last given for it. Only
@@ -146,6 +163,7 @@ class Store {
   OpenResult openFile();
   OpenResult openMemory();
   OpenResult loadAndPrepare(bool memory);
+  OpenResult loadTable(bool& hasTable);
   OpenResult classify(int rc) const;
   std::optional<std::string> moveAside(std::string& error);
   void closeDb();
@@ -165,9 +183,12 @@ class Store {
   void writerLoop();
   std::string write();
   void report(std::string_view line) const;
+  void notify(const Slot& s, bool changed) const;
 
   std::string path_;
   std::function<void(std::string_view)> warn_;
+  std::vector<std::pair<ObserverId, WriteObserver>> observers_;
+  ObserverId nextObserver_ = 1;
   sqlite3* db_ = nullptr;  // the writer's once it runs
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* end_ = nullptr;
@@ -182,6 +203,10 @@ class Store {
   std::vector<uint32_t> changed_;  // slots touched since the last hand-off (some may be clean again)
   size_t dirtyCount_ = 0;          // slots whose value differs from what was sent
   bool writerFailed_ = false;      // the last commit() found the writer failing
+  bool readOnly_ = false;          // the file opened read-only: no writer
+  std::string notSaved_;           // why nothing reaches the file this session (read-only, unopenable)
+  std::vector<bool> lost_;         // without a writer: slots changed since the start
+  size_t lostCount_ = 0;
   std::string lastError_;          // last error reported; a disk that stays full warns once
   mutable std::map<std::string, PrefValue, std::less<>> sorted_;
   mutable bool sortedStale_ = true;
@@ -195,6 +220,7 @@ class Store {
   uint64_t released_ = 0;  // the newest batch the writer has copied and given back
   uint64_t written_ = 0;   // the newest batch the writer has tried to commit
   uint64_t attempts_ = 0;
+  size_t unsaved_ = 0;     // keys the writer still holds after its last attempt
   bool writerAsleep_ = false, retryNow_ = false, stop_ = false, failing_ = false;
   std::mutex mutex_;
   std::condition_variable wake_, done_;

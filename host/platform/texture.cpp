@@ -120,11 +120,25 @@ void Texture2D::Apply() {
 }
 
 bool Texture2D::loadPngBytes(const std::vector<uint8_t>& data, std::string& error) {
-  if (data.empty() || data.size() > static_cast<size_t>(INT32_MAX)) {
-    error = "empty or oversized picture file";
+  if (data.empty()) {
+    error = "the picture file is empty";
+    return false;
+  }
+  if (data.size() > kMaxFileBytes) {
+    error = "the picture file holds " + std::to_string(data.size()) + " bytes; pictures are at most " +
+            std::to_string(kMaxFileBytes >> 20) + " MB";
     return false;
   }
   int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels)) {
+    error = std::string("not a readable picture (") + stbi_failure_reason() + ")";
+    return false;
+  }
+  if (w > kMaxSide || h > kMaxSide || static_cast<int64_t>(w) * h > kMaxPixels) {
+    error = "the picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels; pictures are at most " +
+            std::to_string(kMaxSide) + " pixels a side and " + std::to_string(kMaxPixels) + " pixels in all";
+    return false;
+  }
   stbi_uc* img = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
   if (!img) {
     error = std::string("not a readable picture (") + stbi_failure_reason() + ")";
@@ -149,6 +163,12 @@ bool Texture2D::loadPng(const std::filesystem::path& file, std::string& error) {
 }
 
 bool Texture2D::loadPng(const std::filesystem::path& root, const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(file, ec); !ec && size > kMaxFileBytes) {
+    error = file.string() + " holds " + std::to_string(size) + " bytes; pictures are at most " +
+            std::to_string(kMaxFileBytes >> 20) + " MB";
+    return false;
+  }
   std::string bytes;
   if (!readContentFile(root, file, bytes, error)) {
     error = "cannot read " + file.string() + ": " + error;

@@ -63,7 +63,11 @@ class Texture2D final : public Asset {
   const std::vector<uint8_t>& shownBytes() const { return shown_; }
 
   // PNG files. Reading gives a texture with its writes applied; false and a
-  // reason when the file is missing or not a picture.
+  // reason when the file is missing, not a picture, or larger than the limits
+  // below (the header is read first, so an oversized picture is never decoded).
+  static constexpr int kMaxSide = 8192;                 // pixels, each way
+  static constexpr int64_t kMaxPixels = 4096 * 4096;    // 64 MB decoded
+  static constexpr size_t kMaxFileBytes = 32u << 20;    // of the file
   bool loadPng(const std::filesystem::path& file, std::string& error);
   // Only a regular file whose real path lies inside `root`'s real path is read.
   bool loadPng(const std::filesystem::path& root, const std::filesystem::path& file, std::string& error);

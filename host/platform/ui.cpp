@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "host/files/content.hpp"
+#include "host/files/font_file.hpp"
+#include "host/files/paths.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
@@ -44,6 +46,49 @@ bool rectOf(const GameObject& o, Rect& out) {
   return true;
 }
 }  // namespace
+
+// ---- canvases and the screen --------------------------------------------------------
+
+glm::vec2 Canvas::pixelSize() const {
+  const RunContext* r = RunContext::currentOrNull();
+  return r && r->screen.size.x > 0.0f && r->screen.size.y > 0.0f ? r->screen.size : screenSize;
+}
+
+float Canvas::scale() const {
+  const float own = scaleFactor > 0.0f ? scaleFactor : 1.0f;
+  const glm::vec2 screen = pixelSize();
+  if (screen == screenSize || screenSize.x <= 0.0f || screenSize.y <= 0.0f) return own;
+  const glm::vec2 ratio = screen / screenSize;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand: return own * std::min(ratio.x, ratio.y);
+    case ScreenMatchMode::Shrink: return own * std::max(ratio.x, ratio.y);
+    case ScreenMatchMode::MatchWidthOrHeight: {
+      const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+      return own * std::exp2(std::log2(ratio.x) * (1.0f - m) + std::log2(ratio.y) * m);
+    }
+    case ScreenMatchMode::ConstantPixelSize: break;
+  }
+  return own;
+}
+
+namespace {
+void fitSafeArea(const Behaviour& b) {
+  RectTransform* t = b.gameObject().get<RectTransform>();
+  const Canvas* c = b.gameObject().getInParents<Canvas>();
+  const RunContext* r = RunContext::currentOrNull();
+  if (!t || !c || !r) return;
+  const glm::vec2 px = c->pixelSize();
+  if (px.x <= 0.0f || px.y <= 0.0f) return;
+  const glm::vec4 in = glm::max(r->screen.safeInsets, glm::vec4(0.0f));
+  t->anchorMin = glm::clamp(glm::vec2(in.x, in.y) / px, 0.0f, 1.0f);
+  t->anchorMax = glm::clamp(glm::vec2(1.0f) - glm::vec2(in.z, in.w) / px, t->anchorMin, glm::vec2(1.0f));
+  t->sizeDelta = glm::vec2(0.0f);
+  t->anchoredPosition = glm::vec2(0.0f);
+}
+}  // namespace
+
+void SafeArea::onEnable() { fitSafeArea(*this); }
+void SafeArea::lateUpdate() { fitSafeArea(*this); }
 
 // ---- rectangles -------------------------------------------------------------------
 
@@ -382,8 +427,12 @@ GameObject* TapUI(glm::vec2 screenPoint) {
 
 DREAD_REGISTER(Canvas) {
   r.field(DREAD_NAMED(Canvas, screenSize)).field(DREAD_NAMED(Canvas, scaleFactor)).field(DREAD_NAMED(Canvas, sortingOrder));
+  r.fields(DREAD_NAMED(Self, screenMatchMode), DREAD_NAMED(Self, matchWidthOrHeight));
 }
-DREAD_DESCRIBE(Canvas, "The root of a user interface, drawn over the view in sorting order.")
+DREAD_DESCRIBE(Canvas, "The root of a user interface, drawn over the view in sorting order; laid out for screenSize and scaled to the run's screen by screenMatchMode.")
+
+DREAD_REGISTER(SafeArea) {}
+DREAD_DESCRIBE(SafeArea, "Lays its rectangle over the screen's safe area, clear of a notch and round corners.")
 
 DREAD_REGISTER(RectTransform) {
   r.field(DREAD_NAMED(RectTransform, anchorMin))
@@ -427,10 +476,14 @@ DREAD_DESCRIBE(Mask, "Clips its UI children to its own image.")
 DREAD_REGISTER(Button) {
   r.field(DREAD_NAMED(Button, interactable))
       .field(DREAD_NAMED(Button, onClick))
+      .field(DREAD_NAMED(Button, normalColor))
+      .field(DREAD_NAMED(Button, highlightedColor))
+      .field(DREAD_NAMED(Button, pressedColor))
+      .field(DREAD_NAMED(Button, disabledColor))
       .op(DREAD_NAMED(Button, click))
       .op(DREAD_NAMED(Button, setInteractable, "SetInteractable"));
 }
-DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable.")
+DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable; its image is tinted at rest, under the pointer, held and disabled.")
 
 DREAD_REGISTER(Slider) {
   r.field(DREAD_NAMED(Slider, value))
@@ -492,8 +545,11 @@ void readFonts(Content& c, const yaml::Node& n, const std::string& file, Diagnos
       std::string error;
       if (!contentPath(c.root(), kv.second.Scalar(), path, error)) {
         diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': " + error));
-      } else if (!std::filesystem::is_regular_file(path)) {
-        diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': no font file " + kv.second.Scalar()));
+      } else if (std::string unreadable; pathKind(path, unreadable) != PathKind::File) {
+        diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': " +
+                                                           (unreadable.empty() ? "no font file " + kv.second.Scalar() : unreadable)));
+      } else if (auto problem = fontFileProblem(c.root(), path)) {
+        diags.push_back(diagAt(file, kv.second.Mark(), "font '" + kv.first.Scalar() + "': " + *problem));
       } else {
         add(kv.first.Scalar(), path);
       }

@@ -24,6 +24,8 @@
 namespace dread {
 
 class GameObject;
+template <class E>
+struct EnumNames;  // scene-file names of an enumeration (host/core/codec.hpp)
 
 // A font by name ("Arial.ttf"); `file` is the font file the content ships for
 // it, when assets.yaml names one (`fonts: {Arial.ttf: fonts/DejaVuSans.ttf}`).
@@ -36,14 +38,46 @@ struct AssetKind<Font> {
   static constexpr const char* section = "fonts";
 };
 
-// The root of a user interface: a rectangle the size of the screen.
+// How a canvas laid out for one screen (its `screenSize`) scales on another.
+enum class ScreenMatchMode : int32_t {
+  Expand,              // the whole layout fits: the smaller of the two ratios
+  Shrink,              // the layout fills the screen: the larger ratio
+  MatchWidthOrHeight,  // between the width's ratio (0) and the height's (1), geometrically
+  ConstantPixelSize,   // no scaling beyond `scaleFactor`
+};
+template <>
+struct EnumNames<ScreenMatchMode> {
+  static constexpr std::pair<const char*, ScreenMatchMode> values[] = {
+      {"Expand", ScreenMatchMode::Expand},
+      {"Shrink", ScreenMatchMode::Shrink},
+      {"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+      {"ConstantPixelSize", ScreenMatchMode::ConstantPixelSize}};
+};
+
+// The root of a user interface: a rectangle the size of the screen. A canvas
+// is laid out for `screenSize` (its reference resolution); on a run whose
+// screen is another size it lies on that screen, scaled by `screenMatchMode`.
 class Canvas : public Behaviour {
  public:
-  Rect rect() const { return {0.0f, 0.0f, screenSize.x / scale(), screenSize.y / scale()}; }
-  float scale() const { return scaleFactor > 0.0f ? scaleFactor : 1.0f; }
+  Rect rect() const {
+    const glm::vec2 s = pixelSize() / scale();
+    return {0.0f, 0.0f, s.x, s.y};
+  }
+  glm::vec2 pixelSize() const;  // the screen it lies on: the run's, else `screenSize`
+  float scale() const;          // pixels per canvas unit
   glm::vec2 screenSize{1920.0f, 1080.0f};  // pixels
-  float scaleFactor = 1.0f;                // pixels per canvas unit
+  float scaleFactor = 1.0f;                // pixels per canvas unit on its own screen
   int32_t sortingOrder = 0;                // higher canvases are on top
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
+  float matchWidthOrHeight = 0.0f;
+};
+
+// Lays its rectangle over the screen's safe area (what a notch or round corners
+// leave), so the UI below it stays clear of them.
+class SafeArea : public Behaviour {
+ public:
+  void onEnable() override;
+  void lateUpdate() override;  // follows a screen that changes
 };
 
 // Placement of a UI object inside its parent's rectangle. The anchors are
@@ -125,6 +159,11 @@ class Button : public Behaviour {
   void setInteractable(bool v);
   bool interactable = true;
   Event onClick;
+  // How a viewer tints the button's own image: at rest, under the pointer, held down, not interactable.
+  glm::vec4 normalColor{1.0f, 1.0f, 1.0f, 1.0f};
+  glm::vec4 highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
+  glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+  glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 };
 
 // An event whose float listeners receive the value that raised it, unless the

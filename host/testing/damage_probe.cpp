@@ -4,18 +4,17 @@
 
 namespace dread {
 
-void DamageProbe::ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker,
-                              bool isPlayer, bool isExplosion, Rigidbody* hitBody, float bodyForce) {
+void DamageProbe::ApplyDamage(const Hit& hit) {
   ++hits;
-  totalDamage += damage;
-  lastDamage = damage;
-  lastAttackDir = attackDir;
-  lastAttackerPos = attackerPos;
-  lastAttacker = attacker;
-  lastIsPlayer = isPlayer;
-  lastIsExplosion = isExplosion;
-  lastHitBody = hitBody;
-  lastBodyForce = bodyForce;
+  totalDamage += hit.damage;
+  lastDamage = hit.damage;
+  lastAttackDir = hit.attackDir;
+  lastAttackerPos = hit.attackerPos;
+  lastAttacker = hit.attacker;
+  lastIsPlayer = hit.isPlayer;
+  lastIsExplosion = hit.isExplosion;
+  lastHitBody = hit.hitBody;
+  lastBodyForce = hit.bodyForce;
 }
 
 DREAD_REGISTER(DamageProbe) {

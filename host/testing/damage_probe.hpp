@@ -15,8 +15,7 @@ namespace dread {
 
 class DamageProbe : public Behaviour, public Damageable {
  public:
-  void ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker, bool isPlayer,
-                   bool isExplosion, Rigidbody* hitBody, float bodyForce) override;
+  void ApplyDamage(const Hit& hit) override;
 
   int32_t hits = 0;
   float totalDamage = 0.0f;

@@ -83,8 +83,8 @@ struct Level : test::World {
   void runFor(double seconds) { until(run.time.unscaledTime + seconds); }
   void hit(float amount, bool fromPlayer = true, GameObject* attacker = nullptr, bool explosion = false,
            glm::vec3 from = {0, 1.5f, 5}, Rigidbody* hitBody = nullptr) {
-    cd->ApplyDamage(amount, directionOf(enemy.position() - from), from, attacker ? attacker : (fromPlayer ? &player : nullptr),
-                    fromPlayer, explosion, hitBody, 0.0f);
+    cd->ApplyDamage({amount, directionOf(enemy.position() - from), from,
+                     attacker ? attacker : (fromPlayer ? &player : nullptr), fromPlayer, explosion, hitBody, 0.0f});
   }
 };
 
@@ -139,7 +139,7 @@ TEST(CharacterDamage, WhoProvokesAndWhoDoesNot) {
     l.start();
     l.cd->hitPoints = 50.0f;  // below the ratio from the start
     GameObject* attacker = row.withAttacker ? (row.fromPlayer ? &l.player : &rival) : nullptr;
-    l.cd->ApplyDamage(10, {0, 0, 1}, {0, 1, -5}, attacker, row.fromPlayer, row.explosion, nullptr, 0);
+    l.cd->ApplyDamage({10, {0, 0, 1}, {0, 1, -5}, attacker, row.fromPlayer, row.explosion, nullptr, 0});
     EXPECT_EQ(l.ai.provoked, row.provoked);
     EXPECT_FLOAT_EQ(l.cd->hitPoints, 40.0f);
     if (row.provoked && rivalAi) {
@@ -350,7 +350,7 @@ TEST(CharacterDamage, ACorpseBodyOnLayer13AlongTheShotTakesThePush) {
   l.chest.setLayer(13);
   l.start();
   // The shot runs along x through the chest.
-  l.cd->ApplyDamage(150, {-1, 0, 0}, {6, 1.2f, 0}, &l.player, true, false, nullptr, 0);
+  l.cd->ApplyDamage({150, {-1, 0, 0}, {6, 1.2f, 0}, &l.player, true, false, nullptr, 0});
   GameObject* chest = l.made()->child("Chest");
   EXPECT_TRUE(near(chest->get<Rigidbody>()->velocity(), {-10, 0, 0}, 1e-3f));
   // A shot with no sideways part pushes by the "Chest" rule instead.
@@ -358,7 +358,7 @@ TEST(CharacterDamage, ACorpseBodyOnLayer13AlongTheShotTakesThePush) {
   m.chest.setLayer(13);
   m.enemy.setPosition({0, 0, 0});
   m.start();
-  m.cd->ApplyDamage(150, {0, 0, -1}, {0, 1.2f, 6}, &m.player, true, false, nullptr, 0);
+  m.cd->ApplyDamage({150, {0, 0, -1}, {0, 1.2f, 6}, &m.player, true, false, nullptr, 0});
   const glm::vec3 rule = directionOf(glm::vec3(0, 0, 0) - glm::vec3(0, 1.2f, 6)) * 10.0f;
   EXPECT_TRUE(near(m.made()->child("Chest")->get<Rigidbody>()->velocity(), rule, 1e-3f));
 }
@@ -367,7 +367,7 @@ TEST(CharacterDamage, AnExplosionPushesEveryCorpseBodyFromBelowTheBlast) {
   CorpseLevel l;
   l.start();
   const glm::vec3 blast{3, 0, 0};
-  l.cd->ApplyDamage(150, {-1, 0, 0}, blast, nullptr, false, true, nullptr, 0);
+  l.cd->ApplyDamage({150, {-1, 0, 0}, blast, nullptr, false, true, nullptr, 0});
   const glm::vec3 away = directionOf(glm::vec3(1, 0, 0) - (blast - glm::vec3(0, 2.5f, 0)));
   for (const char* name : {"Chest", "Legs"}) {
     SCOPED_TRACE(name);
@@ -417,7 +417,7 @@ TEST(CharacterDamage, RagdollLimbsAreAnimatedWhileAliveAndLimpAfterDeath) {
   for (Rigidbody* b : {&l.hips, &l.chest, &l.head}) EXPECT_TRUE(b->isKinematic);
   EXPECT_TRUE(l.animator.enabled());
 
-  l.cd->ApplyDamage(150, {1, 0, 0}, {-5, 1.4f, 0}, &l.player, true, false, &l.chest, 0);
+  l.cd->ApplyDamage({150, {1, 0, 0}, {-5, 1.4f, 0}, &l.player, true, false, &l.chest, 0});
   EXPECT_TRUE(l.cd->ragdollActive);
   EXPECT_FALSE(l.ai.enabled());
   EXPECT_FALSE(l.agent.enabled());
@@ -465,7 +465,7 @@ TEST(CharacterDamage, ARagdollExplosionPushesEveryLimbFromBelowTheBlast) {
   l.start();
   l.frames(1);
   const glm::vec3 blast{0, 0, 3};
-  l.cd->ApplyDamage(150, {0, 0, -1}, blast, nullptr, false, true, nullptr, 0);
+  l.cd->ApplyDamage({150, {0, 0, -1}, blast, nullptr, false, true, nullptr, 0});
   l.runFor(0.05);
   const glm::vec3 away = directionOf(l.enemy.position() - (blast - glm::vec3(0, 2.5f, 0)));
   for (Rigidbody* b : {&l.hips, &l.chest, &l.head}) {

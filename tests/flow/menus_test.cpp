@@ -30,7 +30,7 @@ struct MenuRun : test::World {
       if (e.kind == "scene" || e.kind == "text" || e.kind == "active" || e.kind == "enabled") return;
       journal.push_back(e.kind + (e.subject.empty() ? "" : " " + e.subject) + ": " + e.detail);
     });
-    store.onWrite = [this](std::string_view key, const PrefValue&, bool) { journal.push_back("write " + std::string(key)); };
+    store.observeWrites([this](std::string_view key, const PrefValue&, bool) { journal.push_back("write " + std::string(key)); });
   }
   // Starts a scene whose objects `build` makes, after the previous scene left time and sound at 0.
   template <class F>
@@ -76,15 +76,22 @@ TEST(PauseMenuTest, AMissingPanelStopsThePauseAtThatStep) {
   EXPECT_EQ(missing, 1);
 }
 
-TEST(PolicyMenuTest, StoredConsentIsToldAgainAtStartWithoutTheDialog) {
-  MenuRun r;
-  r.store.SetInt("policy", 1);
-  r.start([](Scene& s) { s.createObject("Policy").add<PolicyMenu>(); });
-  EXPECT_FALSE(AdMediation::instance().userConsent()) << "a new run starts without consent";
-  r.rt.frame();
-  EXPECT_TRUE(AdMediation::instance().userConsent());
-  EXPECT_EQ(r.rt.scene()->find("ConsentDialog"), nullptr);
-  EXPECT_EQ(r.journal, (std::vector<std::string>{"ads mediation: user consent true"}));
+// A stored consent: later starts neither show the dialog nor tell the mediation layer again,
+// whether its stand-in holds the consent (an earlier run told it) or not (a fresh install).
+TEST(PolicyMenuTest, StoredConsentNeitherShowsTheDialogNorTellsAgain) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "the mediation layer holds consent" : "a fresh mediation layer");
+    MenuRun r;
+    r.store.SetInt("policy", 1);
+    AdMediation::instance().keepConsentIn({}, held);
+    r.journal.clear();
+    r.start([](Scene& s) { s.createObject("Policy").add<PolicyMenu>(); });
+    r.rt.frame();
+    r.rt.frame();
+    EXPECT_EQ(AdMediation::instance().userConsent(), held);
+    EXPECT_EQ(r.rt.scene()->find("ConsentDialog"), nullptr);
+    EXPECT_EQ(r.journal, std::vector<std::string>{}) << "no call to the mediation layer";
+  }
 }
 
 TEST(PolicyMenuTest, ClosingTellsConsentThenLogsThenStores) {

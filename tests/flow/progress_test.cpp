@@ -34,9 +34,9 @@ struct Harness : test::World {
   std::vector<Write> writes;
   std::vector<std::string> warnings;
   Harness() {
-    store.onWrite = [this](std::string_view key, const PrefValue& v, bool changed) {
+    store.observeWrites([this](std::string_view key, const PrefValue& v, bool changed) {
       writes.push_back({std::string(key), std::get<int32_t>(v), changed});
-    };
+    });
     rt.timeline.addSink([this](const TimelineEvent& e) {
       if (e.kind == "warning") warnings.push_back(e.detail);
     });

@@ -31,9 +31,9 @@ struct Harness : test::World {
     rt.timeline.addSink([this](const TimelineEvent& e) {
       if (e.kind == "load") journal.push_back("load " + e.subject);
     });
-    store.onWrite = [this](std::string_view key, const PrefValue& v, bool) {
+    store.observeWrites([this](std::string_view key, const PrefValue& v, bool) {
       journal.push_back("write " + std::string(key) + " " + std::to_string(std::get<int32_t>(v)));
-    };
+    });
   }
 };
 

@@ -30,11 +30,8 @@ namespace {
 // A character stand-in that records every hit it takes.
 class RecordingTarget : public Behaviour, public Damageable {
  public:
-  void ApplyDamage(float damage, glm::vec3 attackDir, glm::vec3 attackerPos, GameObject* attacker, bool isPlayer,
-                   bool isExplosion, Rigidbody* hitBody, float bodyForce) override {
-    calls.push_back({damage, attackDir, attackerPos, attacker, isPlayer, isExplosion, hitBody, bodyForce});
-  }
-  std::vector<DamageHit> calls;
+  void ApplyDamage(const Hit& hit) override { calls.push_back(hit); }
+  std::vector<Hit> calls;
 };
 
 // Records when the body remover asks it to reset its dissolve, into a record
@@ -143,7 +140,7 @@ TEST(DamageSources, EachSourcePassesWhatTheCharacterExpects) {
     Battle b;
     row.fire(b);
     ASSERT_EQ(b.target.calls.size(), 1u);
-    const DamageHit& got = b.target.calls[0];
+    const Hit& got = b.target.calls[0];
     EXPECT_FLOAT_EQ(got.damage, row.damage);
     EXPECT_EQ(got.isPlayer, row.isPlayer);
     EXPECT_EQ(got.isExplosion, row.isExplosion);
@@ -235,6 +232,7 @@ TEST(DamageSources, EnemyGunfireAimsAtItsTargetsEyesAndFlashes) {
   GameObject& shooter = w.object("Shooter");
   shooter.add<BoxCollider>().center = {0, 1.5f, 0};  // its own body round its eyes
   AI& ai = shooter.add<AI>();
+  ai.setEnabled(false);  // the attack alone: the controller neither turns nor shoots by itself
   ai.eyeHeight = 1.5f;
   ai.targetEyeHeight = 0.5f;
   NPCAttack& attack = shooter.add<NPCAttack>();
@@ -275,9 +273,9 @@ TEST(DamageSources, EnemyGunfireAimsAtItsTargetsEyesAndFlashes) {
 TEST(HitZones, PassOnWhatTheyReceiveScaledWithTheirOwnBody) {
   Battle b;
   GameObject other("Grenade");
-  b.zone.ApplyDamage(10.0f, {1, 0, 0}, {4, 5, 6}, &other, false, true, nullptr, 99.0f);
+  b.zone.ApplyDamage({10.0f, {1, 0, 0}, {4, 5, 6}, &other, false, true, nullptr, 99.0f});
   ASSERT_EQ(b.target.calls.size(), 1u);
-  const DamageHit& got = b.target.calls[0];
+  const Hit& got = b.target.calls[0];
   EXPECT_FLOAT_EQ(got.damage, 25.0f);
   EXPECT_TRUE(near(got.attackDir, {1, 0, 0}));
   EXPECT_TRUE(near(got.attackerPos, {4, 5, 6}));
@@ -476,31 +474,36 @@ TEST(EnemyAI, KnowsWhenThePlayerIsBehind) {
   }
 }
 
-TEST(EnemyAI, ChasesItsTargetUntilItsSequencesStop) {
+TEST(EnemyAI, ChasesItsTargetOnTheMeshUntilItIsLetGo) {
   World w;
+  w.object("Ground", {0, -0.5f, 0}).add<BoxCollider>().size = {40, 1, 40};
   GameObject& enemy = w.object("Enemy");
   AI& ai = enemy.add<AI>();
+  ai.attacksPlayer = false;
   NavMeshAgent& agent = enemy.add<NavMeshAgent>();
   agent.speed = 6.0f;
   GameObject& victim = w.object("Victim", {0, 0, 10});
   ai.target = &victim;
+  ai.targetEyeHeight = 1.5f;
   w.start();
   w.runUntil(1.0);
-  EXPECT_TRUE(near(agent.destination, {0, 0, 10}));
+  EXPECT_EQ(ai.state, "chase");
+  EXPECT_TRUE(ai.seesTarget);
+  EXPECT_LT(glm::length(agent.destination - glm::vec3(0, 0, 10)), 0.3f);
   const float walked = enemy.position().z;
-  EXPECT_GT(walked, 4.5f);
+  EXPECT_GT(walked, 3.5f);
   EXPECT_LT(walked, 6.1f);
 
-  ai.stopAllSequences();
+  // Let go by the registry (as a death does): it stops where it stands.
+  NPCRegistry::instance()->Unregister(&ai);
+  const glm::vec3 stood = enemy.position();
+  const glm::vec3 wentTo = agent.destination;
   victim.setPosition({10, 0, 10});
-  w.runUntil(2.0);
-  EXPECT_TRUE(near(agent.destination, {0, 0, 10}));  // no new destination
-  EXPECT_TRUE(near(enemy.position(), {0, 0, 10}));
-
-  agent.Stop();
-  agent.SetDestination({0, 0, 0});
-  w.runUntil(2.5);
-  EXPECT_TRUE(near(enemy.position(), {0, 0, 10}));  // a stopped agent stays put
+  w.runUntil(3.0);
+  EXPECT_EQ(ai.state, "dead");
+  EXPECT_TRUE(agent.isStopped);
+  EXPECT_TRUE(near(agent.destination, wentTo));  // no new destination
+  EXPECT_LT(glm::length(enemy.position() - stood), 0.2f);  // a stop halts at once
 }
 
 // ---- body remover -------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Rendering stand-ins: material properties, per-renderer material copies,
 // textures with pending writes, PNG files written and read back, sprites cut
 // from textures, and the texture, shader and material sections of assets.yaml.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -304,6 +305,52 @@ TEST(RenderAssets, BadEntriesAreReportedWithFileLineAndColumn) {
   EXPECT_TRUE(has(7, "unknown key 'colour'"));
   EXPECT_TRUE(has(9, "no texture named 'up'"));
   EXPECT_EQ(lines.size(), 6u);
+}
+
+// A picture's size is read from its header before anything is decoded: one that states more
+// pixels than the limits (a small file can claim 23000 x 23000) is refused at its entry, and so
+// is a file over the byte limit, unread.
+TEST(RenderAssets, PicturesOverTheStatedSizeAreRefusedFromTheirHeader) {
+  TempDir dir;
+  const auto header = [](uint32_t w, uint32_t h) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    const auto u32 = [&](uint32_t v) {
+      for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xff);
+    };
+    u32(13);
+    png += "IHDR";
+    u32(w);
+    u32(h);
+    png += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, which the decoder would take at this size
+    u32(0);                                           // the checksum is not what is tested
+    return png + std::string(64 * 1024, '\0');
+  };
+  std::filesystem::create_directories(dir.path / "pictures");
+  dir.write("pictures/bomb.png", header(23000, 23000));
+  dir.write("pictures/wide.png", header(Texture2D::kMaxSide + 1, 1));
+  dir.write("pictures/many.png", header(Texture2D::kMaxSide, Texture2D::kMaxSide));
+  dir.write("pictures/huge.png", "");
+  std::filesystem::resize_file(dir.path / "pictures/huge.png", Texture2D::kMaxFileBytes + 1);
+  dir.write("build.yaml", "scenes: []\n");
+  dir.write("assets.yaml",
+            "textures:\n"
+            "  bomb: pictures/bomb.png\n"   // line 2
+            "  wide: pictures/wide.png\n"   // line 3
+            "  many: pictures/many.png\n"   // line 4
+            "  huge: pictures/huge.png\n");  // line 5
+  Content c;
+  Diagnostics d;
+  EXPECT_FALSE(c.load(dir.path, d));
+  std::vector<std::string> lines;
+  for (auto& x : d) lines.push_back(x.format());
+  const std::string at = (dir.path / "assets.yaml").string() + ":";
+  EXPECT_THAT(lines, testing::ElementsAre(
+                         at + "2:9: error: texture 'bomb': the picture is 23000 x 23000 pixels; pictures are at most 8192 "
+                              "pixels a side and 16777216 pixels in all",
+                         testing::HasSubstr(at + "3:9: error: texture 'wide': the picture is 8193 x 1 pixels"),
+                         testing::HasSubstr(at + "4:9: error: texture 'many': the picture is 8192 x 8192 pixels"),
+                         testing::HasSubstr(at + "5:9: error: texture 'huge': ")));
+  EXPECT_THAT(lines.back(), testing::HasSubstr("holds 33554433 bytes; pictures are at most 32 MB"));
 }
 
 }  // namespace

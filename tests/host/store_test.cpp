@@ -259,9 +259,9 @@ TEST_F(StoreTest, DirtyTracksDifferenceFromLastCommit) {
   std::map<std::string, PrefValue, std::less<>> finalValues;
   {
     Store store(path);
-    store.onWrite = [&](std::string_view key, const PrefValue& value, bool changed) {
+    store.observeWrites([&](std::string_view key, const PrefValue& value, bool changed) {
       writes.emplace_back(std::string(key), value, changed);
-    };
+    });
     for (const Step& step : steps) {
       SCOPED_TRACE(step.what);
       writes.clear();
@@ -287,6 +287,54 @@ TEST_F(StoreTest, DirtyTracksDifferenceFromLastCommit) {
     ASSERT_TRUE(reopened.HasKey(key));
     EXPECT_TRUE(identical(reopened.values().at(key), value)) << describe(reopened.values().at(key));
   }
+}
+
+// Observers of writes are a list: each hears every write in the order they were added, and one
+// that stops hears nothing more while the others go on.
+TEST_F(StoreTest, WriteObserversEachHearEveryWriteUntilTheyStop) {
+  Store store(":memory:");
+  std::vector<std::string> heard;
+  const auto first = store.observeWrites([&](std::string_view key, const PrefValue&, bool changed) {
+    heard.push_back("first " + std::string(key) + (changed ? " changed" : " same"));
+  });
+  store.observeWrites([&](std::string_view key, const PrefValue&, bool) { heard.push_back("second " + std::string(key)); });
+  store.SetInt("a", 1);
+  store.SetInt("a", 1);
+  store.stopObserving(first);
+  store.stopObserving(first);  // twice is harmless
+  store.SetString("b", "x");
+  EXPECT_THAT(heard, testing::ElementsAre("first a changed", "second a", "first a same", "second a", "second b"));
+}
+
+// The last word of a run: while another process holds the write lock, save() tries for the time
+// it is given and then says how many keys are unsaved and why; once the lock goes, it saves.
+TEST_F(StoreTest, SaveSaysWhatItCouldNotSave) {
+  const std::string path = file("prefs.db");
+  Store store(path, collectWarnings());
+  store.SetInt("k", 1);
+  EXPECT_EQ(store.save(), std::nullopt);
+
+  sqlite3* other = nullptr;
+  ASSERT_NO_FATAL_FAILURE(holdWriteLock(path, other));
+  store.SetInt("k", 2);
+  store.SetInt("j", 3);
+  const auto started = std::chrono::steady_clock::now();
+  const auto unsaved = store.save(std::chrono::milliseconds(600));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(600));
+  ASSERT_TRUE(unsaved);
+  EXPECT_EQ(*unsaved, "2 preference keys were not saved to " + path + ": database is locked");
+  ASSERT_NO_FATAL_FAILURE(releaseWriteLock(other));
+  EXPECT_EQ(store.save(), std::nullopt);
+  Store reader(path);
+  EXPECT_EQ(reader.GetInt("j"), 3);
+
+  // A path that could not be opened: everything written this session is unsaved.
+  fs::create_directories(file("dir.db"));
+  Store nowhere(file("dir.db"), collectWarnings());
+  nowhere.SetInt("a", 1);
+  const auto lost = nowhere.save(std::chrono::milliseconds(0));
+  ASSERT_TRUE(lost);
+  EXPECT_THAT(*lost, testing::StartsWith("1 preference key was not saved to " + file("dir.db") + ": it could not be opened"));
 }
 
 TEST_F(StoreTest, FailedCommitKeepsChangesAndReportsOnce) {

@@ -87,6 +87,22 @@ TEST(DrawMapStart, FindsTheManagerBesideItAndALaterEnableKeepsMarkersAndText) {
   EXPECT_TRUE(l.warnings.empty());
 }
 
+// At start-up the map object shows exactly when hideOnStart is false, whatever activity the
+// scene gave it.
+TEST(DrawMapStart, HideOnStartDecidesWhetherTheMapStartsShown) {
+  for (const bool hide : {true, false})
+    for (const bool activeInScene : {true, false}) {
+      SCOPED_TRACE(std::string("hideOnStart ") + (hide ? "true" : "false") + ", map object " +
+                   (activeInScene ? "active" : "inactive") + " in the scene");
+      ViewLevel l;
+      l.view->hideOnStart = hide;
+      l.image->SetActive(activeInScene);
+      l.start();
+      EXPECT_EQ(l.image->activeSelf(), !hide);
+      EXPECT_TRUE(l.warnings.empty());
+    }
+}
+
 TEST(DrawMapStart, WithoutManagerOrImageItWarnsNamingItsObject) {
   std::vector<std::string> warnings;  // outlives the run, which warns again as its scene ends
   Content content;

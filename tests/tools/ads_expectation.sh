@@ -11,20 +11,20 @@ trap 'rm -rf "$dir"' EXIT
 cat > "$dir/wrong.yaml" <<YAML
 start: level0
 content: $content
-prefs: {policy: 1}
+prefs: {policy: 0}
 steps:
   - at: 0.2
     expect:
       ads:
         - {request: initialize, gameId: "5123401"}
         - {request: load, adUnitId: Interstitial_Android}
-        - {request: consent, times: 2}
+        - {kind: consent, shown: true, times: 2}
         - {request: load, adUnitId: Interstitial_iOS}
 YAML
 out=$("$bin" run "$dir/wrong.yaml" 2>&1); code=$?
 [ $code -eq 1 ] || fail "wrong ads expectations exit $code, not 1: $out"
 grep -q 'FAIL ads {"adUnitId":"Interstitial_Android","request":"load"}: it came before the event listed above it' <<<"$out" || fail "order not reported: $out"
-grep -q 'FAIL ads {"request":"consent"} 2 times: 1 since the previous check' <<<"$out" || fail "count not reported: $out"
+grep -q 'FAIL ads consent {"shown":true} 2 times: 1 since the previous check' <<<"$out" || fail "count not reported: $out"
 grep -q 'FAIL ads {"adUnitId":"Interstitial_iOS","request":"load"}: no such event since the previous check' <<<"$out" || fail "absence not reported: $out"
 tail -n 1 <<<"$out" | grep -q "^1 passed, 3 failed" || fail "wrong closing line: $(tail -n 1 <<<"$out")"
 

@@ -2,7 +2,10 @@
 // path as `dread shot`, judged by regions of pixels rather than whole images.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+
+#include <glm/glm.hpp>
 
 #include "view/shot.hpp"
 
@@ -150,6 +153,132 @@ TEST(ViewPixels, BadRequestsFailWithAReason) {
   error.clear();
   EXPECT_FALSE(shootScenario({kScenarios + "view_box.yaml", 0.1, 0, 64}, p, error));
   EXPECT_NE(error.find("size"), std::string::npos);
+}
+
+
+// ---- lights, shadows, fog and surfaces ----
+
+int luma(const uint8_t* px) { return (px[0] * 3 + px[1] * 6 + px[2]) / 10; }
+
+// Mean and spread of brightness over a rectangle.
+struct Spread {
+  double mean = 0, deviation = 0;
+};
+Spread spread(const Picture& p, int x0, int y0, int x1, int y1) {
+  double sum = 0, sq = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const double v = luma(p.at(x, y));
+      sum += v, sq += v * v, ++n;
+    }
+  Spread s;
+  s.mean = sum / n;
+  s.deviation = std::sqrt(std::max(0.0, sq / n - s.mean * s.mean));
+  return s;
+}
+
+TEST(ViewLights, ASpotLightLightsTheWallInsideItsConeAndLeavesItDarkOutside) {
+  Picture p = shoot("view_spot.yaml");
+  // The cone meets the wall in a disc of radius 1.6 m; the view is 6.9 m high there, 270 pixels.
+  EXPECT_GT(luma(p.at(240, 135)), 150);
+  EXPECT_GT(luma(p.at(240 + 40, 135)), 100);  // 1 m off the axis, still inside
+  // Outside the cone: nothing but the black ambient.
+  for (auto [x, y] : {std::pair{240 + 100, 135}, {240, 135 + 100}, {20, 20}, {460, 250}})
+    EXPECT_EQ(luma(p.at(x, y)), 0) << x << "," << y;
+}
+
+TEST(ViewLights, ABoxBetweenASpotLightAndAWallShadowsTheWall) {
+  Picture p = shoot("view_shadow.yaml");
+  // Seen from 2 m to the right: the shadow's centre (0, 0, 6) lies at x = 240 - 0.32 × 240.
+  const int shadowX = 240 - 78, litX = 240 - 20;  // the latter 1.5 m from the axis, in the light
+  const Spread shadow = spread(p, shadowX - 4, 131, shadowX + 4, 139), lit = spread(p, litX - 4, 131, litX + 4, 139);
+  EXPECT_GT(lit.mean, 100);
+  EXPECT_LT(shadow.mean, lit.mean * 0.15);
+  // The box itself is lit where it faces the light.
+  EXPECT_GT(luma(p.at(240 - 156, 135)), 40);
+}
+
+TEST(ViewLights, OutOfRangeAndSwitchedOffLightsAddNothingAndAFlickerChangesALitPixel) {
+  Picture a = shoot("view_lights.yaml", 0.5), b = shoot("view_lights.yaml", 0.6);
+  // At 90° (up and down) the wall 6 m ahead spans 12 m over 270 pixels: 22.5 pixels a metre from x = 240.
+  auto at = [](double metres) { return static_cast<int>(240 + metres * 22.5); };
+  EXPECT_EQ(spread(a, at(-4.5) - 10, 125, at(-4.5) + 10, 145).mean, 0.0);  // 3 m away, reaches 2.9 m
+  EXPECT_EQ(spread(a, at(-1.5) - 10, 125, at(-1.5) + 10, 145).mean, 0.0);  // switched off
+  EXPECT_GT(luma(a.at(at(4.5), 135)), 60);                                 // reaches the wall
+  const int f1 = luma(a.at(at(1.5), 135)), f2 = luma(b.at(at(1.5), 135));
+  EXPECT_GT(std::max(f1, f2), 0);
+  EXPECT_NE(f1, f2);
+  // The steady light holds still between the two frames.
+  EXPECT_EQ(luma(a.at(at(4.5), 135)), luma(b.at(at(4.5), 135)));
+}
+
+TEST(ViewLights, FogDarkensAFarWallMoreThanANearOne) {
+  Picture p = shoot("view_fog.yaml");
+  const double nearWall = spread(p, 40, 120, 100, 150).mean, farWall = spread(p, 380, 120, 440, 150).mean;
+  EXPECT_GT(nearWall, 150);
+  EXPECT_LT(farWall, nearWall * 0.6);
+  EXPECT_GT(farWall, 5);  // not yet at the fog's end
+}
+
+TEST(ViewLights, ANormalMappedWallVariesUnderAGrazingLightWhereAFlatOneDoesNot) {
+  Picture p = shoot("view_bumps.yaml");
+  const Spread flat = spread(p, 60, 90, 180, 180), bumpy = spread(p, 300, 90, 420, 180);
+  EXPECT_GT(flat.mean, 10);
+  EXPECT_LT(flat.deviation, 2.0);
+  EXPECT_GT(bumpy.deviation, 10.0);
+}
+
+TEST(ViewFigures, AFiguresHeadMovesInThePictureAfterARagdollDeath) {
+  auto skin = [](const uint8_t* px) { return px[1] > 60 && px[1] > px[0] + 30 && px[1] > px[2] + 30; };
+  // The head stands 0.75 m above the eye's height, 4 m ahead: about 44 pixels above the centre.
+  const Picture before = shoot("view_ragdoll.yaml", 0.3);
+  const Picture after = shoot("view_ragdoll.yaml", 2.5);
+  const Counted headBefore = count(before, 235, 175, 245, 185, skin), headAfter = count(after, 235, 175, 245, 185, skin);
+  EXPECT_GT(headBefore.fraction(), 0.8);
+  EXPECT_LT(headAfter.fraction(), 0.1);
+  // The limbs lie on the floor, still drawn.
+  EXPECT_GT(count(after, 0, 0, 480, 135, skin).matching, 100);
+}
+
+TEST(ViewUi, AHoveredButtonDiffersFromANormalOne) {
+  Picture p = shoot("view_buttons.yaml", 0.2);
+  // The canvas is 1920 × 1080, the picture a quarter of it: the left button's middle at (140, 135), the right's at (340, 135).
+  const uint8_t *hovered = p.at(140, 135), *normal = p.at(340, 135);
+  EXPECT_NEAR(normal[0], 128, 2);
+  EXPECT_EQ(normal[0], normal[2]);
+  EXPECT_GT(hovered[0], normal[0] + 40);  // tinted warm and bright
+  EXPECT_LT(hovered[2], normal[2]);
+}
+
+// Level 1 on a 19.5:9 phone with a notch's safe area: the on-screen controls show where the layout puts
+// them, 90 pixels in from the long sides: the stick low on the left, Fire (red) and Use low on the right,
+// the pause button above them, each lighter (or redder) than the view beside it.
+TEST(ViewPixels, ThePhoneShotShowsTheTouchControlsInsideTheSafeArea) {
+  Picture p;
+  std::string error;
+  ASSERT_TRUE(shootScenario({std::string(DREAD_SOURCE_DIR) + "/content/scenarios/touch/phone_screen.yaml", 2.5, 2340, 1080}, p, error))
+      << error;
+  auto mean = [&](int x0, int y0, int x1, int y1) {
+    glm::vec3 sum(0.0f);
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++n) sum += glm::vec3(p.at(x, y)[0], p.at(x, y)[1], p.at(x, y)[2]);
+    return sum / static_cast<float>(n);
+  };
+  const int right = 2340 - 90 - 82;  // the buttons' centre line
+  const glm::vec3 fire = mean(right - 50, 120, right + 50, 220);
+  EXPECT_GT(fire.r, fire.g + 40.0f) << "Fire is red";
+  const glm::vec3 use = mean(right - 60, 290, right + 60, 300), beside = mean(right - 260, 290, right - 140, 300);
+  EXPECT_GT(use.r + use.g + use.b, beside.r + beside.g + beside.b + 30.0f) << "Use is lighter than the view beside it";
+  const glm::vec3 pause = mean(right - 50, 790, right + 50, 800), overPause = mean(right - 250, 790, right - 150, 800);
+  EXPECT_GT(pause.r + pause.g + pause.b, overPause.r + overPause.g + overPause.b + 30.0f) << "the pause button shows";
+  const int left = 90 + 82;
+  const glm::vec3 knob = mean(left - 30, 140, left + 30, 200), outside = mean(left + 120, 140, left + 180, 200);
+  EXPECT_GT(knob.r + knob.g + knob.b, outside.r + outside.g + outside.b + 30.0f) << "the stick shows";
+  // Nothing of the controls lies in the notch's strip.
+  const glm::vec3 notch = mean(0, 100, 80, 250), notchAbove = mean(0, 400, 80, 500);
+  EXPECT_NEAR(notch.r + notch.g + notch.b, notchAbove.r + notchAbove.g + notchAbove.b, 40.0f);
 }
 
 }  // namespace
