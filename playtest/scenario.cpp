@@ -892,7 +892,7 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
     }
     rt.frame();
     driver.afterFrame(rt);
-    if (trace.is_open() && rt.time.frame % kStateHashFrames == 0) record(stateHashRecord(rt));
+    if (trace.isOpen() && rt.time.frame % kStateHashFrames == 0) record(stateHashRecord(rt));
     if (options.afterFrame && !options.afterFrame(rt)) break;
   }
   driver.finish(rt);

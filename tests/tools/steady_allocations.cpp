@@ -85,10 +85,7 @@ Count play(const std::string& file, int64_t trap) {
   options.beforeFrame = [&](dread::Runtime& rt, std::vector<std::string>&) {
     if (!listening) {
       rt.timeline.addSink([&](const dread::TimelineEvent&) { ++events; });
-      rt.store.onWrite = [&, seen = rt.store.onWrite](std::string_view key, const dread::PrefValue& v, bool changed) {
-        ++events;
-        if (seen) seen(key, v, changed);
-      };
+      rt.store.observeWrites([&](std::string_view, const dread::PrefValue&, bool) { ++events; });
       listening = true;
     }
     if (rt.scene() != scene) {
