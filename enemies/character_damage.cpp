@@ -309,7 +309,7 @@ void CharacterDamage::resetDissolveMaterial() {
 }
 
 DREAD_REGISTER(CharacterDamage) {
-  r.field(DREAD_NAMED(Self, onDie))
+  r.field(DREAD_NAMED(Self, onDie).help("operations called when the item is taken: Path/Type.Operation"))
       .field(DREAD_NAMED(Self, onKilledByPlayer))
       .field(DREAD_NAMED(Self, AIComponent))
       .state(DREAD_NAMED(Self, RemoveBodyComponent))
@@ -345,7 +345,7 @@ DREAD_REGISTER(CharacterDamage) {
       .field(DREAD_NAMED(Self, normalMap))
       .field(DREAD_NAMED(Self, dissolveMap))
       .field(DREAD_NAMED(Self, dissolveColor))
-      .field(DREAD_NAMED(Self, dissolveDelay))
+      .field(DREAD_NAMED(Self, dissolveDelay).help("seconds before the dead body starts to dissolve"))
       .state(DREAD_NAMED(Self, ragdollHandedOver))
       .op(DREAD_NAMED(Self, Die))
       .op(DREAD_NAMED(Self, resetDissolveMaterial));

@@ -30,14 +30,14 @@ Sequence EndObjectiveTrigger::WaitForSec() {
 }
 
 DREAD_REGISTER(EndObjectiveTrigger) {
-  r.field(DREAD_NAMED(EndObjectiveTrigger, textObject))
-      .field(DREAD_NAMED(EndObjectiveTrigger, textObject1))
-      .field(DREAD_NAMED(EndObjectiveTrigger, waitTime))
-      .field(DREAD_NAMED(EndObjectiveTrigger, DoorLocked))
-      .field(DREAD_NAMED(EndObjectiveTrigger, DoorUnlocked))
-      .field(DREAD_NAMED(EndObjectiveTrigger, SwitchOff))
-      .field(DREAD_NAMED(EndObjectiveTrigger, SwitchOn))
-      .field(DREAD_NAMED(EndObjectiveTrigger, SoundObj));
+  r.field(DREAD_NAMED(EndObjectiveTrigger, textObject).help("a text shown while the switch is working"))
+      .field(DREAD_NAMED(EndObjectiveTrigger, textObject1).help("a hint text that is hidden once the switch is used"))
+      .field(DREAD_NAMED(EndObjectiveTrigger, waitTime).help("the wait between use and the swap (seconds)"))
+      .field(DREAD_NAMED(EndObjectiveTrigger, DoorLocked).help("the closed door, hidden at the swap"))
+      .field(DREAD_NAMED(EndObjectiveTrigger, DoorUnlocked).help("the open door, shown at the swap"))
+      .field(DREAD_NAMED(EndObjectiveTrigger, SwitchOff).help("the switch in its off state, hidden at the swap"))
+      .field(DREAD_NAMED(EndObjectiveTrigger, SwitchOn).help("the switch in its on state, shown at the swap"))
+      .field(DREAD_NAMED(EndObjectiveTrigger, SoundObj).help("the sound played when the switch is used (activated)"));
 }
 DREAD_DESCRIBE(EndObjectiveTrigger, "The exit switch: held Use in its volume swaps the locked door and off switch for the open door and on switch after waitTime.")
 

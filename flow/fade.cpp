@@ -80,11 +80,11 @@ void LevelLoadFade::unMuteMusic() {
 }
 
 DREAD_REGISTER(LevelLoadFade) {
-  r.field(DREAD_NAMED(LevelLoadFade, restartMenu))
-      .state(DREAD_NAMED(LevelLoadFade, isPaused))
-      .field(DREAD_NAMED(LevelLoadFade, levelMusic))
-      .field(DREAD_NAMED(LevelLoadFade, LevelLoadFadeobj))
-      .field(DREAD_NAMED(LevelLoadFade, fadeImage))
+  r.field(DREAD_NAMED(LevelLoadFade, restartMenu).help("the restart menu panel"))
+      .state(DREAD_NAMED(LevelLoadFade, isPaused).help("set once the restart menu has been shown in this scene"))
+      .field(DREAD_NAMED(LevelLoadFade, levelMusic).help("the object that plays the level's music"))
+      .field(DREAD_NAMED(LevelLoadFade, LevelLoadFadeobj).help("the fade screen object that holds the image (filled in by the player controller at start)"))
+      .field(DREAD_NAMED(LevelLoadFade, fadeImage).help("the full-screen image whose colour and opacity are faded (filled in by the player controller at start)"))
       .op(DREAD_NAMED(LevelLoadFade, SendRestart))
       .op(DREAD_NAMED(LevelLoadFade, RetGame))
       .op(DREAD_NAMED(LevelLoadFade, muteMusic))

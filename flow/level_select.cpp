@@ -38,14 +38,14 @@ struct SelectRow {
   Member<C, Ref<Image>> picture;
 };
 const SelectRow<LevelManagerUnlocked> kLevelManagerUnlocked{
-    ButtonSettings::releasedLevelStatic, DREAD_NAMED(LevelManagerUnlocked, Level),
-    DREAD_NAMED(LevelManagerUnlocked, Image)};
+    ButtonSettings::releasedLevelStatic, DREAD_NAMED(LevelManagerUnlocked, Level).help("the chapter-1 level this button opens (locked above the stored progress)"),
+    DREAD_NAMED(LevelManagerUnlocked, Image).help("the lock picture, shown while the level is locked")};
 const SelectRow<LevelManagerUnlocked1> kLevelManagerUnlocked1{
-    ButtonSettings1::releasedLevelStatic1, DREAD_NAMED(LevelManagerUnlocked1, LevelNew),
-    DREAD_NAMED(LevelManagerUnlocked1, Image1)};
+    ButtonSettings1::releasedLevelStatic1, DREAD_NAMED(LevelManagerUnlocked1, LevelNew).help("the chapter-2 level this button opens (locked above the stored progress)"),
+    DREAD_NAMED(LevelManagerUnlocked1, Image1).help("the lock picture, shown while the level is locked")};
 const SelectRow<LevelManagerUnlocked2> kLevelManagerUnlocked2{
-    ButtonSettings2::releasedLevelStatic2, DREAD_NAMED(LevelManagerUnlocked2, LevelNew2),
-    DREAD_NAMED(LevelManagerUnlocked2, Image2)};
+    ButtonSettings2::releasedLevelStatic2, DREAD_NAMED(LevelManagerUnlocked2, LevelNew2).help("the chapter-3 level this button opens (locked above the stored progress)"),
+    DREAD_NAMED(LevelManagerUnlocked2, Image2).help("the lock picture, shown while the level is locked")};
 }  // namespace
 
 // Each twin: decided once before its first frame; open, locked and the load.

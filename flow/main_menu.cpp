@@ -108,9 +108,9 @@ void ShowReward::start() {
 void ShowReward::VideoComplete(bool) {}
 
 DREAD_REGISTER(MainMenuVelkor) {
-  r.field(DREAD_NAMED(MainMenuVelkor, _androidAdUnitId))
-      .field(DREAD_NAMED(MainMenuVelkor, _iOsAdUnitId))
-      .state(DREAD_NAMED(MainMenuVelkor, _adUnitId))
+  r.field(DREAD_NAMED(MainMenuVelkor, _androidAdUnitId).help("ad unit of the interstitial on Android"))
+      .field(DREAD_NAMED(MainMenuVelkor, _iOsAdUnitId).help("ad unit of the interstitial on the iPhone platform"))
+      .state(DREAD_NAMED(MainMenuVelkor, _adUnitId).help("the ad unit in use, chosen when the behaviour is created"))
       .op(DREAD_NAMED(MainMenuVelkor, PlayGame))
       .op(DREAD_NAMED(MainMenuVelkor, PauseGame))
       .op(DREAD_NAMED(MainMenuVelkor, ResumeGame))
@@ -120,15 +120,15 @@ DREAD_REGISTER(MainMenuVelkor) {
 }
 DREAD_DESCRIBE(MainMenuVelkor, "The main menu's buttons (play, levels, quit) and its interstitial advertisement.")
 DREAD_REGISTER(AdsInitializer) {
-  r.field(DREAD_NAMED(AdsInitializer, _androidGameId))
-      .field(DREAD_NAMED(AdsInitializer, _iOSGameId))
-      .field(DREAD_NAMED(AdsInitializer, _testMode))
-      .state(DREAD_NAMED(AdsInitializer, _gameId))
+  r.field(DREAD_NAMED(AdsInitializer, _androidGameId).help("the ad network's identifier of the game on Android"))
+      .field(DREAD_NAMED(AdsInitializer, _iOSGameId).help("the ad network's identifier of the game on the iPhone platform"))
+      .field(DREAD_NAMED(AdsInitializer, _testMode).help("passed to the client's initialisation as its test-mode flag"))
+      .state(DREAD_NAMED(AdsInitializer, _gameId).help("the identifier in use, chosen at initialisation"))
       .op(DREAD_NAMED(AdsInitializer, InitializeAds));
 }
 DREAD_DESCRIBE(AdsInitializer, "Initialises the advertisement network client when the scene starts.")
 DREAD_REGISTER(PolicyMenu) {
-  r.field(DREAD_NAMED(PolicyMenu, policyKey)).op(DREAD_NAMED(PolicyMenu, onMenuClosed));
+  r.field(DREAD_NAMED(PolicyMenu, policyKey).help("the store key that records the dialog was closed")).op(DREAD_NAMED(PolicyMenu, onMenuClosed));
 }
 DREAD_DESCRIBE(PolicyMenu, "Shows the privacy-consent dialog until the player has closed it once; closing it tells the ad mediation layer the player's consent.")
 DREAD_REGISTER(ShowReward) { r.op(DREAD_NAMED(ShowReward, VideoComplete)); }

@@ -34,17 +34,17 @@ void ApplicationManager::Quit() { Application::Quit(); }
 DREAD_REGISTER(BackButton) { r.sceneName(DREAD_NAMED(BackButton, nextLevel)).op(DREAD_NAMED(BackButton, BackButtonMenu)); }
 DREAD_DESCRIBE(BackButton, "A button target that loads nextLevel.")
 DREAD_REGISTER(NextSlideButton) {
-  r.field(DREAD_NAMED(NextSlideButton, slideImage))
-      .field(DREAD_NAMED(NextSlideButton, slide2Image))
-      .field(DREAD_NAMED(NextSlideButton, nextSlideLevel))
-      .field(DREAD_NAMED(NextSlideButton, oldSlideLevel))
+  r.field(DREAD_NAMED(NextSlideButton, slideImage).help("the current slide, hidden"))
+      .field(DREAD_NAMED(NextSlideButton, slide2Image).help("the next slide, shown"))
+      .field(DREAD_NAMED(NextSlideButton, nextSlideLevel).help("the next slide's level buttons, shown"))
+      .field(DREAD_NAMED(NextSlideButton, oldSlideLevel).help("the current slide's level buttons, hidden"))
       .op(DREAD_NAMED(NextSlideButton, ButtonNextSlide));
 }
 DREAD_DESCRIBE(NextSlideButton, "Turns a slide show one slide on: hides the current slide and its level, shows the next.")
 DREAD_REGISTER(SlideButton) {
   r.sceneName(DREAD_NAMED(SlideButton, nextLevel))
-      .field(DREAD_NAMED(SlideButton, slideImage))
-      .field(DREAD_NAMED(SlideButton, loadingImage))
+      .field(DREAD_NAMED(SlideButton, slideImage).help("the slide hidden when going on"))
+      .field(DREAD_NAMED(SlideButton, loadingImage).help("the loading picture shown while the next level loads"))
       .op(DREAD_NAMED(SlideButton, ButtonNextLevel))
       .op(DREAD_NAMED(SlideButton, ButtonMenu));
 }

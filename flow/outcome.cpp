@@ -56,17 +56,17 @@ void startNext(C& self, const ScreenRow<C>& row) {
 
 template <CompleteScreen C>
 void describeScreen(Reflect<C>& r, const ScreenRow<C>& row) {
-  r.fields(DREAD_NAMED(C, LevelSound), row.chapter.releasedLevel).sceneName(row.chapter.nextLevel);
+  r.fields(DREAD_NAMED(C, LevelSound).help("the object that plays the level's sound: switched off while the screen shows, on when the player goes on"), row.chapter.releasedLevel).sceneName(row.chapter.nextLevel);
 }
 
 constexpr ScreenRow<LevelEndNextMM> kLevelEndNextMM{
-    .chapter = {progress::kChapter1, DREAD_NAMED(LevelEndNextMM, releasedLevel), DREAD_NAMED(LevelEndNextMM, nextLevel)},
+    .chapter = {progress::kChapter1, DREAD_NAMED(LevelEndNextMM, releasedLevel).help("the chapter-1 progress stored when the level ends (the highest level open in level select)"), DREAD_NAMED(LevelEndNextMM, nextLevel)},
     .restoresVolume = true, .startKeepsPaused = true};
 constexpr ScreenRow<LevelEndNextMM1> kLevelEndNextMM1{
-    .chapter = {progress::kChapter2, DREAD_NAMED(LevelEndNextMM1, releasedLevel1), DREAD_NAMED(LevelEndNextMM1, nextLevel1)},
+    .chapter = {progress::kChapter2, DREAD_NAMED(LevelEndNextMM1, releasedLevel1).help("the chapter-2 progress stored (the highest level open in level select)"), DREAD_NAMED(LevelEndNextMM1, nextLevel1)},
     .restoresVolume = false, .startKeepsPaused = false};
 constexpr ScreenRow<LevelEndNextMM2> kLevelEndNextMM2{
-    .chapter = {progress::kChapter3, DREAD_NAMED(LevelEndNextMM2, releasedLevel2), DREAD_NAMED(LevelEndNextMM2, nextLevel2)},
+    .chapter = {progress::kChapter3, DREAD_NAMED(LevelEndNextMM2, releasedLevel2).help("the chapter-3 progress stored (the highest level open in level select)"), DREAD_NAMED(LevelEndNextMM2, nextLevel2)},
     .restoresVolume = false, .startKeepsPaused = false};
 
 }  // namespace

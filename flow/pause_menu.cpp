@@ -68,16 +68,16 @@ void SetVolume::SetLevel(float sliderValue) {
 void VolumeValueChange::SetVolume(float vol) { AudioListener::setVolume(vol); }
 
 DREAD_REGISTER(PauseMenu) {
-  r.field(DREAD_NAMED(PauseMenu, pauseMenu))
-      .state(DREAD_NAMED(PauseMenu, isPaused))
-      .field(DREAD_NAMED(PauseMenu, LevelSound))
+  r.field(DREAD_NAMED(PauseMenu, pauseMenu).help("the pause panel, shown while paused").required())
+      .state(DREAD_NAMED(PauseMenu, isPaused).help("whether the game is paused by this menu"))
+      .field(DREAD_NAMED(PauseMenu, LevelSound).help("the object that plays the level's sound; switched off while paused").required())
       .op(DREAD_NAMED(PauseMenu, PauseGame))
       .op(DREAD_NAMED(PauseMenu, ResumeGame))
       .op(DREAD_NAMED(PauseMenu, MainMenu))
       .op(DREAD_NAMED(PauseMenu, replayLevel));
 }
 DREAD_DESCRIBE(PauseMenu, "A level's pause menu: Escape or Tab pauses and resumes; resume, replay and main-menu buttons.")
-DREAD_REGISTER(SetVolume) { r.field(DREAD_NAMED(SetVolume, slider)).op(DREAD_NAMED(SetVolume, SetLevel)); }
+DREAD_REGISTER(SetVolume) { r.field(DREAD_NAMED(SetVolume, slider).help("the music volume slider, 0..1, stored as MusicVolume").required()).op(DREAD_NAMED(SetVolume, SetLevel)); }
 DREAD_DESCRIBE(SetVolume, "Sets the listener volume from a slider without storing it.")
 DREAD_REGISTER(VolumeValueChange) { r.op(DREAD_NAMED(VolumeValueChange, SetVolume)); }
 DREAD_DESCRIBE(VolumeValueChange, "A volume slider's listener: SetVolume sets the listener volume to the slider's value; it stores nothing and does nothing at start.")

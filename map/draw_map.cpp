@@ -230,22 +230,22 @@ void Minimap::lateUpdate() {
 using dread::game::DrawMap;
 using dread::game::Minimap;
 DREAD_REGISTER(DrawMap) {
-  r.field(DREAD_NAMED(DrawMap, mapManager))
-      .field(DREAD_NAMED(DrawMap, mapImage))
-      .field(DREAD_NAMED(DrawMap, mapUI))
-      .field(DREAD_NAMED(DrawMap, scroll))
-      .field(DREAD_NAMED(DrawMap, viewport))
-      .field(DREAD_NAMED(DrawMap, hideOnStart))
-      .field(DREAD_NAMED(DrawMap, followPlayer))
-      .field(DREAD_NAMED(DrawMap, activationKey))
-      .field(DREAD_NAMED(DrawMap, uncoveredOnStart))
-      .field(DREAD_NAMED(DrawMap, activationDistance))
-      .field(DREAD_NAMED(DrawMap, showCaptions))
-      .field(DREAD_NAMED(DrawMap, mapElements))
-      .state(DREAD_NAMED(DrawMap, save))
+  r.field(DREAD_NAMED(DrawMap, mapManager).help("the map manager; if empty, the one on the same object"))
+      .field(DREAD_NAMED(DrawMap, mapImage).help("the image that shows the map; if empty, the one on the same object"))
+      .field(DREAD_NAMED(DrawMap, mapUI).help("what the key shows and hides; if empty, the map image's object"))
+      .field(DREAD_NAMED(DrawMap, scroll).help("optional scroll view around the map image"))
+      .field(DREAD_NAMED(DrawMap, viewport).help("the scroll view's visible area"))
+      .field(DREAD_NAMED(DrawMap, hideOnStart).help("start with the map hidden"))
+      .field(DREAD_NAMED(DrawMap, followPlayer).help("keep the first marker centred in the scroll view"))
+      .field(DREAD_NAMED(DrawMap, activationKey).help("key that opens and closes the map"))
+      .field(DREAD_NAMED(DrawMap, uncoveredOnStart).help("show the whole map without fog"))
+      .field(DREAD_NAMED(DrawMap, activationDistance).help("discovery distance for hidden markers; below 0: no discovery by distance"))
+      .field(DREAD_NAMED(DrawMap, showCaptions).help("show every caption all the time; when off, a caption shows only under the pointer"))
+      .field(DREAD_NAMED(DrawMap, mapElements).help("the markers, in a fixed order; the first marks the player when followPlayer is on"))
+      .state(DREAD_NAMED(DrawMap, save).help("discovery state of the markers, stored under \"UncoveredElements\""))
       .op(DREAD_NAMED(DrawMap, UncoverWholeMap))
       .op(DREAD_NAMED(DrawMap, SaveMap));
 }
 DREAD_DESCRIBE(DrawMap, "The map view: shows the fog picture on a key, keeps the player's marker centred, and discovers and remembers markers.")
-DREAD_REGISTER(Minimap) { r.field(DREAD_NAMED(Minimap, player)); }
+DREAD_REGISTER(Minimap) { r.field(DREAD_NAMED(Minimap, player).help("the player the camera stays above")); }
 DREAD_DESCRIBE(Minimap, "Keeps a top-down camera above the player.")

@@ -86,8 +86,8 @@ dread::Sequence loseTime(C& self) {
 
 template <Countdown C>
 void describeCountdown(dread::Reflect<C>& r) {
-  r.fields(DREAD_NAMED(C, timeLeft), DREAD_NAMED(C, countdownText), DREAD_NAMED(C, ObjTrigger),
-           DREAD_NAMED(C, TextObj));
+  r.fields(DREAD_NAMED(C, timeLeft).help("whole seconds the countdown starts from"), DREAD_NAMED(C, countdownText).help("the text that shows the seconds left"), DREAD_NAMED(C, ObjTrigger).help("the object switched on when the count reaches zero"),
+           DREAD_NAMED(C, TextObj).help("the message shown while the count runs, hidden at zero"));
 }
 
 }  // namespace missions

@@ -8,6 +8,8 @@
 // The counter classes (counters.hpp) keep their own fields, counters and
 // operations; one CounterRow per class says which of them play which part.
 #include <concepts>
+#include <cstdio>
+#include <string>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,7 +70,12 @@ dread::Sequence completeAfterWait(C& self, const CounterRow<C>& row) {
 template <Counter C>
 void describeCounter(dread::Reflect<C>& r, const CounterRow<C>& row) {
   r.state(row.remaining).searchesTag(dread::tagName(row.tag));
-  for (const auto& o : dread::switchedFields<C>({&row.atOnce, &row.afterWait})) r.field(o);
+  const std::string none = "when no object tagged '" + std::string(dread::tagName(row.tag)) + "' is left";
+  const char* atOnce = dread::keptText(none);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", row.wait);
+  const char* later = dread::keptText(none + " and " + seconds + " s have passed");
+  for (const auto& o : dread::switchedFields<C>({&row.atOnce, &row.afterWait}, {atOnce, later})) r.field(o);
   r.state(DREAD_NAMED(C, text));
 }
 

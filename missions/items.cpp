@@ -12,17 +12,17 @@ using missions::ItemRow;
 // volume; BombDefuse reacts when one enters.
 namespace {
 // clang-format off
-const ItemRow<AmmoCollect>      kAmmoCollect     {.useHeld = true,  .sound = DREAD_NAMED(AmmoCollect, ammoSound), .wait = 1.0};
-const ItemRow<BombDefuse>       kBombDefuse      {.useHeld = false, .sound = DREAD_NAMED(BombDefuse, bombSound), .wait = 0.05};
-const ItemRow<BriefcaseCollect> kBriefcaseCollect{.useHeld = true,  .sound = DREAD_NAMED(BriefcaseCollect, briefcaseSound), .wait = 0.1};
-const ItemRow<FoodCollect>      kFoodCollect     {.useHeld = true,  .sound = DREAD_NAMED(FoodCollect, foodSound), .wait = 1.0};
-const ItemRow<FuseCollect>      kFuseCollect     {.useHeld = true,  .sound = DREAD_NAMED(FuseCollect, fuseSound), .wait = 0.1};
-const ItemRow<GasCollect>       kGasCollect      {.useHeld = true,  .sound = DREAD_NAMED(GasCollect, gasSound), .wait = 1.0};
-const ItemRow<MissionCollect>   kMissionCollect  {.useHeld = true,  .sound = DREAD_NAMED(MissionCollect, ammoSound), .wait = 0.1};
-const ItemRow<PageCollect>      kPageCollect     {.useHeld = true,  .sound = DREAD_NAMED(PageCollect, PageSound), .wait = 0.1};
-const ItemRow<TeddyCollect>     kTeddyCollect    {.useHeld = true,  .sound = DREAD_NAMED(TeddyCollect, teddySound), .wait = 0.1};
-const ItemRow<SaveCivilian>     kSaveCivilian    {.useHeld = true,  .sound = DREAD_NAMED(SaveCivilian, saveSound), .wait = 3.0,
-                                                  .animator = DREAD_NAMED(SaveCivilian, animator)};
+const ItemRow<AmmoCollect>      kAmmoCollect     {.useHeld = true,  .sound = DREAD_NAMED(AmmoCollect, ammoSound).help("clip played where the item lies when it is taken"), .wait = 1.0};
+const ItemRow<BombDefuse>       kBombDefuse      {.useHeld = false, .sound = DREAD_NAMED(BombDefuse, bombSound).help("clip played where the bomb lies when it is defused"), .wait = 0.05};
+const ItemRow<BriefcaseCollect> kBriefcaseCollect{.useHeld = true,  .sound = DREAD_NAMED(BriefcaseCollect, briefcaseSound).help("clip played where the briefcase lies when it is taken"), .wait = 0.1};
+const ItemRow<FoodCollect>      kFoodCollect     {.useHeld = true,  .sound = DREAD_NAMED(FoodCollect, foodSound).help("clip played where the food lies when it is taken"), .wait = 1.0};
+const ItemRow<FuseCollect>      kFuseCollect     {.useHeld = true,  .sound = DREAD_NAMED(FuseCollect, fuseSound).help("clip played where the fuse lies when it is taken"), .wait = 0.1};
+const ItemRow<GasCollect>       kGasCollect      {.useHeld = true,  .sound = DREAD_NAMED(GasCollect, gasSound).help("clip played where the can lies when it is taken"), .wait = 1.0};
+const ItemRow<MissionCollect>   kMissionCollect  {.useHeld = true,  .sound = DREAD_NAMED(MissionCollect, ammoSound).help("clip played where the item lies when it is taken"), .wait = 0.1};
+const ItemRow<PageCollect>      kPageCollect     {.useHeld = true,  .sound = DREAD_NAMED(PageCollect, PageSound).help("clip played where the page lies when it is taken"), .wait = 0.1};
+const ItemRow<TeddyCollect>     kTeddyCollect    {.useHeld = true,  .sound = DREAD_NAMED(TeddyCollect, teddySound).help("clip played where the bear lies when it is taken"), .wait = 0.1};
+const ItemRow<SaveCivilian>     kSaveCivilian    {.useHeld = true,  .sound = DREAD_NAMED(SaveCivilian, saveSound).help("clip played where the civilian stands when saved"), .wait = 3.0,
+                                                  .animator = DREAD_NAMED(SaveCivilian, animator).help("the civilian's animator, told the civilian is saved")};
 // clang-format on
 }  // namespace
 

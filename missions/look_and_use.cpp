@@ -8,9 +8,9 @@ using missions::LookRow;
 
 namespace {
 // clang-format off
-const LookRow<FuseRaycast>     kFuseRaycast    {internTag("Fuse"),      DREAD_NAMED(FuseRaycast, fuseSound)};
-const LookRow<MissionRaycast>  kMissionRaycast {internTag("Objective"), DREAD_NAMED(MissionRaycast, objSound)};
-const LookRow<ObjectiveScript> kObjectiveScript{internTag("Objective"), DREAD_NAMED(ObjectiveScript, objSound)};
+const LookRow<FuseRaycast>     kFuseRaycast    {internTag("Fuse"),      DREAD_NAMED(FuseRaycast, fuseSound).help("clip played where the fuse lies when it is taken")};
+const LookRow<MissionRaycast>  kMissionRaycast {internTag("Objective"), DREAD_NAMED(MissionRaycast, objSound).help("clip played where the objective lies when it is taken")};
+const LookRow<ObjectiveScript> kObjectiveScript{internTag("Objective"), DREAD_NAMED(ObjectiveScript, objSound).help("clip played where the objective lies when it is taken")};
 // clang-format on
 }  // namespace
 

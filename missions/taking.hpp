@@ -62,7 +62,7 @@ inline dread::Sequence destroyAfter(dread::Behaviour& self, double seconds) {
 
 template <Item C>
 void describeItem(dread::Reflect<C>& r, const ItemRow<C>& row) {
-  r.fields(DREAD_NAMED(C, onDie), row.sound);
+  r.fields(DREAD_NAMED(C, onDie).help("operations called when the item is taken: Path/Type.Operation"), row.sound);
   if (row.animator.ptr) r.field(row.animator);
   r.state(DREAD_NAMED(C, m_Collider));
 }

@@ -63,8 +63,8 @@ DREAD_REGISTER(TimeBasedMission) { missions::describeCountdown(r); }
 DREAD_DESCRIBE(TimeBasedMission, "A countdown in whole seconds; at zero it hides its message and activates its outcome object.")
 
 DREAD_REGISTER(SurviveMission) {
-  r.fields(DREAD_NAMED(Self, timePassed), DREAD_NAMED(Self, countdownText), DREAD_NAMED(Self, ObjTrigger),
-           DREAD_NAMED(Self, TextObj));
+  r.fields(DREAD_NAMED(Self, timePassed).help("time survived so far; the scene may give a starting value (seconds)"), DREAD_NAMED(Self, countdownText).help("the text that shows the survival message"), DREAD_NAMED(Self, ObjTrigger).help("present in the data, not used by the behaviour"),
+           DREAD_NAMED(Self, TextObj).help("the message shown when the behaviour is created"));
 }
 DREAD_DESCRIBE(SurviveMission, "A survival clock: shows the time survived in tenths of a second, with no end of its own.")
 

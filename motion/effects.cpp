@@ -64,18 +64,18 @@ void DissolveSphere::update() {
 }
 
 DREAD_REGISTER(CameraShake) {
-  r.field(DREAD_NAMED(Self, camTransform));
-  r.field(DREAD_NAMED(Self, shakeAmount));
+  r.field(DREAD_NAMED(Self, camTransform).help("the object shaken; if empty, its own object"));
+  r.field(DREAD_NAMED(Self, shakeAmount).help("largest offset from the recorded position, in units"));
   r.state(DREAD_NAMED(Self, originalPos));
 }
 DREAD_DESCRIBE(CameraShake, "Shakes camTransform about its rest position while enabled.")
 
 DREAD_REGISTER(LightFlickerEffect) {
-  r.field(DREAD_NAMED(Self, light));
-  r.field(DREAD_NAMED(Self, minIntensity));
-  r.field(DREAD_NAMED(Self, maxIntensity));
-  r.field(DREAD_NAMED(Self, smoothing));
-  r.state(DREAD_NAMED(Self, smoothQueue));
+  r.field(DREAD_NAMED(Self, light).help("the light flickered; if empty, the one on its object"));
+  r.field(DREAD_NAMED(Self, minIntensity).help("lowest intensity drawn"));
+  r.field(DREAD_NAMED(Self, maxIntensity).help("highest intensity drawn"));
+  r.field(DREAD_NAMED(Self, smoothing).help("how many random draws are averaged, 1 or more (1: no smoothing)"));
+  r.state(DREAD_NAMED(Self, smoothQueue).help("the recent random draws being averaged, oldest first"));
   r.state(DREAD_NAMED(Self, lastSum));
   r.op(DREAD_NAMED(Self, Reset));
 }

@@ -7,8 +7,8 @@
 namespace dread::game {
 
 namespace {
-const motion::FollowerRow<CameraFollow> kCameraFollow{.target = DREAD_NAMED(CameraFollow, Target), .onlyWhenSet = false};
-const motion::FollowerRow<SmoothFollow> kSmoothFollow{.target = DREAD_NAMED(SmoothFollow, target), .onlyWhenSet = true};
+const motion::FollowerRow<CameraFollow> kCameraFollow{.target = DREAD_NAMED(CameraFollow, Target).help("the object it stands over"), .onlyWhenSet = false};
+const motion::FollowerRow<SmoothFollow> kSmoothFollow{.target = DREAD_NAMED(SmoothFollow, target).help("the object followed"), .onlyWhenSet = true};
 
 // The difference of two headings brought into (-180, 180]: the shorter way round.
 float shorterWay(float from, float to) {
@@ -52,10 +52,10 @@ DREAD_DESCRIBE(CameraFollow, "Keeps its own height and stands over the target's 
 
 DREAD_REGISTER(SmoothFollow) {
   r.field(kSmoothFollow.target);
-  r.field(DREAD_NAMED(Self, distance));
-  r.field(DREAD_NAMED(Self, height));
-  r.field(DREAD_NAMED(Self, heightDamping));
-  r.field(DREAD_NAMED(Self, rotationDamping));
+  r.field(DREAD_NAMED(Self, distance).help("distance in units behind the target"));
+  r.field(DREAD_NAMED(Self, height).help("height in units above the target"));
+  r.field(DREAD_NAMED(Self, heightDamping).help("how fast the height catches up: the fraction of the way per second"));
+  r.field(DREAD_NAMED(Self, rotationDamping).help("how fast the turn catches up: the fraction of the way per second"));
 }
 DREAD_DESCRIBE(SmoothFollow, "A chase camera: trails distance behind the target and height above it, damped.")
 

@@ -7,9 +7,9 @@ namespace dread::game {
 
 namespace {
 const motion::OscillatorRow<UpDown, int32_t> kUpDown{
-    .speed = DREAD_NAMED(UpDown, maxSpeed), .start = DREAD_NAMED(UpDown, startPos), .axis = 1};
+    .speed = DREAD_NAMED(UpDown, maxSpeed).help("bobbing speed; set to 3 before the first frame, whatever the scene gives"), .start = DREAD_NAMED(UpDown, startPos), .axis = 1};
 const motion::OscillatorRow<LeftRight, float> kLeftRight{
-    .speed = DREAD_NAMED(LeftRight, maxSpeed), .start = DREAD_NAMED(LeftRight, startPos), .axis = 2};
+    .speed = DREAD_NAMED(LeftRight, maxSpeed).help("sway speed; set to 3 before the first frame, whatever the scene gives"), .start = DREAD_NAMED(LeftRight, startPos), .axis = 2};
 }  // namespace
 
 #define MOTION_OSCILLATOR(Class)                                      \
@@ -34,12 +34,12 @@ void Rotator::update() {
 }
 
 DREAD_REGISTER(Rotator) {
-  r.field(DREAD_NAMED(Self, xForceDirection));
-  r.field(DREAD_NAMED(Self, yForceDirection));
-  r.field(DREAD_NAMED(Self, zForceDirection));
-  r.field(DREAD_NAMED(Self, speedMultiplier));
-  r.field(DREAD_NAMED(Self, worldPivote));
-  r.field(DREAD_NAMED(Self, spacePivot));
+  r.field(DREAD_NAMED(Self, xForceDirection).help("degrees turned about x every frame (per frame, not per second)"));
+  r.field(DREAD_NAMED(Self, yForceDirection).help("degrees turned about y every frame (per frame, not per second)"));
+  r.field(DREAD_NAMED(Self, zForceDirection).help("degrees turned about z every frame (per frame, not per second)"));
+  r.field(DREAD_NAMED(Self, speedMultiplier).help("multiplier on the three turns"));
+  r.field(DREAD_NAMED(Self, worldPivote).help("whether it turns about the world axes (else about spacePivot's)"));
+  r.field(DREAD_NAMED(Self, spacePivot).help("the axes it turns about when worldPivote is off"));
 }
 DREAD_DESCRIBE(Rotator, "Spins by a fixed number of degrees every frame.")
 

@@ -59,8 +59,8 @@ void SimpleAnimator::update() {
 }
 
 DREAD_REGISTER(SimpleAnimator) {
-  r.field(DREAD_NAMED(Self, cycled));
-  r.field(DREAD_NAMED(Self, movements));
+  r.field(DREAD_NAMED(Self, cycled).help("whether the list starts again after its last move"));
+  r.field(DREAD_NAMED(Self, movements).help("the moves and turns, each with its time and cycle count"));
   r.state(DREAD_NAMED(Self, cycle));
   r.state(DREAD_NAMED(Self, currentMovement));
   r.op(DREAD_NAMED(Self, ChangeMovement));

@@ -83,21 +83,21 @@ void SmoothMouse::update() {
 }
 
 DREAD_REGISTER(SmoothMouse) {
-  r.field(DREAD_NAMED(Self, axes))
-      .field(DREAD_NAMED(Self, sensitivityX))
-      .field(DREAD_NAMED(Self, sensitivityY))
-      .field(DREAD_NAMED(Self, minimumX))
-      .field(DREAD_NAMED(Self, maximumX))
-      .field(DREAD_NAMED(Self, minimumY))
-      .field(DREAD_NAMED(Self, maximumY))
-      .state(DREAD_NAMED(Self, rotationX))
-      .state(DREAD_NAMED(Self, rotationY))
-      .state(DREAD_NAMED(Self, rotArrayX))
-      .state(DREAD_NAMED(Self, rotAverageX))
-      .state(DREAD_NAMED(Self, rotArrayY))
-      .state(DREAD_NAMED(Self, rotAverageY))
-      .field(DREAD_NAMED(Self, frameCounter))
-      .state(DREAD_NAMED(Self, originalRotation));
+  r.field(DREAD_NAMED(Self, axes).help("which angles the input drives"))
+      .field(DREAD_NAMED(Self, sensitivityX).help("degrees per unit of the \"Mouse X\" axis"))
+      .field(DREAD_NAMED(Self, sensitivityY).help("degrees per unit of the \"Mouse Y\" axis"))
+      .field(DREAD_NAMED(Self, minimumX).help("lower limit of the turn, degrees"))
+      .field(DREAD_NAMED(Self, maximumX).help("upper limit of the turn, degrees"))
+      .field(DREAD_NAMED(Self, minimumY).help("lower limit of the tilt, degrees"))
+      .field(DREAD_NAMED(Self, maximumY).help("upper limit of the tilt, degrees"))
+      .state(DREAD_NAMED(Self, rotationX).help("accumulated raw turn in degrees, unbounded"))
+      .state(DREAD_NAMED(Self, rotationY).help("accumulated raw tilt in degrees, unbounded"))
+      .state(DREAD_NAMED(Self, rotArrayX).help("recent values of rotationX, oldest first"))
+      .state(DREAD_NAMED(Self, rotAverageX).help("smoothed, limited turn of this frame"))
+      .state(DREAD_NAMED(Self, rotArrayY).help("recent values of rotationY, oldest first"))
+      .state(DREAD_NAMED(Self, rotAverageY).help("smoothed, limited tilt of this frame"))
+      .field(DREAD_NAMED(Self, frameCounter).help("length bound of the two lists (frames averaged)"))
+      .state(DREAD_NAMED(Self, originalRotation).help("the object's local rotation at start-up"));
 }
 DREAD_DESCRIBE(SmoothMouse, "The smoothed mouse look: turns its object by the mouse axes, within limits.")
 

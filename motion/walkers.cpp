@@ -63,21 +63,21 @@ void PointAndClick_Movement::update() {
 }
 
 DREAD_REGISTER(WPWalk) {
-  r.field(DREAD_NAMED(Self, waypoint));
-  r.field(DREAD_NAMED(Self, patrolSpeed));
-  r.field(DREAD_NAMED(Self, loop));
-  r.field(DREAD_NAMED(Self, dampingLook));
-  r.field(DREAD_NAMED(Self, pauseDuration));
-  r.state(DREAD_NAMED(Self, curTime));
+  r.field(DREAD_NAMED(Self, waypoint).help("the waypoints in walking order"));
+  r.field(DREAD_NAMED(Self, patrolSpeed).help("walking speed in units per second"));
+  r.field(DREAD_NAMED(Self, loop).help("whether it starts again at the first waypoint after the last"));
+  r.field(DREAD_NAMED(Self, dampingLook).help("how fast it turns towards the next waypoint: the fraction of the way per second"));
+  r.field(DREAD_NAMED(Self, pauseDuration).help("seconds it waits at each waypoint"));
+  r.state(DREAD_NAMED(Self, curTime).help("game time of arrival; 0 while not waiting"));
   r.state(DREAD_NAMED(Self, currentWaypoint));
   r.state(DREAD_NAMED(Self, character));
 }
 DREAD_DESCRIBE(WPWalk, "Patrols along waypoints with the character mover.")
 
 DREAD_REGISTER(PointAndClick_Movement) {
-  r.field(DREAD_NAMED(Self, markerObject));
-  r.field(DREAD_NAMED(Self, movementSpeed));
-  r.field(DREAD_NAMED(Self, checkInDistance));
+  r.field(DREAD_NAMED(Self, markerObject).help("the marker put where the pointer clicks"));
+  r.field(DREAD_NAMED(Self, movementSpeed).help("walking speed in units per second"));
+  r.field(DREAD_NAMED(Self, checkInDistance).help("distance in units at which the marker counts as reached"));
 }
 DREAD_DESCRIBE(PointAndClick_Movement, "Click-to-move: walks towards a marker put where the pointer clicks.")
 

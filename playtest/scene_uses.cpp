@@ -51,7 +51,8 @@ class Walk {
     if (!list || !list.IsSequence()) return;
     for (const auto& o : list) {
       if (!o.IsMap()) continue;
-      if (const std::string tag = text(o["tag"]); !tag.empty()) tags_.insert(tag);
+      const std::string tag = text(o["tag"]);
+      if (!tag.empty()) tags_.insert(tag);
       std::vector<Component> comps;
       if (const yaml::Node cs = o["components"]; cs && cs.IsSequence())
         for (const auto& e : cs) {
@@ -59,6 +60,9 @@ class Walk {
           else if (e.IsMap() && e.size() == 1)
             for (const auto& kv : e) comps.push_back({kv.first, kv.second, Registry::get().find(kv.first.Scalar())});
         }
+      if (!tag.empty())
+        for (const Component& c : comps)
+          if (c.info) tagged_.insert(tag + "\n" + c.info->name);
       for (const Component& c : comps) component(c, comps);
       objects(o["children"]);
     }
@@ -66,6 +70,14 @@ class Walk {
 
   // Checks that need the whole scene: the tags its objects bear.
   void finish() {
+    for (const Search& s : needs_)
+      for (const auto& need : s.type->taggedNeeds) {
+        if (tagged_.count(need.tag + "\n" + need.component)) continue;
+        errors_.push_back(diagAt(file_, s.at.Mark(),
+                                 s.type->name + " needs a " + need.component + " on an object tagged '" + need.tag +
+                                     "', and this scene has " +
+                                     (tags_.count(need.tag) ? "one tagged so without a " + need.component : "no object tagged so")));
+      }
     const std::vector<std::string> borne(tags_.begin(), tags_.end());
     for (const Search& s : searches_) {
       const auto& wanted = s.type->searchedTags;
@@ -85,6 +97,10 @@ class Walk {
   void component(const Component& c, const std::vector<Component>& onObject) {
     if (!c.info) return;
     if (!c.info->searchedTags.empty()) searches_.push_back({c.info, c.type});
+    // One report per class and need: the first component that has it.
+    if (!c.info->taggedNeeds.empty() && std::none_of(needs_.begin(), needs_.end(), [&](const Search& s) { return s.type == c.info; }))
+      needs_.push_back({c.info, c.type});
+    required(c);
     if (!c.fields || !c.fields.IsMap()) return;
     if (c.info->name == "Animator") clipNames(c.fields);
     for (const auto& kv : c.fields) {
@@ -92,11 +108,36 @@ class Walk {
       if (!f) continue;
       const std::string where = c.info->name + "." + f->name;
       if (f->namesScene) scene(kv.second, where);
+      if (!f->notes.choices.empty()) choice(*f, kv.second, where);
       if (f->type == typeid(Event) && kv.second.IsSequence())
         for (const auto& l : kv.second) listenerArg(l, where);
       if (c.info->name == "Animator" && f->name == "clips" && kv.second.IsSequence())
         for (const auto& clip : kv.second) clipEvents(clip, onObject);
     }
+  }
+
+  // Fields a behaviour always needs, at the component's line: an error, or a
+  // warning where only a step of it stops without them.
+  void required(const Component& c) {
+    for (const FieldInfo& f : c.info->fields.fields) {
+      if (!f.settable || !f.notes.required) continue;
+      const yaml::Node v = at(c.fields, f.name.c_str());
+      if (v && !v.IsNull() && !(v.IsScalar() && v.Scalar().empty())) continue;
+      const std::string help = f.notes.help ? std::string(" (") + f.notes.help + ")" : std::string();
+      const std::string m = c.info->name + "." + f.name +
+                            (f.notes.requiredWhen ? " is not set" + help + "; it is required when " + f.notes.requiredWhen
+                                                  : " is required and is not set" + help);
+      (f.notes.requiredWhen ? warnings_ : errors_).push_back(diagAt(file_, c.type.Mark(), m));
+    }
+  }
+
+  // A text field whose values are a closed set.
+  void choice(const FieldInfo& f, const yaml::Node& n, const std::string& where) {
+    if (!n.IsScalar()) return;
+    const std::string v = n.Scalar();
+    std::vector<std::string> names(f.notes.choices.begin(), f.notes.choices.end());
+    if (std::find(names.begin(), names.end(), v) != names.end()) return;
+    errors_.push_back(diagAt(file_, n.Mark(), where + " is '" + v + "', which is not one of " + joinNames(names) + didYouMean(v, names)));
   }
 
   void scene(const yaml::Node& n, const std::string& where) {
@@ -181,6 +222,8 @@ class Walk {
   Diagnostics& warnings_;
   std::set<std::string> tags_;
   std::vector<Search> searches_;
+  std::vector<Search> needs_;      // the first component of each class with tagged needs
+  std::set<std::string> tagged_;  // "tag\ncomponent" for every tagged object's components
 };
 
 }  // namespace

@@ -56,20 +56,21 @@ Sequence DoorScript::TextActive() {
 }
 
 DREAD_REGISTER(DoorScript) {
-  r.field(DREAD_NAMED(DoorScript, open))
-      .field(DREAD_NAMED(DoorScript, doorOpenAngle))
-      .field(DREAD_NAMED(DoorScript, doorCloseAngle))
-      .field(DREAD_NAMED(DoorScript, smooth))
-      .field(DREAD_NAMED(DoorScript, myFx))
-      .field(DREAD_NAMED(DoorScript, doorSound))
-      .field(DREAD_NAMED(DoorScript, lockedDoorSound))
-      .field(DREAD_NAMED(DoorScript, isLocked))
-      .field(DREAD_NAMED(DoorScript, doorName))
-      .field(DREAD_NAMED(DoorScript, lockedText))
-      .field(DREAD_NAMED(DoorScript, textDisplayTime))
-      .state(DREAD_NAMED(DoorScript, player))
-      .state(DREAD_NAMED(DoorScript, yaw))
-      .op(DREAD_NAMED(DoorScript, ChangeDoorState));
+  r.field(DREAD_NAMED(DoorScript, open).help("whether the door is open (it turns towards doorOpenAngle) or closed"))
+      .field(DREAD_NAMED(DoorScript, doorOpenAngle).help("turn of the open door about the up axis, in degrees, relative to its parent"))
+      .field(DREAD_NAMED(DoorScript, doorCloseAngle).help("turn of the closed door about the up axis, in degrees, relative to its parent"))
+      .field(DREAD_NAMED(DoorScript, smooth).help("how fast the door turns towards its target: the fraction of the way per second (1/s)"))
+      .field(DREAD_NAMED(DoorScript, myFx).help("the audio source that plays the door's sounds").required("the door is used (it plays a sound at every use)"))
+      .field(DREAD_NAMED(DoorScript, doorSound).help("clip played once at every opening and closing"))
+      .field(DREAD_NAMED(DoorScript, lockedDoorSound).help("clip played when a locked door refuses to open"))
+      .field(DREAD_NAMED(DoorScript, isLocked).help("whether the door opens only for a key ring holding doorName"))
+      .field(DREAD_NAMED(DoorScript, doorName).help("the key name that opens a locked door (KeyPickup.itemName)"))
+      .field(DREAD_NAMED(DoorScript, lockedText).help("the text object shown when the door refuses to open").required("isLocked is true"))
+      .field(DREAD_NAMED(DoorScript, textDisplayTime).help("seconds the lockedText stays shown"))
+      .state(DREAD_NAMED(DoorScript, player).help("the player controller, found through the main camera before the first frame"))
+      .state(DREAD_NAMED(DoorScript, yaw).help("the door's current turn about the up axis, in degrees"))
+      .op(DREAD_NAMED(DoorScript, ChangeDoorState))
+      .needsTagged("MainCamera", "CameraController");
 }
 DREAD_DESCRIBE(DoorScript, "A door that swings open when used; a locked one opens only for a key ring holding doorName, else shows lockedText.")
 

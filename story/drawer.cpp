@@ -37,12 +37,12 @@ void Drawer::closeDrawer() { isOpen = false; }
 void Drawer::changeState() { isOpen = !isOpen; }
 
 DREAD_REGISTER(Drawer) {
-  r.field(DREAD_NAMED(Drawer, positionClosed))
-      .field(DREAD_NAMED(Drawer, positionOpen))
-      .field(DREAD_NAMED(Drawer, isOpen))
-      .field(DREAD_NAMED(Drawer, openDistance))
-      .field(DREAD_NAMED(Drawer, openSpeed))
-      .field(DREAD_NAMED(Drawer, openDirection))
+  r.field(DREAD_NAMED(Drawer, positionClosed).help("where the closed drawer rests; computed before the first frame"))
+      .field(DREAD_NAMED(Drawer, positionOpen).help("where the open drawer rests; computed before the first frame"))
+      .field(DREAD_NAMED(Drawer, isOpen).help("the drawer's wanted state; its value in the scene is the state it starts in"))
+      .field(DREAD_NAMED(Drawer, openDistance).help("how far the drawer slides out (units)"))
+      .field(DREAD_NAMED(Drawer, openSpeed).help("sliding speed (units per second)"))
+      .field(DREAD_NAMED(Drawer, openDirection).help("the drawer's forward direction, taken before the first frame"))
       .op(DREAD_NAMED(Drawer, openDrawer))
       .op(DREAD_NAMED(Drawer, closeDrawer))
       .op(DREAD_NAMED(Drawer, changeState));

@@ -17,10 +17,10 @@ void DrawerScript::ChangeDrawerState() {
 }
 
 DREAD_REGISTER(DrawerScript) {
-  r.field(DREAD_NAMED(DrawerScript, newAnimator))
-      .field(DREAD_NAMED(DrawerScript, open))
-      .field(DREAD_NAMED(DrawerScript, myFx))
-      .field(DREAD_NAMED(DrawerScript, doorSound))
+  r.field(DREAD_NAMED(DrawerScript, newAnimator).help("the drawer's animator, taken from its object before the first frame"))
+      .field(DREAD_NAMED(DrawerScript, open).help("whether the drawer is open"))
+      .field(DREAD_NAMED(DrawerScript, myFx).help("the audio source that plays the sound"))
+      .field(DREAD_NAMED(DrawerScript, doorSound).help("clip played at every opening and closing"))
       .op(DREAD_NAMED(DrawerScript, ChangeDrawerState));
 }
 DREAD_DESCRIBE(DrawerScript, "An animated drawer: its \"isOpen\" boolean follows ChangeDrawerState, which also plays its sound.")

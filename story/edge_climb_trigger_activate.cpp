@@ -7,7 +7,7 @@ namespace dread::game {
 
 void EdgeClimbTriggerActivate::onTriggerEnter(GameObject&) { triggerToActivate->setEnabled(true); }
 
-DREAD_REGISTER(EdgeClimbTriggerActivate) { r.field(DREAD_NAMED(EdgeClimbTriggerActivate, triggerToActivate)); }
+DREAD_REGISTER(EdgeClimbTriggerActivate) { r.field(DREAD_NAMED(EdgeClimbTriggerActivate, triggerToActivate).help("the climbable edge's volume switched on")); }
 DREAD_DESCRIBE(EdgeClimbTriggerActivate, "Switches on a climbable edge's volume when any body walks in, for good.")
 
 }  // namespace dread::game

@@ -69,9 +69,9 @@ void InteractionScript::update() {
 }
 
 DREAD_REGISTER(InteractionScript) {
-  r.searchesTag(tagName(doorTag())).searchesTag(tagName(drawerTag())).searchesTag(tagName(radioTag())).field(DREAD_NAMED(InteractionScript, looking))
-      .field(DREAD_NAMED(InteractionScript, handIconObject))
-      .field(DREAD_NAMED(InteractionScript, Crosshair));
+  r.searchesTag(tagName(doorTag())).searchesTag(tagName(drawerTag())).searchesTag(tagName(radioTag())).field(DREAD_NAMED(InteractionScript, looking).help("true while the ray rests on a door, drawer or radio (see the rule below)"))
+      .field(DREAD_NAMED(InteractionScript, handIconObject).help("the hand icon on the display"))
+      .field(DREAD_NAMED(InteractionScript, Crosshair).help("the crosshair on the display"));
 }
 DREAD_DESCRIBE(InteractionScript, "The use ray: shows the hand icon on doors, drawers and radios in reach and uses them on Use.")
 

@@ -69,7 +69,7 @@ Sequence endJump(C& self, const ScareRow<C>& row) {
 
 template <ViewTaking C>
 void describeScare(Reflect<C>& r, const ScareRow<C>& row) {
-  r.fields(DREAD_NAMED(C, JS_Sound), DREAD_NAMED(C, JS_Player), DREAD_NAMED(C, JS_Cam), DREAD_NAMED(C, JS_Image));
+  r.fields(DREAD_NAMED(C, JS_Sound).help("the audio source that plays the scare sound"), DREAD_NAMED(C, JS_Player).help("the player object, switched off while the scare has the view"), DREAD_NAMED(C, JS_Cam).help("the scare camera, switched on while the scare has the view"), DREAD_NAMED(C, JS_Image).help("the scare picture, shown while the scare has the view"));
   for (const Scare<C>& s : row.scares) r.field(s.before).field(s.during);
 }
 
@@ -79,13 +79,13 @@ using story::ScareRow;
 
 namespace {
 using S1 = JumpscareTrigger;
-const ScareRow<S1> kJumpscareTrigger{.scares = {{DREAD_NAMED(S1, firstTime), DREAD_NAMED(S1, secondTime)}}, .destroysSelf = true};
+const ScareRow<S1> kJumpscareTrigger{.scares = {{DREAD_NAMED(S1, firstTime).help("seconds after entry when the scare takes the view"), DREAD_NAMED(S1, secondTime).help("seconds after entry when it gives the view back")}}, .destroysSelf = true};
 using S2 = JumpscareNew;
-const ScareRow<S2> kJumpscareNew{.scares = {{DREAD_NAMED(S2, firstTime), DREAD_NAMED(S2, secondTime)}}};
+const ScareRow<S2> kJumpscareNew{.scares = {{DREAD_NAMED(S2, firstTime).help("seconds from the start when the scare takes the view"), DREAD_NAMED(S2, secondTime).help("seconds from the start when it gives the view back")}}};
 using S3 = JumpscareMM;
-const ScareRow<S3> kJumpscareMM{.scares = {{DREAD_NAMED(S3, firstIn), DREAD_NAMED(S3, firstOut)},
-                                           {DREAD_NAMED(S3, secondIn), DREAD_NAMED(S3, secondOut)},
-                                           {DREAD_NAMED(S3, thirdIn), DREAD_NAMED(S3, thirdOut)}}};
+const ScareRow<S3> kJumpscareMM{.scares = {{DREAD_NAMED(S3, firstIn).help("seconds from the start when the first part takes the view"), DREAD_NAMED(S3, firstOut).help("seconds from the start when the first part gives it back")},
+                                           {DREAD_NAMED(S3, secondIn).help("seconds from the start when the second part takes the view"), DREAD_NAMED(S3, secondOut).help("seconds from the start when the second part gives it back")},
+                                           {DREAD_NAMED(S3, thirdIn).help("seconds from the start when the third part takes the view"), DREAD_NAMED(S3, thirdOut).help("seconds from the start when the third part gives it back")}}};
 }  // namespace
 
 #define VIEW_TAKING_JUMPSCARE(Class)                                              \
@@ -129,7 +129,7 @@ Sequence JumpScare::JumpScare_CR() {
 }
 
 DREAD_REGISTER(JumpScare) {
-  r.field(DREAD_NAMED(JumpScare, jumpScareOBJ)).field(DREAD_NAMED(JumpScare, audioSource));
+  r.field(DREAD_NAMED(JumpScare, jumpScareOBJ).help("what is shown during the scare")).field(DREAD_NAMED(JumpScare, audioSource).help("plays the scare sound (clip and volume set in the scene)"));
 }
 DREAD_DESCRIBE(JumpScare, "A jumpscare on entry of any body: shows jumpScareOBJ with its sound for 2 seconds, then goes.")
 

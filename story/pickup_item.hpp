@@ -41,7 +41,9 @@ namespace pickup {
 // The two halves of a pick-up's registration; the item's own fields stand between.
 template <class T>
 Reflect<T>& placement(Reflect<T>& r) {
-  return r.states(DREAD_NAMED(T, itemTransform), DREAD_NAMED(T, player));
+  return r.states(DREAD_NAMED(T, itemTransform).help("the item's own transform, cached before the first frame"),
+                  DREAD_NAMED(T, player).help("the player controller, found through the main camera before the first frame"))
+      .needsTagged("MainCamera", "CameraController");
 }
 template <class T>
 Reflect<T>& operations(Reflect<T>& r) {

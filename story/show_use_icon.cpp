@@ -27,7 +27,7 @@ void ShowUseIcon::onDisable() {
 }
 
 DREAD_REGISTER(ShowUseIcon) {
-  r.field(DREAD_NAMED(ShowUseIcon, handIconObject)).state(DREAD_NAMED(ShowUseIcon, shown));
+  r.field(DREAD_NAMED(ShowUseIcon, handIconObject).help("the hand icon shown while the player stands inside")).state(DREAD_NAMED(ShowUseIcon, shown).help("this volume showed the icon and has not hidden it since"));
 }
 DREAD_DESCRIBE(ShowUseIcon, "Shows the hand icon while the player stands in its trigger volume.")
 

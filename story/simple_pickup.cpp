@@ -12,7 +12,7 @@ void SimplePickup::taken() {
 }
 
 DREAD_REGISTER(SimplePickup) {
-  pickup::placement(r).fields(DREAD_NAMED(Self, onDie_1), DREAD_NAMED(Self, onDie_2), DREAD_NAMED(Self, pickupSound));
+  pickup::placement(r).fields(DREAD_NAMED(Self, onDie_1).help("raised first when the item is taken"), DREAD_NAMED(Self, onDie_2).help("raised second when the item is taken"), DREAD_NAMED(Self, pickupSound).help("played at the item's position when it is taken"));
   pickup::operations(r);
 }
 DREAD_DESCRIBE(SimplePickup, "An item taken with the use action; its two events wire what taking it means to the level.")

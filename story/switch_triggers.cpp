@@ -37,8 +37,11 @@ Sequence switchAfterWait(C& self, const SwitchRow<C>& row) {
 
 template <Trigger C>
 void describeSwitch(Reflect<C>& r, const SwitchRow<C>& row) {
-  for (const auto& f : switchedFields<C>({&row.switches, &row.afterWait})) r.field(f);
-  if constexpr (WaitingTrigger<C>) r.field(DREAD_NAMED(C, waitTime));
+  const char* fired = row.body == Body::Any ? "when a body enters (or, for a use trigger, the use button is held inside)"
+                                            : "when the player enters (or, for a use trigger, holds the use button inside)";
+  for (const auto& f : switchedFields<C>({&row.switches, &row.afterWait}, {fired, "waitTime seconds after it fired"})) r.field(f);
+  if constexpr (WaitingTrigger<C>)
+    r.field(DREAD_NAMED(C, waitTime).help("seconds between firing and the second switch and the trigger's removal"));
 }
 
 }  // namespace story

@@ -50,8 +50,8 @@ Sequence textAfterWait(C& self, const TextRow<C>& row) {
 
 template <TextTrigger C>
 void describeText(Reflect<C>& r) {
-  r.field(DREAD_NAMED(C, textObject));
-  if constexpr (WaitingTrigger<C>) r.field(DREAD_NAMED(C, waitTime));
+  r.field(DREAD_NAMED(C, textObject).help("the text object shown when the trigger fires"));
+  if constexpr (WaitingTrigger<C>) r.field(DREAD_NAMED(C, waitTime).help("seconds the text stays shown before it is hidden"));
 }
 
 }  // namespace story

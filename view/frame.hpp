@@ -14,6 +14,7 @@ class Scene;
 class Camera;
 class Text;
 struct Sprite;
+struct Model;
 }  // namespace dread
 
 namespace dread::view {
@@ -27,6 +28,8 @@ struct MeshItem {
   bool transparent = false;
   bool castsShadows = true;
   glm::vec4 tint{1.0f};  // times the material's colour: a figure's limbs differ in shade
+  // A model drawn in place of the primitive: its bounds fill the unit box that `model` places.
+  const Model* mesh = nullptr;
 };
 
 // A light as the renderer shades with it, in world space.
@@ -60,6 +63,7 @@ struct UiItem {
   const Sprite* sprite = nullptr;  // images: the picture, else a plain colour
   const Text* text = nullptr;      // texts: the label, laid out by the renderer
   float unitScale = 1.0f;          // target pixels per canvas unit (font sizes are canvas units)
+  glm::vec2 uv0{0.0f}, uv1{1.0f};  // images: the part of the picture's texture shown
 };
 
 // Lights shaded in one frame; the rest, farthest from the eye, are left out.

@@ -22,7 +22,7 @@ bool Picture::writePng(const std::string& file, std::string& error) const {
   std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
+  volatile bool ok = false;  // read after a longjmp from libpng's error path
   if (info && !setjmp(png_jmpbuf(png))) {
     png_set_write_fn(
         png, &bytes,

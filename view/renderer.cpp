@@ -256,12 +256,53 @@ bool isDissolve(const Material& m) {
   return (s && (s->name == "Dissolve" || s->declares("_DissolveAmount"))) || m.floats().count("_DissolveAmount");
 }
 
+// Vertex and index buffers of one mesh, with its vertex array.
+template <class Mesh>
+Mesh upload(const std::vector<Vertex>& v, const std::vector<uint32_t>& idx) {
+  Mesh m;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, p)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, n)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  m.count = static_cast<GLsizei>(idx.size());
+  return m;
+}
+
 }  // namespace
+
+const SceneRenderer::Mesh& SceneRenderer::meshOf(const MeshItem& m) {
+  if (!m.mesh) return meshes_[static_cast<size_t>(m.shape)];
+  auto it = models_.find(m.mesh);
+  if (it != models_.end()) return it->second;
+  const Model& model = *m.mesh;
+  const glm::vec3 centre = (model.boundsMin + model.boundsMax) * 0.5f;
+  const glm::vec3 size = glm::max(model.boundsMax - model.boundsMin, glm::vec3(1e-4f));
+  std::vector<Vertex> v;
+  v.reserve(model.vertices.size());
+  for (const Model::Vertex& x : model.vertices)
+    v.push_back({(x.position - centre) / size, glm::normalize(x.normal * size), x.uv});
+  return models_.emplace(m.mesh, upload<Mesh>(v, model.indices)).first->second;
+}
 
 SceneRenderer::SceneRenderer(std::vector<std::filesystem::path> fontFolders) : fonts_(std::move(fontFolders)) {}
 
 SceneRenderer::~SceneRenderer() {
   if (!ui_) return;  // never initialised: no context to free anything in
+  for (auto& [model, m] : models_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
   for (auto& m : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -305,22 +346,7 @@ bool SceneRenderer::init(std::string& error) {
       case Shape::Quad: flat(v, idx, false); break;
     }
     orient(v, idx);
-    Mesh& m = meshes_[static_cast<size_t>(s)];
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &m.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, p)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, n)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    m.count = static_cast<GLsizei>(idx.size());
+    meshes_[static_cast<size_t>(s)] = upload<Mesh>(v, idx);
   }
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = makeTexture(1, 1, GL_RGBA8, GL_RGBA, white, true);
@@ -553,7 +579,7 @@ void SceneRenderer::drawShadows(const Frame& f) {
       // What lies outside the light's view casts nothing into it.
       if (m.transparent || !m.castsShadows || !inView(vp, bounds(m.model))) continue;
       glUniformMatrix4fv(shadow_->at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
-      const Mesh& mesh = meshes_[static_cast<size_t>(m.shape)];
+      const Mesh& mesh = meshOf(m);
       glBindVertexArray(mesh.vao);
       glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
     }
@@ -708,7 +734,7 @@ void SceneRenderer::drawMeshes(const Frame& f) {
       // The view flips z (the scene's space is left-handed), so front faces turn clockwise on screen,
       // and once more for a mirrored object.
       glFrontFace(glm::determinant(glm::mat3(m.model)) < 0 ? GL_CCW : GL_CW);
-      const Mesh& mesh = meshes_[static_cast<size_t>(m.shape)];
+      const Mesh& mesh = meshOf(m);
       glBindVertexArray(mesh.vao);
       glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
     }
@@ -768,29 +794,37 @@ void SceneRenderer::drawUi(const Frame& f, Viewport v) {
     glUniform4fv(ui_->at("uColor"), 1, glm::value_ptr(item.color));
     if (item.kind == UiItem::Kind::Image) {
       glUniform1i(ui_->at("uCoverage"), 0);
-      glm::vec2 uv0(0), uv1(1);
-      const Texture2D* tex = item.sprite ? item.sprite->texture : nullptr;
-      if (tex && tex->width() > 0 && tex->height() > 0) {
-        const glm::vec2 size(static_cast<float>(tex->width()), static_cast<float>(tex->height()));
-        uv0 = item.sprite->rect.min() / size;
-        uv1 = item.sprite->rect.max() / size;
-      }
-      glBindTexture(GL_TEXTURE_2D, texture(tex));
-      quad(item.rect, uv0, uv1);
+      glBindTexture(GL_TEXTURE_2D, texture(item.sprite ? item.sprite->texture : nullptr));
+      quad(item.rect, item.uv0, item.uv1);
       continue;
     }
     fonts_.layout(*item.text, item.rect, item.unitScale, layout_);
     if (!layout_.atlas || layout_.glyphs.empty()) continue;
     glUniform1i(ui_->at("uCoverage"), 1);
     glBindTexture(GL_TEXTURE_2D, atlasTexture(*layout_.atlas));
-    glyphs.clear();
-    for (const PlacedGlyph& g : layout_.glyphs) {
-      const float x0 = g.quad.x, y0 = g.quad.y, x1 = g.quad.x + g.quad.width, y1 = g.quad.y + g.quad.height;
-      glyphs.insert(glyphs.end(), {x0, y0, g.uv0.x, g.uv0.y, x1, y0, g.uv1.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y,
-                                   x0, y0, g.uv0.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y, x0, y1, g.uv0.x, g.uv1.y});
+    // The glyphs moved by `offset`, in `color`.
+    const auto drawGlyphs = [&](glm::vec2 offset, const glm::vec4& color) {
+      glUniform4fv(ui_->at("uColor"), 1, glm::value_ptr(color));
+      glyphs.clear();
+      for (const PlacedGlyph& g : layout_.glyphs) {
+        const float x0 = g.quad.x + offset.x, y0 = g.quad.y + offset.y, x1 = x0 + g.quad.width, y1 = y0 + g.quad.height;
+        glyphs.insert(glyphs.end(), {x0, y0, g.uv0.x, g.uv0.y, x1, y0, g.uv1.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y,
+                                     x0, y0, g.uv0.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y, x0, y1, g.uv0.x, g.uv1.y});
+      }
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyphs.size() * sizeof(float)), glyphs.data(), GL_STREAM_DRAW);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(glyphs.size() / 4));
+    };
+    const Text& t = *item.text;
+    if (t.shadowColor.a > 0.0f) drawGlyphs(t.shadowOffset * item.unitScale, t.shadowColor * glm::vec4(1, 1, 1, item.color.a));
+    if (t.outlineColor.a > 0.0f && t.outlineWidth > 0.0f) {
+      // Eight copies round the glyph make the ring.
+      const float w = t.outlineWidth * item.unitScale;
+      for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 0.78539816f;
+        drawGlyphs(glm::vec2(std::cos(a), std::sin(a)) * w, t.outlineColor * glm::vec4(1, 1, 1, item.color.a));
+      }
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyphs.size() * sizeof(float)), glyphs.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(glyphs.size() / 4));
+    drawGlyphs(glm::vec2(0.0f), item.color);
   }
   glScissor(v.x, v.y, v.width, v.height);
 }

@@ -83,6 +83,8 @@ class SceneRenderer {
   std::map<uint32_t, std::unique_ptr<Program>> surfaces_;
   LightPlan plan_;
   std::vector<Mesh> meshes_;  // by Shape
+  std::map<const Model*, Mesh> models_;  // uploaded at first use, fitted to the unit box
+  const Mesh& meshOf(const MeshItem& m);
   unsigned white_ = 0, noise_ = 0;
   unsigned shadowAtlas_ = 0, shadowFbo_ = 0;
   std::vector<int> shadowSlots_;

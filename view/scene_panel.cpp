@@ -36,6 +36,17 @@ void Inspector::tree(GameObject& o) {
   ImGui::PopID();
 }
 
+namespace {
+// The field's line of help, and when it must be set, under the mouse.
+void fieldTooltip(const FieldInfo& f) {
+  if (!ImGui::IsItemHovered()) return;
+  std::string tip = f.notes.help ? f.notes.help : "";
+  if (f.notes.required)
+    tip += std::string(tip.empty() ? "" : "\n") + "required" + (f.notes.requiredWhen ? std::string(" when ") + f.notes.requiredWhen : "");
+  if (!tip.empty()) ImGui::SetTooltip("%s", tip.c_str());
+}
+}  // namespace
+
 void Inspector::details(Runtime& rt, GameObject& o) {
   ImGui::Text("%s", o.path().c_str());
   ImGui::Text("tag %s, layer %d", o.tag().c_str(), o.layer());
@@ -57,11 +68,18 @@ void Inspector::details(Runtime& rt, GameObject& o) {
         std::string shown = fieldJson(f, self).dump();
         if (!f.settable) {
           ImGui::TextDisabled("%s = %s", f.name.c_str(), shown.c_str());
+          fieldTooltip(f);
           continue;
         }
         if (editing_ != key) {
+          // A required reference left empty shows in red: the behaviour stops where it needs it.
+          const bool missing = f.notes.required && shown == "null";
+          if (missing) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.3f, 0.25f, 1));
           // A click on a value edits it as a scene file would write it.
-          if (ImGui::Selectable((f.name + " = " + shown).c_str())) {
+          const bool clicked = ImGui::Selectable((f.name + " = " + shown + (missing ? "  (required)" : "")).c_str());
+          if (missing) ImGui::PopStyleColor();
+          fieldTooltip(f);
+          if (clicked) {
             editing_ = key;
             text_ = shown;
             error_.clear();

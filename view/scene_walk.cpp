@@ -13,6 +13,7 @@
 #include "host/platform/camera.hpp"
 #include "host/platform/physics.hpp"
 #include "host/platform/render.hpp"
+#include "host/platform/model.hpp"
 #include "host/platform/ui.hpp"
 #include "view/frame.hpp"
 
@@ -145,9 +146,16 @@ struct Walker {
       if (auto* mr = dynamic_cast<const MeshRenderer*>(b)) {
         const Material* m = mr->sharedMaterial();
         const bool transparent = m && m->color().a < 0.999f;
-        meshShape(*mr, o, world, [&](Shape s, const glm::mat4& model) {
-          out.meshes.push_back({s, model, m, transparent, mr->castShadows, glm::vec4(1.0f)});
-        });
+        if (const Model* fitted = mr->model) {
+          // The renderer keeps a model fitted to the unit box, so culling and shadows treat it as a box.
+          const glm::vec3 size = glm::max(fitted->boundsMax - fitted->boundsMin, glm::vec3(1e-4f));
+          const glm::mat4 fit = glm::scale(glm::translate(world, (fitted->boundsMin + fitted->boundsMax) * 0.5f), size);
+          out.meshes.push_back({Shape::Box, fit, m, transparent, mr->castShadows, glm::vec4(1.0f), fitted});
+        } else {
+          meshShape(*mr, o, world, [&](Shape s, const glm::mat4& model) {
+            out.meshes.push_back({s, model, m, transparent, mr->castShadows, glm::vec4(1.0f)});
+          });
+        }
       } else if (auto* sr = dynamic_cast<const SkinnedMeshRenderer*>(b)) {
         const Material* m = sr->sharedMaterial();
         const bool transparent = m && m->color().a < 0.999f;
@@ -244,6 +252,55 @@ struct Walker {
     return pointerHeld ? button->pressedColor : button->highlightedColor;
   }
 
+  // A picture over `px`: whole, or, sliced, as nine parts whose corners keep the picture's border.
+  void image(const Image& img, const Rect& px, const Rect& clip, bool clipped, glm::vec4 color, glm::vec2 toTarget) {
+    const Sprite* sp = img.picture;
+    const Texture2D* tex = sp ? sp->texture : nullptr;
+    if (!tex || tex->width() <= 0 || tex->height() <= 0) {
+      out.ui.push_back({UiItem::Kind::Image, px, clip, clipped, color, sp, nullptr, toTarget.y});
+      return;
+    }
+    const glm::vec2 size(static_cast<float>(tex->width()), static_cast<float>(tex->height()));
+    const glm::vec4 b = sp->border;
+    if (img.type != "Sliced" || b == glm::vec4(0.0f)) {
+      out.ui.push_back({UiItem::Kind::Image, px, clip, clipped, color, sp, nullptr, toTarget.y, sp->rect.min() / size, sp->rect.max() / size});
+      return;
+    }
+    // Border in target pixels, shrunk alike on both sides when the rectangle is smaller than the two together.
+    glm::vec4 e = b * glm::vec4(toTarget.x, toTarget.y, toTarget.x, toTarget.y);
+    const float sx = e.x + e.z > px.width ? px.width / (e.x + e.z) : 1.0f;
+    const float sy = e.y + e.w > px.height ? px.height / (e.y + e.w) : 1.0f;
+    e *= glm::vec4(sx, sy, sx, sy);
+    const float xs[4] = {px.x, px.x + e.x, px.x + px.width - e.z, px.x + px.width};
+    const float ys[4] = {px.y, px.y + e.y, px.y + px.height - e.w, px.y + px.height};
+    const float us[4] = {sp->rect.x, sp->rect.x + b.x, sp->rect.x + sp->rect.width - b.z, sp->rect.x + sp->rect.width};
+    const float vs[4] = {sp->rect.y, sp->rect.y + b.y, sp->rect.y + sp->rect.height - b.w, sp->rect.y + sp->rect.height};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        const Rect part{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+        if (part.width <= 0.0f || part.height <= 0.0f) continue;
+        out.ui.push_back({UiItem::Kind::Image, part, clip, clipped, color, sp, nullptr, toTarget.y,
+                          glm::vec2(us[i], vs[j]) / size, glm::vec2(us[i + 1], vs[j + 1]) / size});
+      }
+  }
+
+  // A slider's fill up to its value and its handle at the value, over the track (its own image), left to right.
+  void sliderLook(const Slider& s, const Rect& r, const Rect& px, const Rect& clip, bool clipped,
+                  glm::vec2 toTarget) {
+    const float span = s.maxValue - s.minValue;
+    const float t = span != 0.0f ? std::clamp((s.value - s.minValue) / span, 0.0f, 1.0f) : 0.0f;
+    const float inset = std::min(px.height * 0.25f, 4.0f * toTarget.y);
+    const Rect track{px.x + inset, px.y + inset, std::max(0.0f, px.width - 2 * inset), std::max(0.0f, px.height - 2 * inset)};
+    if (t > 0.0f) out.ui.push_back({UiItem::Kind::Image, {track.x, track.y, track.width * t, track.height}, clip, clipped, s.fillColor, nullptr, nullptr, toTarget.y});
+    const float side = px.height * 1.5f;
+    const float hx = track.x + track.width * t;
+    const Rect handle{hx - side * 0.35f, px.center().y - side * 0.5f, side * 0.7f, side};
+    // The handle answers the pointer as a button does.
+    glm::vec4 tint(1.0f);
+    if (pointer && r.contains(pointerAt)) tint = pointerHeld ? glm::vec4(0.78f, 0.78f, 0.78f, 1.0f) : glm::vec4(1.1f, 1.05f, 0.95f, 1.0f);
+    out.ui.push_back({UiItem::Kind::Image, handle, clip, clipped, glm::min(s.handleColor * tint, glm::vec4(1.0f)), nullptr, nullptr, toTarget.y});
+  }
+
   void ui(const GameObject& o, const Rect& parent, const Rect& clip, bool clipped, glm::vec2 toTarget, bool root) {
     if (!o.activeInHierarchy()) return;
     const RectTransform* t = o.get<RectTransform>();
@@ -254,9 +311,11 @@ struct Walker {
       const Behaviour* b = c.get();
       if (!b->enabled()) continue;
       if (auto* img = dynamic_cast<const Image*>(b)) {
-        out.ui.push_back({UiItem::Kind::Image, px, clip, clipped, img->color * buttonTint(o, r), img->picture, nullptr, toTarget.y});
+        image(*img, px, clip, clipped, img->color * buttonTint(o, r), toTarget);
       } else if (auto* txt = dynamic_cast<const Text*>(b)) {
         if (!txt->text().empty()) out.ui.push_back({UiItem::Kind::Text, px, clip, clipped, txt->color, nullptr, txt, toTarget.y});
+      } else if (auto* slider = dynamic_cast<const Slider*>(b)) {
+        sliderLook(*slider, r, px, clip, clipped, toTarget);
       } else if (dynamic_cast<const RectMask2D*>(b)) {
         masks = true;
       }

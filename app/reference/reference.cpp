@@ -72,6 +72,11 @@ const nlohmann::json& nonNull(const nlohmann::json& s) {
 std::string typeText(const std::string& label, const nlohmann::json& schema) {
   const nlohmann::json& s = nonNull(schema);
   if (!s.is_object()) return label;
+  if (s.contains("enum") && s["enum"].is_array()) {
+    std::string names;
+    for (auto& n : s["enum"]) names += (names.empty() ? "" : ", ") + n.get<std::string>();
+    return label + ", one of " + names;
+  }
   if (s.contains("anyOf") && !s["anyOf"].empty() && s["anyOf"][0].contains("enum")) {
     std::string names;
     for (auto& n : s["anyOf"][0]["enum"]) names += (names.empty() ? "" : ", ") + n.get<std::string>();
@@ -121,7 +126,15 @@ bool isTestDouble(const TypeInfo& t, const std::string& root) { return sourceOf(
 struct FieldRow {
   std::string name, type, def;
   bool settable;
+  std::string help;      // what it is for, with "required" in front when it is
 };
+
+std::string helpText(const FieldNotes& n) {
+  std::string s;
+  if (n.required) s = n.requiredWhen ? std::string("required when ") + n.requiredWhen : "required";
+  if (n.help) s += (s.empty() ? "" : "; ") + std::string(n.help);
+  return s;
+}
 
 std::vector<FieldRow> rows(const TypeInfo& t) {
   // Defaults are read from a fresh component, as a scene gets it before its fields.
@@ -129,13 +142,8 @@ std::vector<FieldRow> rows(const TypeInfo& t) {
   std::vector<FieldRow> out;
   for (auto& f : t.fields.fields) {
     std::string def = "?";
-    if (fresh) {
-      nlohmann::json v = fieldJson(f, t.self(*fresh));
-      // Rotations are kept as quaternions and written as Euler angles.
-      if (std::string_view(f.label()) == "[x, y, z] degrees" && v == nlohmann::json{1.0, 0.0, 0.0, 0.0}) v = {0, 0, 0};
-      def = valueText(v);
-    }
-    out.push_back({f.name, typeText(f.label(), fieldSchema(f)), def, f.settable});
+    if (fresh) def = valueText(fieldDefault(f, t.self(*fresh)));
+    out.push_back({f.name, typeText(f.label(), fieldSchema(f)), def, f.settable, helpText(f.notes)});
   }
   return out;
 }
@@ -159,7 +167,7 @@ void plainType(const TypeInfo& t, const std::string& root, std::ostream& out) {
     for (auto& r : fs)
       if (r.settable == settable)
         out << "    " << std::left << std::setw(static_cast<int>(nameW)) << r.name << "  " << std::setw(static_cast<int>(typeW))
-            << r.type << "  default " << r.def << "\n";
+            << r.type << "  default " << r.def << (r.help.empty() ? "" : "  -- " + r.help) << "\n";
   }
   if (fs.empty()) out << "  fields: none\n";
   if (t.ops.empty()) {
@@ -185,10 +193,10 @@ void markdownType(const TypeInfo& t, const std::string& root, std::ostream& out)
   if (fs.empty()) {
     out << "Fields: none.\n\n";
   } else {
-    out << "| Field | Type | Default | Scenes set it |\n|---|---|---|---|\n";
+    out << "| Field | Type | Default | Scenes set it | What it is for |\n|---|---|---|---|---|\n";
     for (auto& r : fs)
       out << "| `" << r.name << "` | " << cell(r.type) << " | `" << cell(r.def) << "` | "
-          << (r.settable ? "yes" : "no: state") << " |\n";
+          << (r.settable ? "yes" : "no: state") << " | " << cell(r.help) << " |\n";
     out << "\n";
   }
   if (t.ops.empty()) {
@@ -222,6 +230,13 @@ void markdown(const std::vector<const TypeInfo*>& types, const std::string& root
 }
 
 }  // namespace
+
+nlohmann::json fieldDefault(const FieldInfo& f, const void* fresh) {
+  nlohmann::json v = fieldJson(f, fresh);
+  // Rotations are kept as quaternions and written as Euler angles.
+  if (std::string_view(f.label()) == "[x, y, z] degrees" && v == nlohmann::json{1.0, 0.0, 0.0, 0.0}) v = {0, 0, 0};
+  return v;
+}
 
 int describeTypes(const std::string& type, bool md, std::ostream& out, std::ostream& err) {
   std::vector<const TypeInfo*> types = Registry::get().all();

@@ -4,7 +4,14 @@
 #include <iosfwd>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace dread {
+
+struct FieldInfo;
+
+// A field's value in a fresh component, as a scene file writes it.
+nlohmann::json fieldDefault(const FieldInfo& f, const void* fresh);
 
 // Prints every registered type, or the one named; an unknown name is an error
 // on `err` naming the nearest type. Returns the exit code (0, or 2).

@@ -1,6 +1,7 @@
 #include "app/reference/reference.hpp"
 #include "host/core/codec.hpp"
 
+#include <memory>
 #include <ostream>
 #include <set>
 
@@ -29,22 +30,38 @@ json componentSchemas(json& defs) {
   json props = json::object();
   for (const TypeInfo* t : Registry::get().all()) {
     json fields = fieldsSchema(t->fields);
-    fields["properties"]["enabled"] = {{"type", "boolean"}, {"description", "whether the component starts enabled"}};
-    for (auto& f : t->fields.fields)
-      if (f.settable && f.namesScene) fields["properties"][f.name]["description"] = "the name of a scene of the build manifest";
+    fields["properties"]["enabled"] = {
+        {"type", "boolean"}, {"default", true}, {"description", "whether the component starts enabled"}};
+    // Defaults as a fresh component has them, before a scene sets its fields.
+    std::unique_ptr<Behaviour> fresh = t->create ? t->create() : nullptr;
+    for (auto& f : t->fields.fields) {
+      if (!f.settable) continue;
+      json& p = fields["properties"][f.name];
+      if (f.namesScene && !p.contains("description")) p["description"] = "the name of a scene of the build manifest";
+      if (fresh) p["default"] = fieldDefault(f, t->self(*fresh));
+    }
     json def = {{"anyOf", {fields, {{"type", "null"}}}}};
     if (!t->description.empty()) def["description"] = t->description;
     defs[t->name] = def;
     names.push_back(t->name);
     props[t->name] = {{"$ref", "#/definitions/" + t->name}};
   }
-  return {{"anyOf",
-           {{{"type", "string"}, {"enum", names}, {"description", "a component with its default fields"}},
-            {{"type", "object"},
-             {"properties", props},
-             {"additionalProperties", false},
-             {"minProperties", 1},
-             {"maxProperties", 1}}}}};
+  // One schema for both forms, each keyword applying to its own type: a bare name
+  // must match the pattern, a map must have one known type as its key. Two
+  // alternatives (an enum of names beside the map) would make an editor merge the
+  // two completions into `Light: Light` and answer a misspelt key with the list of
+  // every name; a pattern is not offered as a completion, and the map's keys are.
+  std::string pattern = "^(";
+  for (size_t i = 0; i < names.size(); ++i) pattern += (i ? "|" : "") + names[i].get<std::string>();
+  pattern += ")$";
+  return {{"type", {"string", "object"}},
+          {"pattern", pattern},
+          {"patternErrorMessage", "not a component type (`dread describe` lists them; `dread check` names the nearest)"},
+          {"properties", props},
+          {"additionalProperties", false},
+          {"minProperties", 1},
+          {"maxProperties", 1},
+          {"description", "a component: `Type: {field: value}`, or the bare `Type` with its default fields"}};
 }
 
 json sceneSchema() {

@@ -35,6 +35,7 @@ class LoadContext {
   GameObject* self = nullptr;  // the object that holds the component being read
   std::string owner;           // "FuseMission" for messages
   std::string field;           // "textObj"
+  bool overbright = false;     // the colour being read may pass 1 (FieldNotes::overbright)
   mutable int errors = 0;      // reported so far
 
   void error(const yaml::Node& at, const std::string& msg) const;

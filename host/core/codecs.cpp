@@ -83,6 +83,15 @@ void parseVec4(glm::vec4& out, const yaml::Node& n, LoadContext& ctx) {
   float v[4] = {0, 0, 0, 1};
   if (!(floats(n, v, 4) || floats(n, v, 3)))
     return ctx.error(n, ctx.where() + " expects a colour [r, g, b] or [r, g, b, a], got " + describeNode(n));
+  const size_t count = n.size();
+  for (size_t i = 0; i < count; ++i)
+    if (!(v[i] >= 0 && (v[i] <= 1 || ctx.overbright))) {
+      std::string got;
+      for (size_t j = 0; j < count; ++j) got += (j ? ", " : "") + n[j].Scalar();
+      return ctx.error(n, ctx.where() + " expects a colour of 3 or 4 numbers from " +
+                              (ctx.overbright ? "0 up" : "0 to 1 ([1, 0, 0] is red)") + ", got [" + got +
+                              "]" + (v[i] > 1 ? ": divide values of 0..255 by 255" : ""));
+    }
   out = {v[0], v[1], v[2], v[3]};
 }
 
@@ -295,16 +304,26 @@ nlohmann::json listenersSchema() {
 
 nlohmann::json fieldsSchema(const FieldSet& fields) {
   nlohmann::json props = nlohmann::json::object();
+  nlohmann::json required = nlohmann::json::array();
   for (auto& f : fields.fields)
-    if (f.settable) props[f.name] = fieldSchema(f);
-  return {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
+    if (f.settable) {
+      props[f.name] = fieldSchema(f);
+      if (f.notes.required && !f.notes.requiredWhen) required.push_back(f.name);
+    }
+  nlohmann::json s = {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
+  if (!required.empty()) s["required"] = required;
+  return s;
 }
 
 // ---- field records --------------------------------------------------------------
 
 const char* FieldInfo::label() const { return codec->label; }
 void FieldInfo::parse(void* obj, const yaml::Node& n, LoadContext& ctx) const {
-  if (codec->parse) codec->parse(*codec, value(obj), n, ctx);
+  if (!codec->parse) return;
+  const bool saved = ctx.overbright;
+  ctx.overbright = notes.overbright;
+  codec->parse(*codec, value(obj), n, ctx);
+  ctx.overbright = saved;
 }
 bool FieldInfo::editable() const { return codec->ops && codec->parse; }
 bool FieldInfo::assign(void* obj, const yaml::Node& n, LoadContext& ctx) const {
@@ -314,7 +333,10 @@ bool FieldInfo::assign(void* obj, const yaml::Node& n, LoadContext& ctx) const {
   // the stack as maybe uninitialized.
   void* candidate = codec->ops->copy(live);
   const int before = ctx.errors;
+  const bool saved = ctx.overbright;
+  ctx.overbright = notes.overbright;
   codec->parse(*codec, candidate, n, ctx);
+  ctx.overbright = saved;
   const bool ok = ctx.errors == before;
   if (ok) codec->ops->moveInto(live, candidate);
   codec->ops->destroy(candidate);
@@ -329,7 +351,20 @@ void FieldInfo::stamp(void* obj) const {
 
 nlohmann::json codecSchema(const FieldCodec& c) { return c.schema ? c.schema(c) : nlohmann::json::object(); }
 nlohmann::json fieldJson(const FieldInfo& f, const void* obj) { return f.codec->json(*f.codec, f.address(obj)); }
-nlohmann::json fieldSchema(const FieldInfo& f) { return codecSchema(*f.codec); }
+nlohmann::json fieldSchema(const FieldInfo& f) {
+  nlohmann::json s = codecSchema(*f.codec);
+  if (!s.is_object()) return s;
+  if (f.notes.overbright && s.contains("items") && s["items"].is_object()) s["items"].erase("maximum");
+  if (!f.notes.choices.empty()) {
+    s["enum"] = nlohmann::json::array();
+    for (const char* c : f.notes.choices) s["enum"].push_back(c);
+  }
+  std::string text = f.notes.help ? f.notes.help : "";
+  if (f.notes.required)
+    text += std::string(text.empty() ? "" : ". ") + "Required" + (f.notes.requiredWhen ? std::string(" when ") + f.notes.requiredWhen : "") + ".";
+  if (!text.empty()) s["description"] = text;
+  return s;
+}
 nlohmann::json staticJson(const StaticInfo& s) { return s.codec->json(*s.codec, s.value(s.counter)); }
 
 // ---- the built-in value types ---------------------------------------------------
@@ -380,7 +415,12 @@ struct Codec<glm::vec3> {
 template <>
 struct Codec<glm::vec4> {
   static constexpr const char* label = "[r, g, b, a]";
-  static nlohmann::json schema() { return numbersSchema(3, 4); }
+  static nlohmann::json schema() {
+    nlohmann::json s = numbersSchema(3, 4);
+    s["items"]["minimum"] = 0;
+    s["items"]["maximum"] = 1;
+    return s;
+  }
   static void parse(glm::vec4& out, const yaml::Node& n, LoadContext& ctx) { parseVec4(out, n, ctx); }
   static nlohmann::json json(const glm::vec4& v) { return {v.x, v.y, v.z, v.w}; }
 };
@@ -439,7 +479,11 @@ const S& shapeOf(const FieldCodec& c) {
   return *static_cast<const S*>(c.shape);
 }
 nlohmann::json nullable(nlohmann::json schema) { return {{"anyOf", {std::move(schema), {{"type", "null"}}}}}; }
-nlohmann::json pathSchema() { return {{"type", {"string", "null"}}}; }
+// A path, or none. A YAML 1.1 editor reads the path `.` (the object itself) as a
+// number, not a number (NaN), which is no multiple of 1: that alone passes too.
+nlohmann::json pathSchema() {
+  return {{"anyOf", {{{"type", {"string", "null"}}}, {{"type", "number"}, {"not", {{"multipleOf", 1}}}}}}};
+}
 
 }  // namespace
 

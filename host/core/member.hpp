@@ -15,6 +15,7 @@ struct FieldNotes {
   bool required = false;               // a scene must set it...
   const char* requiredWhen = nullptr;  // ...only when this holds (in words), if given
   std::span<const char* const> choices{};  // the values a text field admits, when a closed set
+  bool overbright = false;  // a colour that multiplies another (a tint): its numbers may pass 1
 };
 
 template <class C, class M>
@@ -32,6 +33,11 @@ struct Member {
     Member m = *this;
     m.notes.required = true;
     m.notes.requiredWhen = when;
+    return m;
+  }
+  constexpr Member overbright() const {
+    Member m = *this;
+    m.notes.overbright = true;
     return m;
   }
   constexpr Member oneOf(std::span<const char* const> values) const {

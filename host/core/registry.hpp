@@ -334,6 +334,12 @@ struct TypeInfo {
   std::vector<OpInfo> ops;
   std::vector<StaticInfo> statics;
   std::vector<std::string> searchedTags;  // tags it looks for in the scene (by search or by ray)
+  // A component it needs on an object of the scene bearing a tag (the camera
+  // controller on the main camera), which `dread check` requires.
+  struct TaggedNeed {
+    std::string tag, component;
+  };
+  std::vector<TaggedNeed> taggedNeeds;
   bool has(Hook h) const { return (hooks & h) != 0; }
   const OpInfo* op(std::string_view n) const;
   const OpInfo* op(std::string_view n, ArgKind k) const;
@@ -560,6 +566,13 @@ class Reflect {
   // a scene that holds the class but no object bearing the tag.
   Reflect& searchesTag(std::string tag) {
     t_.searchedTags.push_back(std::move(tag));
+    return *this;
+  }
+  // A component the class cannot work without on an object bearing `tag`: `dread
+  // check` reports a scene that holds the class but no such object, as it does an
+  // unset required field.
+  Reflect& needsTagged(std::string tag, std::string component) {
+    t_.taggedNeeds.push_back({std::move(tag), std::move(component)});
     return *this;
   }
   // One line for the generated reference: what the component is for.

@@ -54,7 +54,7 @@ void ArrowObject::ReleaseAllIn(GameObject& root) {
 void ArrowObject::PickUpItem(GameObject*) { RunContext::current().destroy(gameObject()); }
 
 DREAD_REGISTER(ArrowObject) {
-  r.field(DREAD_NAMED(ArrowObject, falling)).op(DREAD_NAMED(ArrowObject, PickUpItem));
+  r.field(DREAD_NAMED(ArrowObject, falling).help("whether the arrow is a freed one that drops as a body")).op(DREAD_NAMED(ArrowObject, PickUpItem));
 }
 DREAD_DESCRIBE(ArrowObject, "An arrow: strikes a character as the player's hit and sticks in it; freed arrows drop as usable bodies.")
 

@@ -22,8 +22,8 @@ void RemoveBody::update() {
 }
 
 DREAD_REGISTER(RemoveBody) {
-  r.field(DREAD_NAMED(RemoveBody, bodyStayTime))
-      .state(DREAD_NAMED(RemoveBody, removed));
+  r.field(DREAD_NAMED(RemoveBody, bodyStayTime).help("seconds the body stays before it is removed"))
+      .state(DREAD_NAMED(RemoveBody, removed).help("whether the body has been removed"));
 }
 DREAD_DESCRIBE(RemoveBody, "Removes a dead body after bodyStayTime seconds, resetting its dissolve material just before.")
 

@@ -17,7 +17,9 @@ PlayerController& playerControllerFromMainCamera() {
   return *pc;
 }
 
-DREAD_REGISTER(CameraController) { r.field(DREAD_NAMED(CameraController, playerObj)); }
+DREAD_REGISTER(CameraController) {
+  r.field(DREAD_NAMED(CameraController, playerObj).help("the player's object, holding its PlayerController").required());
+}
 DREAD_DESCRIBE(CameraController, "The first-person camera on the player's view; leads back to the player controller.")
 
 }  // namespace dread

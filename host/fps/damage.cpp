@@ -210,18 +210,18 @@ void WeaponHandling::strike(const RaycastHit& hit, glm::vec3 origin, glm::vec3 d
 }
 
 DREAD_REGISTER(WeaponHandling) {
-  r.field(DREAD_NAMED(Self, view))
-      .field(DREAD_NAMED(Self, range))
-      .field(DREAD_NAMED(Self, damage))
-      .field(DREAD_NAMED(Self, layerMask))
-      .field(DREAD_NAMED(Self, meleeSwingDelay))
-      .field(DREAD_NAMED(Self, meleeActive))
+  r.field(DREAD_NAMED(Self, view).help("the eye of the shot; own object when unset"))
+      .field(DREAD_NAMED(Self, range).help("reach of the shot in units"))
+      .field(DREAD_NAMED(Self, damage).help("hit points taken by a hit"))
+      .field(DREAD_NAMED(Self, layerMask).help("the layers the ray can hit (a bit per layer)"))
+      .field(DREAD_NAMED(Self, meleeSwingDelay).help("seconds from the swing to the hit"))
+      .field(DREAD_NAMED(Self, meleeActive).help("whether the weapon strikes in melee instead of shooting"))
       .fields(DREAD_NAMED(Self, weapon), DREAD_NAMED(Self, limitedAmmo), DREAD_NAMED(Self, magazineSize),
               DREAD_NAMED(Self, ammo), DREAD_NAMED(Self, reserveAmmo), DREAD_NAMED(Self, reloadTime),
               DREAD_NAMED(Self, fireRate), DREAD_NAMED(Self, meleeDamage), DREAD_NAMED(Self, meleeReach),
               DREAD_NAMED(Self, meleeSwingTime), DREAD_NAMED(Self, ammoLabel))
-      .state(DREAD_NAMED(Self, shots))
-      .state(DREAD_NAMED(Self, hits))
+      .state(DREAD_NAMED(Self, shots).help("number of shots fired"))
+      .state(DREAD_NAMED(Self, hits).help("number of hits delivered"))
       .state(DREAD_NAMED(Self, reloading))
       .op(DREAD_NAMED(Self, Fire))
       .op(DREAD_NAMED(Self, Reload))
@@ -265,10 +265,10 @@ int Explosion::damageWithin(Scene& scene, glm::vec3 center, float radius, float 
 }
 
 DREAD_REGISTER(Explosion) {
-  r.field(DREAD_NAMED(Self, radius))
-      .field(DREAD_NAMED(Self, damage))
-      .field(DREAD_NAMED(Self, explodeOnStart))
-      .state(DREAD_NAMED(Self, reached))
+  r.field(DREAD_NAMED(Self, radius).help("reach in units from its object"))
+      .field(DREAD_NAMED(Self, damage).help("hit points taken from every character in range"))
+      .field(DREAD_NAMED(Self, explodeOnStart).help("whether it explodes when the scene starts"))
+      .state(DREAD_NAMED(Self, reached).help("state: behaviours reached by the last explosion"))
       .op(DREAD_NAMED(Self, Explode));
 }
 DREAD_DESCRIBE(Explosion, "Damages every character within radius of its object with the full damage, credited to this object.")
@@ -285,7 +285,7 @@ void HitZone::ApplyDamage(const Hit& received) {
   callAll(targets, h);
 }
 
-DREAD_REGISTER(HitZone) { r.field(DREAD_NAMED(Self, damageFactor)).field(DREAD_NAMED(Self, force)); }
+DREAD_REGISTER(HitZone) { r.field(DREAD_NAMED(Self, damageFactor).help("multiplier on the damage of a hit on this limb")).field(DREAD_NAMED(Self, force).help("push given to the body on a hit")); }
 DREAD_DESCRIBE(HitZone, "A limb of a character: passes hits on to the character with damageFactor and force.")
 
 }  // namespace dread

@@ -4,7 +4,7 @@
 
 namespace dread {
 
-DREAD_REGISTER(EdgeClimb) { r.field(DREAD_NAMED(EdgeClimb, climbSpeed)); }
+DREAD_REGISTER(EdgeClimb) { r.field(DREAD_NAMED(EdgeClimb, climbSpeed).help("units per second upward")); }
 DREAD_DESCRIBE(EdgeClimb, "A ledge's box volume: the player holding Use (or pushing forward) inside climbs to its top at climbSpeed.")
 
 }  // namespace dread

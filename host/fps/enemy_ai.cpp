@@ -136,10 +136,10 @@ void NPCAttack::attackStep(GameObject&, float) {
 }
 
 DREAD_REGISTER(NPCAttack) {
-  r.fields(DREAD_NAMED(Self, range), DREAD_NAMED(Self, damage), DREAD_NAMED(Self, fireRate), DREAD_NAMED(Self, spread),
-           DREAD_NAMED(Self, layerMask), DREAD_NAMED(Self, muzzleFlash), DREAD_NAMED(Self, flashTime),
+  r.fields(DREAD_NAMED(Self, range).help("reach of the shot in units"), DREAD_NAMED(Self, damage).help("hit points taken from the target by a shot"), DREAD_NAMED(Self, fireRate), DREAD_NAMED(Self, spread),
+           DREAD_NAMED(Self, layerMask).help("the layers the shot can hit (a bit per layer)"), DREAD_NAMED(Self, muzzleFlash).help("the flash shown at each shot"), DREAD_NAMED(Self, flashTime).help("seconds the muzzle flash shows"),
            DREAD_NAMED(Self, melee), DREAD_NAMED(Self, reach), DREAD_NAMED(Self, windUp), DREAD_NAMED(Self, swingInterval))
-      .states(DREAD_NAMED(Self, shots), DREAD_NAMED(Self, swings), DREAD_NAMED(Self, strikes), DREAD_NAMED(Self, swinging))
+      .states(DREAD_NAMED(Self, shots).help("number of shots fired"), DREAD_NAMED(Self, swings), DREAD_NAMED(Self, strikes), DREAD_NAMED(Self, swinging))
       .op(DREAD_NAMED(Self, Shoot))
       .op(DREAD_NAMED(Self, Swing));
 }
@@ -388,22 +388,22 @@ DREAD_REGISTER(AI) {
       .field(DREAD_NAMED(Self, huntPlayer))
       .field(DREAD_NAMED(Self, ignoreFriendlyFire))
       .field(DREAD_NAMED(Self, playerAttacked))
-      .state(DREAD_NAMED(Self, playerIsBehind))
+      .state(DREAD_NAMED(Self, playerIsBehind).help("kept each frame: the player stands behind the facing"))
       .field(DREAD_NAMED(Self, factionNum))
-      .field(DREAD_NAMED(Self, eyeHeight))
+      .field(DREAD_NAMED(Self, eyeHeight).help("height of its eyes above its origin, in units"))
       .field(DREAD_NAMED(Self, target))
       .field(DREAD_NAMED(Self, targetEyeHeight))
       .field(DREAD_NAMED(Self, TargetAIComponent))
-      .state(DREAD_NAMED(Self, lastAttackTime))
+      .state(DREAD_NAMED(Self, lastAttackTime).help("game time of the last hit taken"))
       .field(DREAD_NAMED(Self, playerObj))
       .state(DREAD_NAMED(Self, playerController))
       .state(DREAD_NAMED(Self, playerBody))
-      .state(DREAD_NAMED(Self, weaponHandling))
+      .state(DREAD_NAMED(Self, weaponHandling).help("the player's weapon, found when enabled"))
       .field(DREAD_NAMED(Self, voice))
       .field(DREAD_NAMED(Self, agent))
-      .field(DREAD_NAMED(Self, animator))
+      .field(DREAD_NAMED(Self, animator).help("the enemy's animator, told when it walks, attacks and dies"))
       .field(DREAD_NAMED(Self, attack))
-      .field(DREAD_NAMED(Self, colliders))
+      .field(DREAD_NAMED(Self, colliders).help("every volume of the own hierarchy when empty"))
       .field(DREAD_NAMED(Self, spawned))
       .state(DREAD_NAMED(Self, spawner))
       .field(DREAD_NAMED(Self, thinkInterval))

@@ -29,9 +29,9 @@ void FadingImpactMark::ReturnToPool() {
 }
 
 DREAD_REGISTER(FadingImpactMark) {
-  r.field(DREAD_NAMED(FadingImpactMark, startFadeTime))
-      .field(DREAD_NAMED(FadingImpactMark, fadeTime))
-      .state(DREAD_NAMED(FadingImpactMark, alpha))
+  r.field(DREAD_NAMED(FadingImpactMark, startFadeTime).help("seconds shown at full strength"))
+      .field(DREAD_NAMED(FadingImpactMark, fadeTime).help("seconds of fading after that"))
+      .state(DREAD_NAMED(FadingImpactMark, alpha).help("1: fully shown"))
       .state(DREAD_NAMED(FadingImpactMark, age));
 }
 DREAD_DESCRIBE(FadingImpactMark, "A mark left where a hit struck, fading away over time.")

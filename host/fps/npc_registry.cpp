@@ -71,7 +71,7 @@ void NPCRegistry::Unregister(AI* ai) {
   prune();
 }
 
-DREAD_REGISTER(NPCRegistry) { r.state(DREAD_NAMED(Self, npcs)).state(DREAD_NAMED(Self, count)); }
+DREAD_REGISTER(NPCRegistry) { r.state(DREAD_NAMED(Self, npcs).help("the registered enemies, in registration order")).state(DREAD_NAMED(Self, count).help("number of enemies registered")); }
 DREAD_DESCRIBE(NPCRegistry, "The list of the scene's enemies that the framework keeps.")
 
 void NPCSpawner::start() {
@@ -140,13 +140,13 @@ Sequence NPCSpawner::Waves() {
 }
 
 DREAD_REGISTER(NPCSpawner) {
-  r.field(DREAD_NAMED(Self, npcPrefab))
+  r.field(DREAD_NAMED(Self, npcPrefab).help("the template the enemies are made from"))
       .fields(DREAD_NAMED(Self, spawnPoints), DREAD_NAMED(Self, waveCount), DREAD_NAMED(Self, waves),
               DREAD_NAMED(Self, spawnInterval), DREAD_NAMED(Self, waveInterval), DREAD_NAMED(Self, maxAlive),
               DREAD_NAMED(Self, autoStart))
-      .state(DREAD_NAMED(Self, spawnedNpcs))
-      .state(DREAD_NAMED(Self, count))
-      .state(DREAD_NAMED(Self, totalSpawned))
+      .state(DREAD_NAMED(Self, spawnedNpcs).help("the enemies it made that are still registered"))
+      .state(DREAD_NAMED(Self, count).help("number of its enemies still registered"))
+      .state(DREAD_NAMED(Self, totalSpawned).help("number of enemies made so far"))
       .states(DREAD_NAMED(Self, wave), DREAD_NAMED(Self, running), DREAD_NAMED(Self, finished))
       .op(DREAD_NAMED(Self, Spawn))
       .op(DREAD_NAMED(Self, StartWaves))

@@ -195,14 +195,14 @@ void Animator::fire(const AnimationEvent& e) {
 }
 
 DREAD_REGISTER(Animator) {
-  r.field(DREAD_NAMED(Animator, clips))
-      .field(DREAD_NAMED(Animator, triggers))
-      .field(DREAD_NAMED(Animator, bools))
-      .field(DREAD_NAMED(Animator, entry))
-      .field(DREAD_NAMED(Animator, speed))
-      .field(DREAD_NAMED(Animator, unscaledTime))
-      .state(DREAD_NAMED(Animator, state))
-      .state(DREAD_NAMED(Animator, stateTime))
+  r.field(DREAD_NAMED(Animator, clips).help("the named clips with their length, next clip and timed events"))
+      .field(DREAD_NAMED(Animator, triggers).help("named triggers, each starting a clip"))
+      .field(DREAD_NAMED(Animator, bools).help("boolean parameters, each starting a clip when it turns true or false"))
+      .field(DREAD_NAMED(Animator, entry).help("clip playing when the animator starts; none if empty"))
+      .field(DREAD_NAMED(Animator, speed).help("playback speed (1 is normal)"))
+      .field(DREAD_NAMED(Animator, unscaledTime).help("runs on while the game is paused"))
+      .state(DREAD_NAMED(Animator, state).help("the clip playing now"))
+      .state(DREAD_NAMED(Animator, stateTime).help("seconds into the clip playing now"))
       .op(DREAD_NAMED(Animator, SetTrigger))
       .op(DREAD_NAMED(Animator, ResetTrigger))
       .op(DREAD_NAMED(Animator, Play));

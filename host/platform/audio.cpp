@@ -153,15 +153,15 @@ void PlayClipAtPoint(const AudioClip* clip, glm::vec3 p, float volume) {
 }
 
 DREAD_REGISTER(AudioSource) {
-  r.field(DREAD_NAMED(AudioSource, clip))
-      .field(DREAD_NAMED(AudioSource, volume))
-      .field(DREAD_NAMED(AudioSource, pitch))
-      .field(DREAD_NAMED(AudioSource, loop))
-      .field(DREAD_NAMED(AudioSource, mute))
-      .field(DREAD_NAMED(AudioSource, playOnAwake))
-      .field(DREAD_NAMED(AudioSource, spatialBlend))
-      .field(DREAD_NAMED(AudioSource, minDistance))
-      .field(DREAD_NAMED(AudioSource, maxDistance))
+  r.field(DREAD_NAMED(AudioSource, clip).help("the clip it plays, by name from assets.yaml"))
+      .field(DREAD_NAMED(AudioSource, volume).help("loudness, 0..1"))
+      .field(DREAD_NAMED(AudioSource, pitch).help("speed; a clip lasts length / pitch"))
+      .field(DREAD_NAMED(AudioSource, loop).help("whether the clip starts again at its end"))
+      .field(DREAD_NAMED(AudioSource, mute).help("whether it plays silently"))
+      .field(DREAD_NAMED(AudioSource, playOnAwake).help("whether it starts playing when its object comes into being"))
+      .field(DREAD_NAMED(AudioSource, spatialBlend).help("0 flat, 1 positional"))
+      .field(DREAD_NAMED(AudioSource, minDistance).help("distance in units within which the sound is heard at full volume"))
+      .field(DREAD_NAMED(AudioSource, maxDistance).help("distance in units beyond which the sound is not heard"))
       .op(DREAD_NAMED(AudioSource, Play))
       .op(DREAD_NAMED(AudioSource, Stop))
       // Read-only, for scenario checks: whether anything plays now.

@@ -69,13 +69,13 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
 }
 
 DREAD_REGISTER(Camera) {
-  r.field(DREAD_NAMED(Camera, fieldOfView))
-      .field(DREAD_NAMED(Camera, nearClip))
-      .field(DREAD_NAMED(Camera, farClip))
-      .field(DREAD_NAMED(Camera, screenSize))
-      .field(DREAD_NAMED(Camera, orthographic))
-      .field(DREAD_NAMED(Camera, orthographicSize))
-      .field(DREAD_NAMED(Camera, depth));
+  r.field(DREAD_NAMED(Camera, fieldOfView).help("vertical, degrees"))
+      .field(DREAD_NAMED(Camera, nearClip).help("nearest distance drawn, in units"))
+      .field(DREAD_NAMED(Camera, farClip).help("farthest distance drawn, in units"))
+      .field(DREAD_NAMED(Camera, screenSize).help("the screen size [width, height] in pixels"))
+      .field(DREAD_NAMED(Camera, orthographic).help("whether the view is parallel instead of in perspective"))
+      .field(DREAD_NAMED(Camera, orthographicSize).help("half the view's height in world units"))
+      .field(DREAD_NAMED(Camera, depth).help("the camera of highest depth renders"));
 }
 DREAD_DESCRIBE(Camera, "A camera along its object's forward axis; the enabled one of highest depth renders.")
 

@@ -39,6 +39,12 @@ const char* keyName(KeyCode k) {
   return "None";
 }
 
+std::vector<std::string> keyNames() {
+  std::vector<std::string> out;
+  for (auto& e : kKeys) out.push_back(e.name);
+  return out;
+}
+
 bool parseKey(std::string_view name, KeyCode& out) {
   for (auto& e : kKeys)
     if (name == e.name) {

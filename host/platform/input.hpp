@@ -34,6 +34,7 @@ enum class KeyCode : int32_t {
 };
 const char* keyName(KeyCode k);
 bool parseKey(std::string_view name, KeyCode& out);
+std::vector<std::string> keyNames();  // every key a scene or playtest may name
 
 struct ButtonState {
   bool held = false;

@@ -1704,37 +1704,37 @@ void Physics::SyncTransforms() {
 }
 
 DREAD_REGISTER(BoxCollider) {
-  r.field(DREAD_NAMED(BoxCollider, isTrigger)).field(DREAD_NAMED(BoxCollider, center)).field(DREAD_NAMED(BoxCollider, size));
+  r.field(DREAD_NAMED(BoxCollider, isTrigger).help("whether the volume only reports bodies entering, staying and leaving instead of blocking them")).field(DREAD_NAMED(BoxCollider, center).help("centre of the box in the object's space, [x, y, z] units")).field(DREAD_NAMED(BoxCollider, size).help("size of the box [x, y, z] in units, before the object's scale"));
 }
 DREAD_DESCRIBE(BoxCollider, "A box collision or trigger volume, scaled by its object.")
 DREAD_REGISTER(SphereCollider) {
-  r.field(DREAD_NAMED(SphereCollider, isTrigger)).field(DREAD_NAMED(SphereCollider, center)).field(DREAD_NAMED(SphereCollider, radius));
+  r.field(DREAD_NAMED(SphereCollider, isTrigger).help("whether the volume only reports bodies entering, staying and leaving instead of blocking them")).field(DREAD_NAMED(SphereCollider, center).help("centre of the sphere in the object's space, [x, y, z] units")).field(DREAD_NAMED(SphereCollider, radius).help("radius in units, before the object's scale"));
 }
 DREAD_DESCRIBE(SphereCollider, "A sphere collision or trigger volume, scaled by its object.")
 DREAD_REGISTER(CapsuleCollider) {
-  r.field(DREAD_NAMED(CapsuleCollider, isTrigger))
-      .field(DREAD_NAMED(CapsuleCollider, center))
-      .field(DREAD_NAMED(CapsuleCollider, radius))
-      .field(DREAD_NAMED(CapsuleCollider, height))
-      .field(DREAD_NAMED(CapsuleCollider, direction));
+  r.field(DREAD_NAMED(CapsuleCollider, isTrigger).help("whether the volume only reports bodies entering, staying and leaving instead of blocking them"))
+      .field(DREAD_NAMED(CapsuleCollider, center).help("centre of the capsule in the object's space, [x, y, z] units"))
+      .field(DREAD_NAMED(CapsuleCollider, radius).help("radius in units"))
+      .field(DREAD_NAMED(CapsuleCollider, height).help("length of the capsule end to end in units"))
+      .field(DREAD_NAMED(CapsuleCollider, direction).help("0: x, 1: y, 2: z"));
 }
 DREAD_DESCRIBE(CapsuleCollider, "A capsule collision or trigger volume along one axis, scaled by its object.")
 DREAD_REGISTER(Rigidbody) {
-  r.field(DREAD_NAMED(Rigidbody, mass))
-      .field(DREAD_NAMED(Rigidbody, isKinematic))
-      .field(DREAD_NAMED(Rigidbody, useGravity))
-      .field(DREAD_NAMED(Rigidbody, rotationFrozen, "freezeRotation"))
-      .field(DREAD_NAMED(Rigidbody, drag))
-      .field(DREAD_NAMED(Rigidbody, angularDrag));
+  r.field(DREAD_NAMED(Rigidbody, mass).help("mass in kilograms"))
+      .field(DREAD_NAMED(Rigidbody, isKinematic).help("whether it is moved only by its transform, not by forces"))
+      .field(DREAD_NAMED(Rigidbody, useGravity).help("whether gravity pulls it"))
+      .field(DREAD_NAMED(Rigidbody, rotationFrozen, "freezeRotation").help("whether physics never turns it"))
+      .field(DREAD_NAMED(Rigidbody, drag).help("slowing of its motion per second"))
+      .field(DREAD_NAMED(Rigidbody, angularDrag).help("slowing of its turning per second"));
 }
 DREAD_DESCRIBE(Rigidbody, "A simulated body: mass, gravity, drag, kinematic flag and forces.")
 DREAD_REGISTER(CharacterController) {
-  r.field(DREAD_NAMED(CharacterController, center))
-      .field(DREAD_NAMED(CharacterController, radius))
-      .field(DREAD_NAMED(CharacterController, height))
-      .field(DREAD_NAMED(CharacterController, skinWidth))
-      .field(DREAD_NAMED(CharacterController, slopeLimit))
-      .field(DREAD_NAMED(CharacterController, stepOffset));
+  r.field(DREAD_NAMED(CharacterController, center).help("centre of the capsule in the object's space, [x, y, z] units"))
+      .field(DREAD_NAMED(CharacterController, radius).help("radius of the capsule in units"))
+      .field(DREAD_NAMED(CharacterController, height).help("height of the capsule in units"))
+      .field(DREAD_NAMED(CharacterController, skinWidth).help("gap in units kept between the capsule and what it touches"))
+      .field(DREAD_NAMED(CharacterController, slopeLimit).help("steepest slope it walks up, in degrees"))
+      .field(DREAD_NAMED(CharacterController, stepOffset).help("highest step it climbs, in units"));
 }
 DREAD_DESCRIBE(CharacterController, "The capsule character mover: moves by sweeping and sliding along solid volumes.")
 

@@ -92,17 +92,23 @@ void Renderer::setMaterial(Material* m) {
   reportMaterial(*this, m);
 }
 
+namespace {
+// The primitives a mesh renderer names (compared ignoring case, by the viewers).
+constexpr const char* kMeshes[] = {"Cube", "Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+}  // namespace
+
 DREAD_REGISTER(MeshRenderer) {
-  r.field(DREAD_NAMED(MeshRenderer, materials))
-      .field(DREAD_NAMED(MeshRenderer, castShadows))
-      .field(DREAD_NAMED(MeshRenderer, mesh));
+  r.field(DREAD_NAMED(MeshRenderer, materials).help("the materials it draws with, by name from assets.yaml; the first is the main one"))
+      .field(DREAD_NAMED(MeshRenderer, castShadows).help("whether the mesh casts shadows"))
+      .field(DREAD_NAMED(MeshRenderer, mesh).help("the primitive drawn; empty: taken from the object's name, else its collider's shape").oneOf(kMeshes))
+      .field(DREAD_NAMED(MeshRenderer, model).help("a glTF model of assets.yaml, drawn in place of the primitive"));
 }
 DREAD_DESCRIBE(MeshRenderer, "Draws a primitive mesh of its object with its materials.")
 DREAD_REGISTER(SkinnedMeshRenderer) {
-  r.field(DREAD_NAMED(SkinnedMeshRenderer, materials))
-      .field(DREAD_NAMED(SkinnedMeshRenderer, castShadows))
-      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsCenter))
-      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsSize));
+  r.field(DREAD_NAMED(SkinnedMeshRenderer, materials).help("the materials it draws with, by name from assets.yaml"))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, castShadows).help("whether the mesh casts shadows"))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsCenter).help("centre of the character's bounds box in the object's space, in units"))
+      .field(DREAD_NAMED(SkinnedMeshRenderer, boundsSize).help("size of the bounds box drawn for the character, in units"));
 }
 DREAD_DESCRIBE(SkinnedMeshRenderer, "Draws a character's skinned mesh (as its bounds box) with its materials.")
 template <>
@@ -112,12 +118,12 @@ struct EnumNames<LightType> {
 };
 
 DREAD_REGISTER(Light) {
-  r.field(DREAD_NAMED(Self, type))
-      .field(DREAD_NAMED(Self, intensity))
-      .field(DREAD_NAMED(Self, range))
-      .field(DREAD_NAMED(Self, color))
-      .field(DREAD_NAMED(Self, spotAngle))
-      .field(DREAD_NAMED(Self, shadows));
+  r.field(DREAD_NAMED(Self, type).help("Point, Spot (a cone along its forward axis) or Directional"))
+      .field(DREAD_NAMED(Self, intensity).help("brightness multiplier (1 is the colour at full strength)"))
+      .field(DREAD_NAMED(Self, range).help("distance in metres that a spot or point light reaches"))
+      .field(DREAD_NAMED(Self, color).help("colour [r, g, b] or [r, g, b, a], each 0..1"))
+      .field(DREAD_NAMED(Self, spotAngle).help("width of a spot light's cone, in degrees across"))
+      .field(DREAD_NAMED(Self, shadows).help("whether a viewer casts shadows from it (directional and spot lights)"));
 }
 DREAD_DESCRIBE(Light, "A directional, point or spot light with colour, intensity, range, spot angle (degrees across) and shadows.")
 DREAD_REGISTER(RenderSettings) {

@@ -10,6 +10,7 @@
 
 #include "host/core/assets.hpp"
 #include "host/core/behaviour.hpp"
+#include "host/platform/model.hpp"
 #include "host/platform/texture.hpp"
 
 namespace dread {
@@ -92,6 +93,8 @@ class Renderer : public Behaviour {
   // The primitive a viewer draws: "Cube", "Sphere", "Capsule", "Cylinder",
   // "Plane" or "Quad"; empty: the object's collider decides.
   std::string mesh;
+  // A model of assets.yaml (`models:`) drawn in place of the primitive, in the object's space.
+  const Model* model = nullptr;
 
  private:
   Material* own_ = nullptr;

@@ -287,7 +287,7 @@ void readTextures(Content& c, const yaml::Node& n, const std::string& file, Diag
 
 void readSprites(Content& c, const yaml::Node& n, const std::string& file, Diagnostics& diags) {
   if (!n.IsMap()) {
-    diags.push_back(diagAt(file, n.Mark(), "sprites expects a map of picture names to a texture name or {texture, rect, pivot}"));
+    diags.push_back(diagAt(file, n.Mark(), "sprites expects a map of picture names to a texture name or {texture, rect, pivot, border}"));
     return;
   }
   for (auto kv : n) {
@@ -335,8 +335,18 @@ void readSprites(Content& c, const yaml::Node& n, const std::string& file, Diagn
       float f[2] = {};
       if (!(bad = numbers(v["pivot"], 2, f))) s->pivot = {f[0], f[1]};
     }
+    if (!bad && v.IsMap() && v["border"]) {
+      float f[4] = {};
+      if (!(bad = numbers(v["border"], 4, f))) {
+        s->border = {f[0], f[1], f[2], f[3]};
+        if (glm::any(glm::lessThan(s->border, glm::vec4(0.0f))) || f[0] + f[2] > s->rect.width || f[1] + f[3] > s->rect.height) {
+          diags.push_back(diagAt(file, v["border"].Mark(), "picture '" + name + "': border [left, bottom, right, top] must be pixels inside the rect"));
+          ok = false;
+        }
+      }
+    }
     if (bad) {
-      diags.push_back(diagAt(file, *bad, "picture '" + name + "': rect is [x, y, width, height] and pivot [x, y]"));
+      diags.push_back(diagAt(file, *bad, "picture '" + name + "': rect is [x, y, width, height], pivot [x, y] and border [left, bottom, right, top]"));
       ok = false;
     }
     if (ok) c.assets().add(std::move(s));

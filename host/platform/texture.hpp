@@ -98,6 +98,9 @@ struct Sprite final : Asset {
   const Texture2D* texture = nullptr;
   Rect rect;                   // pixels of `texture`
   glm::vec2 pivot{0.5f, 0.5f};  // 0..1 of the rect
+  // Pixels of the rect kept unstretched at the left, bottom, right and top: a
+  // sliced image stretches only the middle, so a frame keeps its corners.
+  glm::vec4 border{0.0f};
 
   // A new picture of `rect` of `texture`, owned by the current scene. Null, with
   // a warning, for a missing texture or a region that leaves the texture.

@@ -124,16 +124,21 @@ void Text::setText(std::string t) {
   if (RunContext* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
 }
 
+<<<<<<< HEAD
 void Text::setTextView(std::string_view t) {
   if (t == value) return;
   value.assign(t);
   if (RunContext* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
 }
+=======
+namespace {
+constexpr const char* kAlignments[] = {"UpperLeft",  "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                       "MiddleRight", "LowerLeft",  "LowerCenter", "LowerRight"};
+}  // namespace
+>>>>>>> main
 
 bool Text::validAlignment(const std::string& a) {
-  static const std::array<const char*, 9> names = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-  return std::find(names.begin(), names.end(), a) != names.end();
+  return std::find(std::begin(kAlignments), std::end(kAlignments), a) != std::end(kAlignments);
 }
 
 void Text::awake() {
@@ -142,8 +147,10 @@ void Text::awake() {
 }
 
 void Image::awake() {
-  if (picture || sprite.empty()) return;
   RunContext& r = RunContext::current();
+  if (type != "Simple" && type != "Sliced")
+    r.warn("Image on '" + gameObject().path() + "' has an " + unknownName("image type", type, {"Simple", "Sliced"}) + " and is drawn Simple");
+  if (picture || sprite.empty()) return;
   picture = r.assets().find<Sprite>(sprite);
   if (!picture) r.warn("Image on '" + gameObject().path() + "' has no picture named '" + sprite + "'" + didYouMean(sprite, r.assets().names<Sprite>()));
 }
@@ -426,7 +433,7 @@ GameObject* TapUI(glm::vec2 screenPoint) {
 // ---- scene files and scenarios ------------------------------------------------------
 
 DREAD_REGISTER(Canvas) {
-  r.field(DREAD_NAMED(Canvas, screenSize)).field(DREAD_NAMED(Canvas, scaleFactor)).field(DREAD_NAMED(Canvas, sortingOrder));
+  r.field(DREAD_NAMED(Canvas, screenSize).help("the reference screen size [width, height] in pixels")).field(DREAD_NAMED(Canvas, scaleFactor).help("screen pixels per canvas pixel")).field(DREAD_NAMED(Canvas, sortingOrder).help("drawing order among canvases: higher is on top"));
   r.fields(DREAD_NAMED(Self, screenMatchMode), DREAD_NAMED(Self, matchWidthOrHeight));
 }
 DREAD_DESCRIBE(Canvas, "The root of a user interface, drawn over the view in sorting order; laid out for screenSize and scaled to the run's screen by screenMatchMode.")
@@ -435,35 +442,40 @@ DREAD_REGISTER(SafeArea) {}
 DREAD_DESCRIBE(SafeArea, "Lays its rectangle over the screen's safe area, clear of a notch and round corners.")
 
 DREAD_REGISTER(RectTransform) {
-  r.field(DREAD_NAMED(RectTransform, anchorMin))
-      .field(DREAD_NAMED(RectTransform, anchorMax))
-      .field(DREAD_NAMED(RectTransform, anchoredPosition))
-      .field(DREAD_NAMED(RectTransform, sizeDelta))
-      .field(DREAD_NAMED(RectTransform, pivot));
+  r.field(DREAD_NAMED(RectTransform, anchorMin).help("lower-left anchor as a fraction [x, y] of the parent rectangle (0..1)"))
+      .field(DREAD_NAMED(RectTransform, anchorMax).help("upper-right anchor as a fraction [x, y] of the parent rectangle (0..1)"))
+      .field(DREAD_NAMED(RectTransform, anchoredPosition).help("offset of the pivot from the anchors, in canvas pixels"))
+      .field(DREAD_NAMED(RectTransform, sizeDelta).help("size beyond the anchors' span, in canvas pixels (the size when both anchors meet)"))
+      .field(DREAD_NAMED(RectTransform, pivot).help("the point [x, y] of the rectangle (0..1) that is placed and turned about"));
 }
 DREAD_DESCRIBE(RectTransform, "A UI rectangle: anchors, pivot, position and size within its parent.")
 
 DREAD_REGISTER(Text) {
-  r.field(DREAD_NAMED(Text, value, "text"))
-      .field(DREAD_NAMED(Text, color))
-      .field(DREAD_NAMED(Text, fontSize))
-      .field(DREAD_NAMED(Text, font))
-      .field(DREAD_NAMED(Text, alignment))
-      .field(DREAD_NAMED(Text, bold))
-      .field(DREAD_NAMED(Text, bestFit))
-      .field(DREAD_NAMED(Text, resizeTextMinSize))
-      .field(DREAD_NAMED(Text, resizeTextMaxSize))
-      .field(DREAD_NAMED(Text, raycastTarget))
+  r.field(DREAD_NAMED(Text, value, "text").help("the label's text; set it through setText so the change is reported"))
+      .field(DREAD_NAMED(Text, color).help("text colour [r, g, b] or [r, g, b, a], each 0..1"))
+      .field(DREAD_NAMED(Text, fontSize).help("size of the letters in canvas pixels"))
+      .field(DREAD_NAMED(Text, font).help("the font's name from assets.yaml; empty: the built-in font"))
+      .field(DREAD_NAMED(Text, alignment).help("where the text sits in its rectangle").oneOf(kAlignments))
+      .field(DREAD_NAMED(Text, bold).help("whether the letters are bold"))
+      .field(DREAD_NAMED(Text, bestFit).help("whether the size shrinks or grows to fit the rectangle, between resizeTextMinSize and resizeTextMaxSize"))
+      .field(DREAD_NAMED(Text, resizeTextMinSize).help("smallest size best fit may choose, in canvas pixels"))
+      .field(DREAD_NAMED(Text, resizeTextMaxSize).help("largest size best fit may choose, in canvas pixels"))
+      .field(DREAD_NAMED(Text, outlineColor).help("colour of a ring round each glyph; alpha 0: none"))
+      .field(DREAD_NAMED(Text, outlineWidth).help("the ring's width, canvas units"))
+      .field(DREAD_NAMED(Text, shadowColor).help("colour of a copy beneath the text; alpha 0: none"))
+      .field(DREAD_NAMED(Text, shadowOffset).help("where the shadow lies from the text, canvas units"))
+      .field(DREAD_NAMED(Text, raycastTarget).help("whether the label catches pointer clicks and taps"))
       .op(DREAD_NAMED(Text, setText, "SetText"))
       .op(DREAD_NAMED(Text, setEnabled, "SetEnabled"));
 }
 DREAD_DESCRIBE(Text, "A UI text label: font, size, alignment, colour.")
 
 DREAD_REGISTER(Image) {
-  r.field(DREAD_NAMED(Image, color))
-      .field(DREAD_NAMED(Image, sprite))
-      .field(DREAD_NAMED(Image, picture))
-      .field(DREAD_NAMED(Image, raycastTarget))
+  r.field(DREAD_NAMED(Image, color).help("tint [r, g, b] or [r, g, b, a], each 0..1; the alpha is the opacity"))
+      .field(DREAD_NAMED(Image, sprite).help("the picture's name from assets.yaml"))
+      .field(DREAD_NAMED(Image, picture).help("the picture as an asset (set by sprite at start when empty)"))
+      .field(DREAD_NAMED(Image, type).oneOf(Image::kTypes).help("Sliced keeps the picture's border unstretched"))
+      .field(DREAD_NAMED(Image, raycastTarget).help("whether the image catches pointer clicks and taps"))
       .op(DREAD_NAMED(Image, setEnabled, "SetEnabled"));
 }
 DREAD_DESCRIBE(Image, "A UI picture, optionally filled or tinted.")
@@ -474,45 +486,47 @@ DREAD_REGISTER(Mask) {}
 DREAD_DESCRIBE(Mask, "Clips its UI children to its own image.")
 
 DREAD_REGISTER(Button) {
-  r.field(DREAD_NAMED(Button, interactable))
-      .field(DREAD_NAMED(Button, onClick))
-      .field(DREAD_NAMED(Button, normalColor))
-      .field(DREAD_NAMED(Button, highlightedColor))
-      .field(DREAD_NAMED(Button, pressedColor))
-      .field(DREAD_NAMED(Button, disabledColor))
+  r.field(DREAD_NAMED(Button, interactable).help("whether the button reacts to clicks and taps"))
+      .field(DREAD_NAMED(Button, onClick).help("the operations called when the button is clicked: Path/Type.Operation"))
+      .field(DREAD_NAMED(Button, normalColor).help("tint of the button's image at rest, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Button, highlightedColor).help("tint of the button's image under the pointer, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Button, pressedColor).help("tint of the button's image while held down, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Button, disabledColor).help("tint of the button's image while not interactable, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
       .op(DREAD_NAMED(Button, click))
       .op(DREAD_NAMED(Button, setInteractable, "SetInteractable"));
 }
 DREAD_DESCRIBE(Button, "A UI button: a tap calls its onClick listeners while it is interactable; its image is tinted at rest, under the pointer, held and disabled.")
 
 DREAD_REGISTER(Slider) {
-  r.field(DREAD_NAMED(Slider, value))
-      .field(DREAD_NAMED(Slider, minValue))
-      .field(DREAD_NAMED(Slider, maxValue))
-      .field(DREAD_NAMED(Slider, wholeNumbers))
-      .field(DREAD_NAMED(Slider, onValueChanged))
+  r.field(DREAD_NAMED(Slider, value).help("the value now, between minValue and maxValue"))
+      .field(DREAD_NAMED(Slider, minValue).help("the value at the left end"))
+      .field(DREAD_NAMED(Slider, maxValue).help("the value at the right end"))
+      .field(DREAD_NAMED(Slider, wholeNumbers).help("whether the value snaps to whole numbers"))
+      .field(DREAD_NAMED(Slider, onValueChanged).help("operations called with the value at each change: Path/Type.Operation"))
+      .field(DREAD_NAMED(Slider, fillColor).help("the track up to the value"))
+      .field(DREAD_NAMED(Slider, handleColor).help("the handle at the value"))
       .op(DREAD_NAMED(Slider, setValue, "SetValue"));
 }
 DREAD_DESCRIBE(Slider, "A UI slider between minValue and maxValue; each change calls its onValueChanged listeners.")
 
 DREAD_REGISTER(Scrollbar) {
-  r.field(DREAD_NAMED(Scrollbar, value))
-      .field(DREAD_NAMED(Scrollbar, size))
-      .field(DREAD_NAMED(Scrollbar, onValueChanged))
+  r.field(DREAD_NAMED(Scrollbar, value).help("the place, 0..1"))
+      .field(DREAD_NAMED(Scrollbar, size).help("visible fraction of the content"))
+      .field(DREAD_NAMED(Scrollbar, onValueChanged).help("operations called with the value at each change"))
       .op(DREAD_NAMED(Scrollbar, setValue, "SetValue"));
 }
 DREAD_DESCRIBE(Scrollbar, "A UI scrollbar, 0 to 1, that drives a scroll view.")
 
 DREAD_REGISTER(ScrollRect) {
-  r.field(DREAD_NAMED(ScrollRect, content))
-      .field(DREAD_NAMED(ScrollRect, viewport))
-      .field(DREAD_NAMED(ScrollRect, horizontal))
-      .field(DREAD_NAMED(ScrollRect, vertical))
-      .field(DREAD_NAMED(ScrollRect, inertia))
-      .field(DREAD_NAMED(ScrollRect, decelerationRate))
-      .field(DREAD_NAMED(ScrollRect, scrollSensitivity))
-      .field(DREAD_NAMED(ScrollRect, horizontalScrollbar))
-      .field(DREAD_NAMED(ScrollRect, verticalScrollbar))
+  r.field(DREAD_NAMED(ScrollRect, content).help("the rectangle moved"))
+      .field(DREAD_NAMED(ScrollRect, viewport).help("the visible area; if empty, its own rectangle"))
+      .field(DREAD_NAMED(ScrollRect, horizontal).help("whether it scrolls sideways"))
+      .field(DREAD_NAMED(ScrollRect, vertical).help("whether it scrolls up and down"))
+      .field(DREAD_NAMED(ScrollRect, inertia).help("whether a fling keeps moving"))
+      .field(DREAD_NAMED(ScrollRect, decelerationRate).help("fraction of the speed kept per second after a fling (0..1)"))
+      .field(DREAD_NAMED(ScrollRect, scrollSensitivity).help("pixels moved per wheel step"))
+      .field(DREAD_NAMED(ScrollRect, horizontalScrollbar).help("the scrollbar that shows and drives the sideways place"))
+      .field(DREAD_NAMED(ScrollRect, verticalScrollbar).help("the scrollbar that shows and drives the upright place"))
       .state(DREAD_NAMED(ScrollRect, velocity));
 }
 DREAD_DESCRIBE(ScrollRect, "A scroll view: moves its content within a viewport, with optional scrollbars.")

@@ -137,6 +137,13 @@ class Text : public Graphic {
   bool bestFit = false;
   int32_t resizeTextMinSize = 10;  // sizes that best fit may choose
   int32_t resizeTextMaxSize = 40;
+  // Legibility over dark scenes: a ring of `outlineColor` `outlineWidth` canvas
+  // units round each glyph, and a copy in `shadowColor` moved by `shadowOffset`
+  // beneath it. Either is left out while its colour's alpha is 0.
+  glm::vec4 outlineColor{0.0f};
+  float outlineWidth = 2.0f;
+  glm::vec4 shadowColor{0.0f};
+  glm::vec2 shadowOffset{2.0f, -2.0f};
 };
 
 class Image : public Graphic {
@@ -145,6 +152,10 @@ class Image : public Graphic {
   void setSprite(const Sprite* s);
   const Sprite* picture = nullptr;
   std::string sprite;  // the picture's name
+  // "Simple" stretches the whole picture over the rectangle; "Sliced" keeps the
+  // picture's border (one canvas unit per picture pixel) and stretches the middle.
+  std::string type = "Simple";
+  static constexpr const char* kTypes[] = {"Simple", "Sliced"};
 };
 
 // Clips the ray cast of everything below it to its own rectangle (a scroll
@@ -183,6 +194,10 @@ class Slider : public Behaviour {
   float maxValue = 1.0f;
   bool wholeNumbers = false;
   ValueEvent onValueChanged;
+  // How a viewer shows the value over the slider's own image (the track): the
+  // part up to the value in `fillColor`, and a handle at the value.
+  glm::vec4 fillColor{0.62f, 0.12f, 0.09f, 1.0f};
+  glm::vec4 handleColor{0.9f, 0.88f, 0.82f, 1.0f};
 
  private:
   float clampValue(float v) const;

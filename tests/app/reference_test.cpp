@@ -31,6 +31,22 @@ TEST(Describe, EnumerationsNameTheirValuesAndDefaults) {
   EXPECT_NE(out.str().find("| `axes` | one of MouseXAndY, MouseX, MouseY | `MouseXAndY` | yes |"), std::string::npos) << out.str();
 }
 
+// Each field's line of help, "required" where a behaviour cannot do without it,
+// and the closed set of a text field, in the text and in the generated table.
+TEST(Describe, FieldsSayWhatTheyAreForAndWhetherTheyAreRequired) {
+  std::ostringstream out, err, md, mdErr;
+  ASSERT_EQ(describeTypes("PauseMenu", false, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("-- required; the object that plays the level's sound; switched off while paused"), std::string::npos)
+      << out.str();
+  ASSERT_EQ(describeTypes("DoorScript", true, md, mdErr), 0) << mdErr.str();
+  EXPECT_NE(md.str().find("| yes | required when isLocked is true; the text object shown when the door refuses to open |"),
+            std::string::npos)
+      << md.str();
+  std::ostringstream text, textErr;
+  ASSERT_EQ(describeTypes("Text", true, text, textErr), 0) << textErr.str();
+  EXPECT_NE(text.str().find("| `alignment` | text, one of UpperLeft, UpperCenter"), std::string::npos) << text.str();
+}
+
 TEST(Describe, AnUnknownTypeIsAnErrorNamingTheNearest) {
   std::ostringstream out, err;
   EXPECT_EQ(describeTypes("Fusemision", false, out, err), 2);

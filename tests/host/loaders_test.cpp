@@ -122,7 +122,7 @@ TEST(Loaders, ContentManifestAndAssetsOfTheWrongShapeAreLocatedErrors) {
                                             ": it is not a regular file"),
                                   at(f, "4:8: error: texture 'nul': the path holds a NUL character"),
                                   at(f, "7:10: error: shaders expects a map of shader names to their property names"),
-                                  at(f, "5:10: error: sprites expects a map of picture names to a texture name or {texture, rect, pivot}"),
+                                  at(f, "5:10: error: sprites expects a map of picture names to a texture name or {texture, rect, pivot, border}"),
                                   at(f, "8:16: error: material 'm' expects a map: {shader, color, mainTexture, floats, colors, textures}"),
                               }));
 }

@@ -229,13 +229,27 @@ TEST(ContentPath, StaysInsideTheContentFolder) {
   }
 }
 
-TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
-  TempDir dir;
+// The messages of loading a folder that must fail to load.
+std::vector<std::string> failedLoad(Content& c, const TempDir& dir) {
+  Diagnostics d;
+  EXPECT_FALSE(c.load(dir.path, d));
+  std::vector<std::string> lines;
+  for (auto& x : d) lines.push_back(x.format());
+  return lines;
+}
+
+// A content folder with an empty manifest and pictures/map.png, 4 × 2, green at (3, 1).
+void writeMapFolder(TempDir& dir) {
   Texture2D pic(4, 2);
   pic.SetPixel(3, 1, {0, 1, 0, 1});
   std::filesystem::create_directories(dir.path / "pictures");
   ASSERT_TRUE(pic.writePng(dir.path / "pictures/map.png"));
   dir.write("build.yaml", "scenes: []\n");
+}
+
+TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
+  TempDir dir;
+  writeMapFolder(dir);
   dir.write("assets.yaml",
             // Sections name each other in any order.
             "materials:\n"
@@ -244,6 +258,7 @@ TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
             "sprites:\n"
             "  whole: map\n"
             "  corner: {texture: map, rect: [2, 0, 2, 2], pivot: [0, 0]}\n"
+            "  framed: {texture: map, border: [1, 0, 2, 1]}\n"
             "textures:\n"
             "  map: pictures/map.png\n"
             "shaders:\n"
@@ -272,6 +287,61 @@ TEST(RenderAssets, TexturesShadersMaterialsAndSpritesLoadFromAssetsYaml) {
   ASSERT_NE(corner, nullptr);
   EXPECT_EQ(corner->rect, (Rect{2, 0, 2, 2}));
   EXPECT_EQ(corner->pivot, glm::vec2(0, 0));
+  EXPECT_EQ(corner->border, glm::vec4(0.0f));
+  const Sprite* framed = c.assets().find<Sprite>("framed");
+  ASSERT_NE(framed, nullptr);
+  EXPECT_EQ(framed->border, glm::vec4(1, 0, 2, 1));
+}
+
+TEST(RenderAssets, AModelThatIsMissingOrNotGltfIsReportedAtItsEntry) {
+  TempDir dir;
+  writeMapFolder(dir);
+  std::filesystem::create_directories(dir.path / "models");
+  dir.write("models/junk.gltf", "this is not glTF\n");
+  dir.write("models/empty.gltf", "{\"asset\": {\"version\": \"2.0\"}}\n");
+  std::filesystem::copy_file(std::string(DREAD_SOURCE_DIR) + "/tests/view/content/models/chair.gltf", dir.path / "models/chair.gltf");
+  dir.write("assets.yaml",
+            "models:\n"
+            "  chair: models/chair.gltf\n"
+            "  gone: models/none.gltf\n"   // line 3
+            "  junk: models/junk.gltf\n"   // line 4
+            "  empty: models/empty.gltf\n"  // line 5
+            "  up: ../outside.gltf\n");      // line 6
+  Content c;
+  const std::vector<std::string> lines = failedLoad(c, dir);
+  ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+  const std::string file = (dir.path / "assets.yaml").string();
+  EXPECT_EQ(lines[0], file + ":3:9: error: model 'gone': cannot read " + (dir.path / "models/none.gltf").string() + ": no such file");
+  EXPECT_EQ(lines[1].rfind(file + ":4:9: error: model 'junk': cannot read " + (dir.path / "models/junk.gltf").string() + ": ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], file + ":5:10: error: model 'empty': " + (dir.path / "models/empty.gltf").string() + " holds no triangles");
+  EXPECT_EQ(lines[3].rfind(file + ":6:7: error: model 'up': ", 0), 0u) << lines[3];
+  const Model* chair = c.assets().find<Model>("chair");
+  ASSERT_NE(chair, nullptr);
+  EXPECT_EQ(chair->indices.size() % 3, 0u);
+  EXPECT_NEAR(chair->boundsMin.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(chair->boundsMax.y, 0.9f, 1e-5f);
+  EXPECT_NEAR(chair->boundsMax.x - chair->boundsMin.x, 0.45f, 1e-5f);
+}
+
+TEST(RenderAssets, ASpritesBorderMustBeFourPixelCountsInsideItsRect) {
+  TempDir dir;
+  writeMapFolder(dir);
+  dir.write("assets.yaml",
+            "textures:\n"
+            "  map: pictures/map.png\n"
+            "sprites:\n"
+            "  wide: {texture: map, border: [2, 0, 3, 0]}\n"     // line 4: 5 of 4 pixels across
+            "  negative: {texture: map, border: [0, -1, 0, 0]}\n"  // line 5
+            "  short: {texture: map, border: [1, 1]}\n");        // line 6
+  Content c;
+  const std::vector<std::string> lines = failedLoad(c, dir);
+  const std::string file = (dir.path / "assets.yaml").string();
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       file + ":4:32: error: picture 'wide': border [left, bottom, right, top] must be pixels inside the rect",
+                       file + ":5:36: error: picture 'negative': border [left, bottom, right, top] must be pixels inside the rect",
+                       file + ":6:33: error: picture 'short': rect is [x, y, width, height], pivot [x, y] and border [left, bottom, right, top]",
+                   }));
+  EXPECT_EQ(c.assets().find<Sprite>("wide"), nullptr);
 }
 
 TEST(RenderAssets, BadEntriesAreReportedWithFileLineAndColumn) {
@@ -288,10 +358,7 @@ TEST(RenderAssets, BadEntriesAreReportedWithFileLineAndColumn) {
             "sprites:\n"
             "  big: {texture: up, rect: [0, 0, 9, 9]}\n");  // line 9
   Content c;
-  Diagnostics d;
-  EXPECT_FALSE(c.load(dir.path, d));
-  std::vector<std::string> lines;
-  for (auto& x : d) lines.push_back(x.format());
+  const std::vector<std::string> lines = failedLoad(c, dir);
   auto has = [&](int line, const std::string& part) {
     const std::string prefix = (dir.path / "assets.yaml").string() + ":" + std::to_string(line) + ":";
     for (auto& l : lines)

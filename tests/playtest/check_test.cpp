@@ -138,3 +138,37 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+// What a behaviour needs and the closed sets of values: a reference it cannot
+// work without is an error at the component, one whose absence stops a step a
+// warning; a value outside its set names the nearest; colours are 0..1.
+TEST(CheckContent, RequiredReferencesClosedSetsAndColours) {
+  const std::string dir = (std::filesystem::path(DREAD_SOURCE_DIR) / "tests/fixtures/required").string();
+  const Checked c = check(dir);
+  EXPECT_EQ(c.code, 2);
+  const std::string house = dir + "/scenes/house.yaml:", lamps = dir + "/scenes/lamps.yaml:";
+  const std::vector<std::string> expected = {
+      house + "15:9: error: PauseMenu.LevelSound is required and is not set (the object that plays the level's sound; "
+              "switched off while paused)",
+      house + "18:9: warning: DoorScript.lockedText is not set (the text object shown when the door refuses to open); "
+              "it is required when isLocked is true",
+      house + "7:9: warning: PlayerController.levelLoadFadeObj is not set",
+      house + "31:9: warning: PageMission.ObjTrigger3 is not set (the object switched off when no object tagged 'Page' "
+              "is left); it is required when the switching is to go on past it",
+      house + "18:9: error: DoorScript needs a CameraController on an object tagged 'MainCamera', and this scene has "
+              "one tagged so without a CameraController",
+      house + "21:9: error: KeyPickup needs a CameraController on an object tagged 'MainCamera'",
+      house + "24:27: error: Text.alignment is 'MiddleCentre', which is not one of UpperLeft, UpperCenter, UpperRight, "
+              "MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight; did you mean 'MiddleCenter'?",
+      house + "27:30: error: MeshRenderer.mesh is 'Cub', which is not one of Cube, Box, Sphere, Capsule, Cylinder, "
+              "Plane, Quad; did you mean 'Cube'?",
+      lamps + "5:24: error: Light.color expects a colour of 3 or 4 numbers from 0 to 1 ([1, 0, 0] is red), got "
+              "[255, 0, 0, 200]: divide values of 0..255 by 255",
+      lamps + "8:24: error: Light.color expects a colour of 3 or 4 numbers from 0 to 1 ([1, 0, 0] is red), got [1, 0.5, -0.2]\n",
+  };
+  for (const std::string& line : expected) EXPECT_NE(c.err.find(line), std::string::npos) << line << "\nnot in:\n" << c.err;
+  // Set references stay quiet: the pause panel, the page mission's other objects.
+  EXPECT_EQ(c.err.find("PauseMenu.pauseMenu"), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("PageMission.ObjTrigger4"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("7 errors in "), std::string::npos) << c.err;
+}

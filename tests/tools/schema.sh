@@ -51,7 +51,24 @@ wrong = [
     {"objects": [{"name": "A", "components": [{"FuseMission": {"Obj3": "B"}}]}]},
     {"objects": [{"name": "A", "components": [{"SmoothMouse": {"axes": "MouseZ"}}]}]},
     {"objects": [{"name": "A", "position": [0, 1]}]},
+    {"objects": [{"name": "A", "components": [{"Light": {"color": [255, 0, 0, 200]}}]}]},
+    {"objects": [{"name": "A", "components": [{"Text": {"alignment": "MiddleCentre"}}]}]},
+    {"objects": [{"name": "A", "components": [{"PauseMenu": {"pauseMenu": "A"}}]}]},
+    {"objects": [{"name": "A", "components": ["Ligth"]}]},
 ]
+# Every type and every field an editor offers has its description and default.
+scene = schemas["scene"]
+for name, d in scene["definitions"].items():
+    if name in ("component", "object"):
+        continue
+    if "description" not in d:
+        print(f"FAIL: type {name} has no description in the schema")
+        sys.exit(1)
+    for field, p in d["anyOf"][0]["properties"].items():
+        if "default" not in p:
+            print(f"FAIL: {name}.{field} has no default in the schema")
+            sys.exit(1)
+
 for doc in wrong:
     if validators["scene"].is_valid(doc):
         print(f"FAIL: the scene schema accepts {doc}")

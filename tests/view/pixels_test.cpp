@@ -241,6 +241,17 @@ TEST(ViewFigures, AFiguresHeadMovesInThePictureAfterARagdollDeath) {
   EXPECT_GT(count(after, 0, 0, 480, 135, skin).matching, 100);
 }
 
+TEST(ViewModels, AModelDrawsItsOwnShapeNotItsBounds) {
+  Picture p = shoot("view_model.yaml");
+  // The chair stands about 146 pixels high and 72 wide round x = 240, its seat near y = 140.
+  EXPECT_EQ(count(p, 236, 70, 244, 125, reddish).matching, 0);  // under the seat, between the legs
+  EXPECT_EQ(count(p, 236, 145, 244, 170, reddish).matching, 0);  // between the seat and the back's panel
+  EXPECT_GT(count(p, 215, 180, 265, 200, reddish).fraction(), 0.95);  // the back's panel
+  EXPECT_GT(count(p, 200, 70, 220, 120, reddish).matching, 200);      // the left legs
+  EXPECT_GT(count(p, 260, 70, 280, 120, reddish).matching, 200);      // the right legs
+  EXPECT_EQ(count(p, 0, 0, 150, 270, reddish).matching, 0);
+}
+
 TEST(ViewUi, AHoveredButtonDiffersFromANormalOne) {
   Picture p = shoot("view_buttons.yaml", 0.2);
   // The canvas is 1920 × 1080, the picture a quarter of it: the left button's middle at (140, 135), the right's at (340, 135).
@@ -249,6 +260,60 @@ TEST(ViewUi, AHoveredButtonDiffersFromANormalOne) {
   EXPECT_EQ(normal[0], normal[2]);
   EXPECT_GT(hovered[0], normal[0] + 40);  // tinted warm and bright
   EXPECT_LT(hovered[2], normal[2]);
+}
+
+TEST(ViewUi, ASlicedFrameKeepsItsBorderWhereAStretchedOneWidensIt) {
+  Picture p = shoot("view_widgets.yaml");
+  const auto red = [](const uint8_t* px) { return px[0] > 200 && px[1] < 40; };
+  const auto green = [](const uint8_t* px) { return px[1] > 200 && px[0] < 40; };
+  // Both are 200 × 50 pixels at (20, 185) and (260, 185); the picture's 16-pixel border is 4 pixels sliced,
+  // a quarter of the width (50) and of the height (12.5) stretched.
+  for (int x0 : {20, 260}) {
+    EXPECT_TRUE(red(p.at(x0 + 1, 210))) << x0;    // the rim at the left edge
+    EXPECT_TRUE(red(p.at(x0 + 100, 186))) << x0;  // and at the bottom
+  }
+  EXPECT_TRUE(green(p.at(20 + 10, 210)));
+  EXPECT_TRUE(green(p.at(20 + 100, 195)));
+  EXPECT_TRUE(red(p.at(260 + 10, 210)));
+  EXPECT_TRUE(red(p.at(260 + 100, 195)));
+  // Corners stay square in the sliced one: 4 × 4 red, then green diagonally inside.
+  EXPECT_EQ(count(p, 21, 186, 24, 189, red).fraction(), 1.0);
+  EXPECT_TRUE(green(p.at(26, 191)));
+}
+
+TEST(ViewUi, ASliderShowsItsFillUpToTheValueTheTrackBeyondAndAHandleAtTheValue) {
+  Picture p = shoot("view_widgets.yaml");
+  // 200 × 10 pixels at (140, 130), value 2.5 of 0..10: the fill's end and the handle near x = 190.
+  const uint8_t *fill = p.at(160, 135), *track = p.at(300, 135), *handle = p.at(190, 141);
+  EXPECT_GT(fill[0], 200);
+  EXPECT_LT(fill[2], 40);
+  EXPECT_LT(track[0], 40);
+  EXPECT_NEAR(track[2], 128, 3);
+  for (int c = 0; c < 3; ++c) EXPECT_GT(handle[c], 200) << c;
+  // Above the track there is only the handle.
+  EXPECT_FALSE(reddish(p.at(160, 141)));
+  EXPECT_LT(p.at(160, 141)[2], 40);
+}
+
+TEST(ViewUi, TextsShowTheShadowOrOutlineTheyAskForAndNoOther) {
+  Picture p = shoot("view_widgets.yaml");
+  const auto blue = [](const uint8_t* px) { return px[2] > 200 && px[0] < 60 && px[1] < 60; };
+  const auto green = [](const uint8_t* px) { return px[1] > 200 && px[0] < 60 && px[2] < 60; };
+  // The shadowed label at (20, 35), the outlined one at (260, 35), each 200 × 50.
+  EXPECT_GT(count(p, 20, 35, 220, 85, blue).matching, 50);
+  EXPECT_EQ(count(p, 20, 35, 220, 85, green).matching, 0);
+  EXPECT_GT(count(p, 260, 35, 460, 85, green).matching, 50);
+  EXPECT_EQ(count(p, 260, 35, 460, 85, blue).matching, 0);
+  // The shadow lies below and to the right of the glyphs: more of it right of the white than left.
+  int right = 0, left = 0;
+  for (int y = 35; y < 85; ++y)
+    for (int x = 21; x < 219; ++x) {
+      const bool white = p.at(x, y)[0] > 200 && p.at(x, y)[2] > 200;
+      if (!white) continue;
+      right += blue(p.at(x + 1, y)) || blue(p.at(x + 2, y));
+      left += blue(p.at(x - 1, y)) || blue(p.at(x - 2, y));
+    }
+  EXPECT_GT(right, left);
 }
 
 // Level 1 on a 19.5:9 phone with a notch's safe area: the on-screen controls show where the layout puts
