@@ -124,18 +124,16 @@ void Text::setText(std::string t) {
   if (RunContext* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
 }
 
-<<<<<<< HEAD
 void Text::setTextView(std::string_view t) {
   if (t == value) return;
   value.assign(t);
   if (RunContext* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
 }
-=======
+
 namespace {
 constexpr const char* kAlignments[] = {"UpperLeft",  "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                                        "MiddleRight", "LowerLeft",  "LowerCenter", "LowerRight"};
 }  // namespace
->>>>>>> main
 
 bool Text::validAlignment(const std::string& a) {
   return std::find(std::begin(kAlignments), std::end(kAlignments), a) != std::end(kAlignments);
