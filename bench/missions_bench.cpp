@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/allocations.hpp"
 #include "bench/world.hpp"
 #include "host/core/scene.hpp"
 #include "host/platform/ui.hpp"
@@ -72,10 +73,17 @@ struct Level : bench::World {
   }
 };
 
+// allocating_frames: frames that allocated (goal 0).
 void frame(benchmark::State& state, bool counters) {
   Level level(counters);
-  for (auto _ : state) level.rt.frame();
+  double allocating = 0;
+  for (auto _ : state) {
+    const size_t before = bench::allocations();
+    level.rt.frame();
+    if (bench::allocations() != before) ++allocating;
+  }
   state.counters["objects"] = kObjects;
+  state.counters["allocating_frames"] = allocating;
 }
 
 void BM_FrameWithoutCounters(benchmark::State& state) { frame(state, false); }

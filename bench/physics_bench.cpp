@@ -2,9 +2,11 @@
 // dozen static triggers, some bodies and the player's mover.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "host/platform/physics.hpp"
+#include "bench/allocations.hpp"
 #include "bench/world.hpp"
 #include "host/core/scene.hpp"
 
@@ -136,17 +138,39 @@ void BM_PhysicsBodiesInVolumes(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsBodiesInVolumes)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// A frame of a 10,000-object level with the player walking through it.
+// A frame of a 10,000-object level with the player walking through it, in and
+// out of trigger zones. allocating_frames: frames that allocated (goal 0).
 void BM_PhysicsLevelPlayerWalking(benchmark::State& state) {
   Level level(10000, 40, 8);
   float dir = 1.0f;
   int n = 0;
+  double allocating = 0;
   for (auto _ : state) {
+    const size_t before = bench::allocations();
     level.mover->Move({dir * 0.066f, -0.01f, 0});
     if (++n % 100 == 0) dir = -dir;
     level.rt.frame();
+    if (bench::allocations() != before) ++allocating;
   }
+  state.counters["allocating_frames"] = allocating;
 }
 BENCHMARK(BM_PhysicsLevelPlayerWalking)->Unit(benchmark::kMicrosecond);
+
+// The first physics step of a scene without colliders (its second frame), once in
+// a fresh process (run it alone: --benchmark_filter=SecondFrame): what making the
+// physics world costs, Bullet's first pools and all, if a frame pays it.
+void BM_SecondFrameWithoutColliders(benchmark::State& state) {
+  for (auto _ : state) {
+    bench::World world;
+    auto scene = std::make_unique<Scene>("bench", 0);
+    for (int i = 0; i < 100; ++i) scene->createObject("Prop");
+    world.rt.startScene(std::move(scene));
+    world.rt.frame();
+    const auto t0 = std::chrono::steady_clock::now();
+    world.rt.frame();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+}
+BENCHMARK(BM_SecondFrameWithoutColliders)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,30 +1,13 @@
 // The runtime's per-frame costs against the plainest code that could do the same.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/allocations.hpp"
 #include "host/core/registry.hpp"
 #include "host/runtime.hpp"
 #include "host/core/scene.hpp"
 #include "host/platform/store.hpp"
 
 using namespace dread;
-
-// Counts every allocation of the process, to show that resuming a sequence makes none.
-namespace {
-std::atomic<size_t> allocations{0};
-}
-// These replace the global allocation functions, so malloc/free pair up by design.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -165,14 +148,14 @@ void BM_SequenceResume(benchmark::State& state) {
   for (int i = 0; i < n; ++i) s.startSequence(s.Waits());
   w.rt.frame();
   w.rt.frame();
-  size_t before = allocations.load();
+  size_t before = bench::allocations();
   size_t frames = 0;
   for (auto _ : state) {
     w.rt.frame();
     ++frames;
   }
   state.counters["allocs_per_resume"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(frames * n);
+      static_cast<double>(bench::allocations() - before) / static_cast<double>(frames * n);
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SequenceResume);

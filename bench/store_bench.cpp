@@ -47,19 +47,30 @@ BENCHMARK(BM_StoreFrameNoWrites);
 
 // 1,000 writes to distinct existing keys, starting clean as after the previous frame's commit.
 // The commit itself is left out (BM_StoreCommit1000 measures it).
+// Each frame is timed on its own too: median_us and p99_us (a frame's goal is on the p99).
 template <class Key>
 void frames1000(benchmark::State& state, const std::vector<Key>& names) {
   dread::Store store(":memory:");
   writeFrame(store, names, 0);
   store.commit();
   int32_t frame = 1;
+  std::vector<double> us;
+  us.reserve(1 << 20);
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     writeFrame(store, names, frame++);
+    const auto t1 = std::chrono::steady_clock::now();
     state.PauseTiming();
+    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     store.commit();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
+  std::sort(us.begin(), us.end());
+  if (!us.empty()) {
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  }
 }
 void BM_StoreFrame1000Writes(benchmark::State& state) { frames1000(state, keys()); }
 BENCHMARK(BM_StoreFrame1000Writes);

@@ -286,6 +286,9 @@ void CharacterDamage::dropWeapon() {
 
 Sequence CharacterDamage::dissolve() {
   dissolveMaterial = Material::Create(dissolveShader);
+  // Present from the start (it reads 0 all the same), so that the frames of the wait, which raise
+  // it, add no property.
+  dissolveMaterial->SetFloat(kDissolveAmount, 0.0f);
   co_await wait(dissolveDelay);
   Material& m = *dissolveMaterial;
   if (!meshes.empty()) {

@@ -4,12 +4,13 @@
 #include "host/core/registry.hpp"
 #include "host/platform/ads.hpp"
 #include "host/platform/input.hpp"
+#include "host/platform/store.hpp"
 #include "host/services.hpp"
 
 namespace dread::game {
 
 namespace {
-const char* const kMusicVolume = "MusicVolume";
+const PrefKey kMusicVolume{"MusicVolume"};
 constexpr float kDefaultMusicVolume = 0.75f;
 }  // namespace
 

@@ -1,19 +1,33 @@
 #include "flow/progress.hpp"
 
 #include "host/core/registry.hpp"
+#include "host/platform/store.hpp"
 
 namespace dread::game {
 
 namespace progress {
 
+namespace {
+// The chapters' keys interned once, so that a write never hashes the name again.
+template <class F>
+void withKey(std::string_view key, F&& f) {
+  static const PrefKey keys[] = {PrefKey(kLevel), PrefKey(kLevelNew), PrefKey(kLevelNew2)};
+  for (const PrefKey& k : keys)
+    if (k.name() == key) return f(k);
+  f(key);
+}
+}  // namespace
+
 void load(RunStatic<int32_t>& counter, std::string_view key) {
-  if (Prefs::HasKey(key)) counter = Prefs::GetInt(key, counter);
+  withKey(key, [&](const auto& k) {
+    if (Prefs::HasKey(k)) counter = Prefs::GetInt(k, counter);
+  });
 }
 
 void unlock(RunStatic<int32_t>& counter, std::string_view key, int32_t releasedLevel) {
   if (releasedLevel < counter) return;
   counter = releasedLevel;
-  Prefs::SetInt(key, releasedLevel);
+  withKey(key, [&](const auto& k) { Prefs::SetInt(k, releasedLevel); });
 }
 
 void nextLevel(RunStatic<int32_t>& counter, std::string_view key, int32_t releasedLevel, const std::string& scene) {

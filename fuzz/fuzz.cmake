@@ -13,12 +13,17 @@ set(DREAD_FUZZ_CORPUS_fuzz_sound ${CMAKE_SOURCE_DIR}/tests/content/sounds ${CMAK
 set(DREAD_FUZZ_CORPUS_fuzz_font ${CMAKE_SOURCE_DIR}/fuzz/corpus/font)
 set(DREAD_FUZZ_CORPUS_fuzz_picture ${CMAKE_SOURCE_DIR}/content/pictures ${CMAKE_SOURCE_DIR}/tests/content/pictures)
 
+# The replay main, compiled once for every target.
+add_library(dread_fuzz_replay_main OBJECT fuzz/replay_main.cpp)
+target_compile_options(dread_fuzz_replay_main PRIVATE ${DREAD_WARNINGS})
+target_link_libraries(dread_fuzz_replay_main PRIVATE dread_game)
+
 foreach(target ${DREAD_FUZZ_TARGETS})
   # What a long run found, once fixed: replayed by ctest with the seeds.
   if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/regressions/${target})
     list(APPEND DREAD_FUZZ_CORPUS_${target} ${CMAKE_SOURCE_DIR}/fuzz/regressions/${target})
   endif()
-  add_executable(${target}_replay fuzz/${target}.cpp fuzz/replay_main.cpp)
+  add_executable(${target}_replay fuzz/${target}.cpp $<TARGET_OBJECTS:dread_fuzz_replay_main>)
   target_compile_options(${target}_replay PRIVATE ${DREAD_WARNINGS})
   target_compile_definitions(${target}_replay PRIVATE DREAD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${target}_replay PRIVATE dread_harness dread_testing dread_game)

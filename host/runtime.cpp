@@ -28,6 +28,8 @@ Runtime::Runtime(Content& c, Store& s, RunSettings rs)
   screen.safeInsets = settings.safeInsets;
   input_.setTouchSupported(settings.touch);
   current_ = this;
+  // Room for the waits of a level's sequences, so that a frame never grows the list.
+  waiting_.reserve(1024);
 }
 
 Runtime::~Runtime() {
@@ -88,6 +90,22 @@ void Runtime::startScene(std::unique_ptr<Scene> next) {
 }
 
 void Runtime::activateScene() {
+  // The physics world fills Bullet's pools when it is made: here, not in the first frame that asks.
+  scene_->physics();
+  // Room for every object on the list of moved objects (and its swapped twin) and for every
+  // behaviour on the frame lists, so that a frame in which more of them move or wake than ever
+  // before grows none of them.
+  size_t objects = 0, behaviours = 0;
+  const auto count = [&](const auto& self, const GameObject& o) -> void {
+    ++objects;
+    behaviours += o.components().size();
+    for (const auto& c : o.children()) self(self, *c);
+  };
+  for (const auto& root : scene_->roots_) count(count, *root);
+  scene_->moved_.reserve(objects);
+  scene_->movedTaken_.reserve(objects);
+  for (auto& list : lists_) list.reserve(list.size() + behaviours);
+  pendingStarts_.reserve(pendingStarts_.size() + behaviours);
   scene_->live_ = true;
   for (size_t i = 0; i < scene_->roots_.size(); ++i) scene_->roots_[i]->refreshActive(true);
 }

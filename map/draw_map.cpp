@@ -1,10 +1,17 @@
 #include "map/draw_map.hpp"
 
 #include "host/platform/input_codec.hpp"
+#include "host/platform/store.hpp"
 #include "host/services.hpp"
 #include "map/stored_formats.hpp"
 
 namespace dread::game {
+
+namespace {
+// Interned once: a save never hashes the names.
+const PrefKey kMapPref{mapstore::kMapKey};
+const PrefKey kElementsPref{mapstore::kElementsKey};
+}  // namespace
 
 // ---- markers ------------------------------------------------------------------------
 
@@ -99,7 +106,7 @@ void DrawMap::onEnable() {
     if (!mapImage) Debug::LogWarning("Map image isn't assigned for " + gameObject().name() + " object!");
   }
   if (!mapUI) mapUI = &mapImage->gameObject();
-  if (uncoveredOnStart || Prefs::GetString(mapstore::kMapKey) == mapstore::kFullyUncovered)
+  if (uncoveredOnStart || Prefs::GetString(kMapPref) == mapstore::kFullyUncovered)
     UncoverWholeMap(false);
   else
     mapManager->setEnabled(true);
@@ -155,7 +162,7 @@ void DrawMap::UncoverWholeMap(bool _saveFullyUncoveredState) {
   mapImage->setSprite(wholeMap_);
   mapManager->setEnabled(false);
   uncoveredOnStart = true;
-  if (_saveFullyUncoveredState) Prefs::SetString(mapstore::kMapKey, mapstore::kFullyUncovered);
+  if (_saveFullyUncoveredState) Prefs::SetString(kMapPref, mapstore::kFullyUncovered);
 }
 
 void DrawMap::update() {
@@ -201,12 +208,12 @@ void DrawMap::follow() {
 }
 
 void DrawMap::SaveMap() {
-  if (save) Prefs::SetString(mapstore::kElementsKey, *save);
+  if (save) Prefs::SetString(kElementsPref, *save);
 }
 
 std::optional<std::string> DrawMap::LoadMap() const {
-  if (!Prefs::HasKey(mapstore::kElementsKey)) return std::nullopt;
-  return Prefs::GetString(mapstore::kElementsKey);
+  if (!Prefs::HasKey(kElementsPref)) return std::nullopt;
+  return Prefs::GetString(kElementsPref);
 }
 
 void DrawMap::onDestroy() {

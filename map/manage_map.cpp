@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "host/platform/input_codec.hpp"
+#include "host/platform/store.hpp"
 #include "host/services.hpp"
 #include "map/stored_formats.hpp"
 
 namespace dread::game {
 
 namespace {
+const PrefKey kMapPref{mapstore::kMapKey};  // interned once: a save never hashes the name
+// Room for the records of a long walk (about 20 characters each), so the trail rarely grows in a frame.
+constexpr size_t kTrailRoom = 64 * 1024;
 constexpr uint8_t kHalf = 128;  // alpha 0.5 as a byte
 constexpr uint8_t kFull = 255;
 
@@ -113,12 +117,12 @@ bool ManageMap::recordUncoversNew(glm::vec3 position) {
 
 void ManageMap::SaveMap() {
   // With no trail yet (nothing stored and nothing walked) there is nothing to keep.
-  if (save) Prefs::SetString(mapstore::kMapKey, *save);
+  if (save) Prefs::SetString(kMapPref, *save);
 }
 
 std::optional<std::string> ManageMap::LoadMap() const {
-  if (!Prefs::HasKey(mapstore::kMapKey)) return std::nullopt;
-  return Prefs::GetString(mapstore::kMapKey);
+  if (!Prefs::HasKey(kMapPref)) return std::nullopt;
+  return Prefs::GetString(kMapPref);
 }
 
 Texture2D* ManageMap::GetMapTexture() {
@@ -154,11 +158,15 @@ void ManageMap::start() {
   worldHalfBrush = static_cast<float>(halfOfBrush) * 0.2f;
   oldPlayerPosition = player->position();
   if (!autoSave) return;
+  // What the walk adds, made now rather than a record at a time in the frames of the walk.
+  trailCover_.assign(static_cast<size_t>(tmpTexture->width()) * static_cast<size_t>(tmpTexture->height()), 0);
   save = LoadMap();
   if (!save) {
+    trailRoom_.reserve(kTrailRoom);
     Debug::Log("No saved data for Cartolux");
     return;
   }
+  save->reserve(save->size() + kTrailRoom);
   restoreTrail();
 }
 
@@ -178,7 +186,7 @@ void ManageMap::update() {
     // A record whose brush uncovers nothing that the stored trail does not
     // already restore is left out: walking known ground keeps the text as it is.
     if (recordUncoversNew(p)) {
-      if (!save) save.emplace();
+      if (!save) save.emplace(std::move(trailRoom_));
       mapstore::appendTrailRecord(*save, p.x, p.z);
     }
     oldSavedPosition = p;

@@ -59,6 +59,7 @@ class ManageMap : public dread::Behaviour {
   // What a restore of `save` would uncover (one alpha byte per pixel): a record
   // is stored only when its brush uncovers something there, which bounds the text.
   std::vector<uint8_t> trailCover_;
+  std::string trailRoom_;  // storage for a trail begun in play, made at the start
   dread::Sprite* picture_ = nullptr;  // the one picture GetMap hands out, reused
 };
 

@@ -40,7 +40,10 @@ struct CountdownRow {
 
 template <Countdown C>
 void countdownFrame(C& self, const CountdownRow& row) {
-  self.countdownText->setText(row.prefix + std::to_string(self.timeLeft));
+  // Written into one reused line: a frame whose count is unchanged allocates nothing.
+  thread_local std::string line;
+  line.assign(row.prefix).append(std::to_string(self.timeLeft));
+  self.countdownText->setTextView(line);
   if (self.timeLeft > 0) return;
   self.stopAllSequences();
   self.ObjTrigger->SetActive(true);

@@ -19,7 +19,10 @@ void TimeBasedMission::awake() {
 dread::Sequence TimeBasedMission::LoseTime() { return missions::loseTime(*this); }
 
 void TimeBasedMission::update() {
-  countdownText->setText("Time Left = " + std::to_string(timeLeft));
+  // Written into one reused line: a frame whose count is unchanged allocates nothing.
+  thread_local std::string line;
+  line.assign("Time Left = ").append(std::to_string(timeLeft));
+  countdownText->setTextView(line);
   if (timeLeft > 0) return;
   stopAllSequences();
   TextObj->SetActive(false);
@@ -30,7 +33,9 @@ void SurviveMission::awake() { TextObj->SetActive(true); }
 
 void SurviveMission::update() {
   // Written before this frame's time is added: the time as it stood after the last frame.
-  countdownText->setText("Survived = " + missions::fixedOneDecimal(timePassed));
+  thread_local std::string line;  // reused, as above
+  line.assign("Survived = ").append(missions::fixedOneDecimal(timePassed));
+  countdownText->setTextView(line);
   timePassed += dread::Time::deltaTime();
 }
 

@@ -26,6 +26,11 @@ float SmoothMouse::ClampAngle(float angle, float min, float max) {
 void SmoothMouse::start() {
   if (auto* body = gameObject().get<Rigidbody>()) body->freezeRotation(true);
   originalRotation = gameObject().localRotation();
+  // The lists grow to the bound and stay there: made that long now, not a frame at a time.
+  const float bound = std::isnan(frameCounter) || frameCounter == INFINITY ? kDefaultFrameCounter : frameCounter;
+  const auto room = static_cast<size_t>(std::clamp(bound, 1.0f, 1024.0f)) + 1;
+  rotArrayX.reserve(room);
+  rotArrayY.reserve(room);
 }
 
 float SmoothMouse::smooth(std::vector<float>& list, float raw) const {

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/state_hash.hpp"
 #include "host/core/nearest.hpp"
 #include "host/files/output_file.hpp"
 #include "host/files/paths.hpp"
@@ -971,6 +972,7 @@ ScenarioResult runScenario(const std::filesystem::path& file, const ScenarioOpti
     }
     rt.frame();
     driver.afterFrame(rt);
+    if (trace.isOpen() && rt.time.frame % kStateHashFrames == 0) record(stateHashRecord(rt));
     if (options.afterFrame && !options.afterFrame(rt)) break;
   }
   driver.finish(rt);

@@ -68,10 +68,12 @@ if(NOT DREAD_SANITIZE)
 endif()
 
 # The view's benchmarks: a frame of a sample level on the software renderer, and the scene walk alone.
-add_executable(dread_view_bench ${CMAKE_SOURCE_DIR}/bench/view/view_bench.cpp ${CMAKE_SOURCE_DIR}/bench/view/sound_bench.cpp)
-target_compile_options(dread_view_bench PRIVATE ${DREAD_WARNINGS})
-target_compile_definitions(dread_view_bench PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
-target_link_libraries(dread_view_bench PRIVATE dread_view dread_harness dread_game benchmark::benchmark benchmark::benchmark_main)
+if(DREAD_BENCHMARKS)
+  add_executable(dread_view_bench ${CMAKE_SOURCE_DIR}/bench/view/view_bench.cpp ${CMAKE_SOURCE_DIR}/bench/view/sound_bench.cpp)
+  target_compile_options(dread_view_bench PRIVATE ${DREAD_WARNINGS})
+  target_compile_definitions(dread_view_bench PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+  target_link_libraries(dread_view_bench PRIVATE dread_view dread_harness dread_game benchmark::benchmark benchmark::benchmark_main)
+endif()
 add_test(NAME view.shot_command COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/shot_command.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
 set_tests_properties(view.shot_command PROPERTIES LABELS view TIMEOUT 60 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 # An edited shader reaches the next incremental build.

@@ -39,7 +39,7 @@ class Scene {
   const std::vector<GameObject*>& findWithTag(std::string_view tag) const { return findWithTag(internTag(tag)); }
   GameObject* findFirstWithTag(TagId tag) const;
 
-  // The scene's physics world, made on first use by the physics service (platform).
+  // The scene's physics world, made by the physics service (platform) when the scene starts, or on first use.
   PhysicsWorld& physics();
   // Resources made at run time (materials, textures, pictures) belong to the scene and end with it.
   Asset& keep(std::unique_ptr<Asset> resource) {

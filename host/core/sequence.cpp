@@ -16,6 +16,10 @@ constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are pooled
 struct Pool {
   std::vector<void*> free[kClasses];
+  std::size_t made[kClasses] = {};  // frames of each class ever taken from the system
+  Pool() {
+    for (auto& list : free) list.reserve(64);
+  }
   std::size_t systemAllocations = 0;
   std::size_t frames = 0;
   ~Pool() {
@@ -41,6 +45,8 @@ void* SequencePromise::operator new(std::size_t n) {
   ++p.systemAllocations;
   void* mem = std::malloc(c < kClasses ? c * kClass : n);
   if (!mem) throw std::bad_alloc();
+  // The free list has room for every frame of its class, so giving one back never allocates.
+  if (c < kClasses && p.free[c].capacity() < ++p.made[c]) p.free[c].reserve(2 * p.made[c]);
   return mem;
 }
 

@@ -2,6 +2,7 @@
 #include "host/fps/damage.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "host/fps/npc_registry.hpp"
@@ -17,47 +18,64 @@ namespace dread {
 
 namespace {
 
-std::vector<Ref<Behaviour>> damageablesOf(const GameObject& o, bool skipZones) {
-  std::vector<Ref<Behaviour>> out;
+// The Damageable behaviours of `o`, each handed to `add`.
+template <class Add>
+void damageablesOf(const GameObject& o, bool skipZones, Add&& add) {
   for (auto& c : o.components()) {
     if (!dynamic_cast<Damageable*>(c.get())) continue;
     if (skipZones && dynamic_cast<HitZone*>(c.get())) continue;
-    out.emplace_back(c.get());
+    add(c.get());
   }
-  return out;
 }
+
+// The behaviours one hit reaches: an object's few fit in place, so a hit allocates nothing.
+class Targets {
+ public:
+  void add(Behaviour* b) {
+    if (count_ < near_.size())
+      near_[count_++] = Ref<Behaviour>(b);
+    else
+      more_.emplace_back(b);
+  }
+  bool empty() const { return count_ == 0; }
+  template <class F>
+  void each(F&& f) const {
+    for (size_t i = 0; i < count_; ++i) f(near_[i]);
+    for (const auto& r : more_) f(r);
+  }
+
+ private:
+  std::array<Ref<Behaviour>, 8> near_;
+  size_t count_ = 0;
+  std::vector<Ref<Behaviour>> more_;
+};
 
 // Calls each behaviour as one guarded call: a missing reference inside a
 // character's handling is logged against that character and the rest go on.
-int callAll(const std::vector<Ref<Behaviour>>& targets, const Hit& h) {
+int callAll(const Targets& targets, const Hit& h) {
   int reached = 0;
-  for (auto& ref : targets) {
+  targets.each([&](const Ref<Behaviour>& ref) {
     Behaviour* b = ref.get();
     auto* d = dynamic_cast<Damageable*>(b);
-    if (!d) continue;  // gone meanwhile
+    if (!d) return;  // gone meanwhile
     ++reached;
     auto call = [&] { d->ApplyDamage(h); };
     if (RunContext* r = RunContext::currentOrNull()) r->guarded(*b, "ApplyDamage", call);
     else call();
-  }
+  });
   return reached;
 }
 
 // From `o` up, the first object with a Damageable behaviour (hit zones counted or not).
-std::vector<Ref<Behaviour>> nearestDamageables(GameObject* o, bool skipZones) {
-  for (; o; o = o->parent()) {
-    auto found = damageablesOf(*o, skipZones);
-    if (!found.empty()) return found;
-  }
-  return {};
+void nearestDamageables(GameObject* o, bool skipZones, Targets& out) {
+  for (; o && out.empty(); o = o->parent()) damageablesOf(*o, skipZones, [&](Behaviour* b) { out.add(b); });
 }
 
 void collectInRange(const GameObject& o, glm::vec3 center, float radius, const GameObject* spare,
                     std::vector<Ref<Behaviour>>& out) {
   if (!o.activeInHierarchy() || o.destroyRequested()) return;
   if (&o != spare && glm::length(o.position() - center) <= radius) {
-    auto found = damageablesOf(o, true);
-    out.insert(out.end(), found.begin(), found.end());
+    damageablesOf(o, true, [&](Behaviour* b) { out.emplace_back(b); });
   }
   for (auto& ch : o.children()) collectInRange(*ch, center, radius, spare, out);
 }
@@ -71,7 +89,9 @@ glm::vec3 directionOf(glm::vec3 v) {
 
 int deliverDamage(GameObject& target, const Hit& hit) {
   if (!target.activeInHierarchy()) return 0;  // an inactive object's behaviours do nothing
-  return callAll(nearestDamageables(&target, false), hit);
+  Targets targets;
+  nearestDamageables(&target, false, targets);
+  return callAll(targets, hit);
 }
 
 // ---- the player's weapon ------------------------------------------------------
@@ -240,7 +260,9 @@ int Explosion::damageWithin(Scene& scene, glm::vec3 center, float radius, float 
     h.attackerPos = center;
     h.attacker = attacker;
     h.isExplosion = true;
-    reached += callAll({ref}, h);
+    Targets one;
+    one.add(b);
+    reached += callAll(one, h);
   }
   return reached;
 }
@@ -261,7 +283,9 @@ void HitZone::ApplyDamage(const Hit& received) {
   h.damage = received.damage * damageFactor;
   h.hitBody = gameObject().get<Rigidbody>();
   h.bodyForce = force;
-  callAll(nearestDamageables(gameObject().parent(), true), h);
+  Targets targets;
+  nearestDamageables(gameObject().parent(), true, targets);
+  callAll(targets, h);
 }
 
 DREAD_REGISTER(HitZone) { r.field(DREAD_NAMED(Self, damageFactor).help("multiplier on the damage of a hit on this limb")).field(DREAD_NAMED(Self, force).help("push given to the body on a hit")); }

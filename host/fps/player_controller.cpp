@@ -40,20 +40,31 @@ glm::vec3 flat(glm::vec3 v) {
 void callUpwards(GameObject& o, const char* name, GameObject& user) {
   struct Target {
     Ref<Behaviour> b;
-    const OpInfo* op;
+    const OpInfo* op = nullptr;
   };
-  std::vector<Target> targets;
+  // A use press allocates nothing: the targets of an object and its parents fit in place.
+  constexpr size_t kInPlace = 16;
+  Target near[kInPlace];
+  size_t count = 0;
+  std::vector<Target> more;
   for (GameObject* g = &o; g; g = g->parent())
     for (auto& c : g->components()) {
       const TypeInfo& t = c->type();
       const OpInfo* op = t.op(name, ArgKind::Object);
       if (!op) op = t.op(name, ArgKind::None);
-      if (op) targets.push_back({Ref<Behaviour>(c.get()), op});
+      if (!op) continue;
+      if (count < kInPlace)
+        near[count++] = {Ref<Behaviour>(c.get()), op};
+      else
+        more.push_back({Ref<Behaviour>(c.get()), op});
     }
   OpArg arg;
   arg.object = &user;
-  for (auto& t : targets)
+  const auto call = [&](const Target& t) {
     if (Behaviour* b = t.b.get()) RunContext::current().invoke(*b, *t.op, arg);
+  };
+  for (size_t i = 0; i < count; ++i) call(near[i]);
+  for (const Target& t : more) call(t);
 }
 }  // namespace
 

@@ -9,8 +9,11 @@
 // it reads a mouse. On-screen controls feed virtual buttons (hold, release,
 // press) and axes: a control's axis is added to what the driver or the keys
 // give (a stick), an axis delta lasts one frame (a look area's drag).
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <string_view>
@@ -130,7 +133,11 @@ class Input {
   std::map<std::string, float, std::less<>> axisDeltas_;
   bool touchSupported_ = false;
   void noteRead(std::string_view name) const;
-  mutable std::set<std::string, std::less<>> namesRead_;
+  // The names read, in storage of their own: the first read of a name in some later frame (a menu
+  // opened) allocates nothing until a few hundred names were read.
+  std::array<std::byte, 16384> namesArena_;
+  mutable std::pmr::monotonic_buffer_resource namesPool_{namesArena_.data(), namesArena_.size()};
+  mutable std::pmr::set<std::pmr::string, std::less<>> namesRead_{&namesPool_};
   mutable std::set<KeyCode> keysRead_;
   bool cursorLocked_ = false;
   bool cursorVisible_ = true;

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include <btBulletDynamicsCommon.h>
@@ -183,6 +182,66 @@ bool shapeContains(const ShapeDims& d, const btTransform& t, glm::vec3 p) {
   }
 }
 
+// Trigger pair key -> index into the pair list. Open addressing in one array, so
+// a new pair costs no allocation (a map node each, before); it grows, like the
+// pair list, only past the most pairs a scene has had at once. Keys are never 0:
+// volume ids start at 1.
+class PairTable {
+ public:
+  static constexpr uint32_t kMissing = UINT32_MAX;
+  explicit PairTable(size_t capacity = 64) { rehash(capacity * 2); }
+  uint32_t find(uint64_t key) const {
+    for (size_t i = home(key);; i = (i + 1) & mask_) {
+      if (slots_[i].key == key) return slots_[i].index;
+      if (slots_[i].key == 0) return kMissing;
+    }
+  }
+  void set(uint64_t key, uint32_t index) {
+    if ((used_ + 1) * 2 > slots_.size()) rehash(slots_.size() * 2);
+    size_t i = home(key);
+    while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask_;
+    if (slots_[i].key == 0) ++used_;
+    slots_[i] = {key, index};
+  }
+  void erase(uint64_t key) {
+    size_t i = home(key);
+    while (slots_[i].key != key) {
+      if (slots_[i].key == 0) return;
+      i = (i + 1) & mask_;
+    }
+    // Shift later entries of the run back, so that no probe stops early at the hole.
+    for (size_t j = (i + 1) & mask_; slots_[j].key != 0; j = (j + 1) & mask_) {
+      const size_t h = home(slots_[j].key);
+      if (((j - h) & mask_) >= ((j - i) & mask_)) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i] = {};
+    --used_;
+  }
+
+ private:
+  struct Slot {
+    uint64_t key = 0;
+    uint32_t index = 0;
+  };
+  size_t home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_; }
+  void rehash(size_t want) {
+    size_t n = 16;
+    while (n < want) n *= 2;
+    std::vector<Slot> old(n);
+    old.swap(slots_);
+    mask_ = n - 1;
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.key != 0) set(s.key, s.index);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t used_ = 0;
+};
+
 }  // namespace
 
 struct Body;
@@ -311,12 +370,15 @@ struct SimWorld : btDiscreteDynamicsWorld {
     }
     btDiscreteDynamicsWorld::calculateSimulationIslands();
   }
+  // The order list grows here, with the body, not in the next step's frame.
   void addRigidBody(btRigidBody* b) override {
     btDiscreteDynamicsWorld::addRigidBody(b);
+    ordered.reserve(static_cast<size_t>(m_nonStaticRigidBodies.size()));
     stale = true;
   }
   void addRigidBody(btRigidBody* b, int group, int mask) override {
     btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
+    ordered.reserve(static_cast<size_t>(m_nonStaticRigidBodies.size()));
     stale = true;
   }
   void removeRigidBody(btRigidBody* b) override {
@@ -420,7 +482,7 @@ struct PhysicsImpl {
     bool alive = true;
   };
   std::vector<Pair> pairs;
-  std::unordered_map<uint64_t, uint32_t> pairIndex;
+  PairTable pairIndex;
   size_t freshFrom = 0;  // pairs from here on were found in this step
   uint64_t stepNo = 0;
   bool deadPairs = false;
@@ -437,7 +499,6 @@ PhysicsImpl::PhysicsImpl() {
   filter.impl = this;
   world.getPairCache()->setOverlapFilterCallback(&filter);
   pairs.reserve(64);
-  pairIndex.reserve(64);
 }
 
 PhysicsImpl::~PhysicsImpl() {
@@ -987,12 +1048,11 @@ void PhysicsImpl::noteOverlap(Part& a, Part& b) {
   if (!t->body && !o->body && !o->mover) return;  // two volumes that never move report nothing
   if (ignored(*t, *o)) return;
   const uint64_t key = (static_cast<uint64_t>(t->id) << 32) | o->id;
-  auto it = pairIndex.find(key);
-  if (it != pairIndex.end()) {
-    pairs[it->second].seen = stepNo;
+  if (const uint32_t at = pairIndex.find(key); at != PairTable::kMissing) {
+    pairs[at].seen = stepNo;
     return;
   }
-  pairIndex.emplace(key, static_cast<uint32_t>(pairs.size()));
+  pairIndex.set(key, static_cast<uint32_t>(pairs.size()));
   Pair p;
   p.key = key;
   p.trigger = t;
@@ -1102,7 +1162,7 @@ void PhysicsImpl::findOverlaps() {
   if (pairs.size() - freshFrom > 1) {
     std::sort(pairs.begin() + static_cast<ptrdiff_t>(freshFrom), pairs.end(),
               [](const Pair& a, const Pair& b) { return a.key < b.key; });
-    for (size_t i = freshFrom; i < pairs.size(); ++i) pairIndex[pairs[i].key] = static_cast<uint32_t>(i);
+    for (size_t i = freshFrom; i < pairs.size(); ++i) pairIndex.set(pairs[i].key, static_cast<uint32_t>(i));
   }
 }
 
@@ -1121,7 +1181,7 @@ void PhysicsImpl::compactPairs() {
     if (!pairs[i].alive) continue;
     if (out != i) {
       pairs[out] = pairs[i];
-      pairIndex[pairs[out].key] = static_cast<uint32_t>(out);
+      pairIndex.set(pairs[out].key, static_cast<uint32_t>(out));
     }
     ++out;
   }
@@ -1479,6 +1539,14 @@ void Rigidbody::freezeRotation(bool f) {
 glm::vec3 Rigidbody::velocity() const {
   if (!body) return pendingVelocity;
   return toGlm(static_cast<Body*>(body)->rigid->getLinearVelocity());
+}
+
+glm::vec3 Rigidbody::angularVelocity() const {
+  return body ? toGlm(static_cast<Body*>(body)->rigid->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+bool Rigidbody::sleeping() const {
+  return body && static_cast<Body*>(body)->rigid->getActivationState() == ISLAND_SLEEPING;
 }
 
 CharacterController::CharacterController(const CharacterController& o)

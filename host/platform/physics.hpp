@@ -120,6 +120,8 @@ class Rigidbody : public Behaviour {
   void setKinematic(bool k);
   void freezeRotation(bool f);
   glm::vec3 velocity() const;
+  glm::vec3 angularVelocity() const;  // radians a second, about world axes
+  bool sleeping() const;              // at rest and left out of the steps until something wakes it
 
   float mass = 1.0f;
   bool isKinematic = false;

@@ -550,6 +550,8 @@ uint32_t Store::slot(std::string_view key) {
   if (const uint32_t index = find(key, hash); index != kNone) return index;
   const auto index = static_cast<uint32_t>(slots_.size());
   slots_.push_back(Slot{&keys_.emplace_back(key), hash, {}, {}});
+  // Every slot may change in one frame: the list of changes grows with the keys, never inside a write.
+  if (changed_.capacity() < slots_.size()) changed_.reserve(slots_.capacity());
   if (slots_.size() * 2 > table_.size()) {
     grow();
   } else {
@@ -734,6 +736,9 @@ void Store::pass(bool wait) {
     batch->number = ++posts_;
     posted_ = batch;
   }
+  // A batch holds each slot once at most: made as long as that in one go (and its pages touched),
+  // it never grows entry by entry inside later frames.
+  if (batch->entries.size() < slots_.size()) batch->entries.resize(std::max(slots_.size(), 2 * batch->entries.size()));
   // A batch the writer has not taken yet gets this frame's changes too, newest value per key,
   // so a writer lagging behind a commit never makes the batch grow with the lag.
   for (uint32_t index : changed_) {
@@ -745,7 +750,6 @@ void Store::pass(bool wait) {
     if (s.batch != batch->number) {
       s.batch = batch->number;
       s.entry = static_cast<uint32_t>(batch->size);
-      if (batch->size == batch->entries.size()) batch->entries.emplace_back();
       ++batch->size;
     }
     Entry& e = batch->entries[s.entry];

@@ -124,6 +124,12 @@ void Text::setText(std::string t) {
   if (RunContext* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
 }
 
+void Text::setTextView(std::string_view t) {
+  if (t == value) return;
+  value.assign(t);
+  if (RunContext* r = liveTimeline(*this)) r->timeline.emit("text", gameObject().path(), "\"" + value + "\"", value);
+}
+
 namespace {
 constexpr const char* kAlignments[] = {"UpperLeft",  "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                                        "MiddleRight", "LowerLeft",  "LowerCenter", "LowerRight"};
@@ -378,19 +384,25 @@ void RaycastAll(glm::vec2 screenPoint, std::vector<RaycastResult>& results) {
   RunContext* r = RunContext::currentOrNull();
   Scene* s = r ? r->scene() : nullptr;
   if (!s) return;
-  std::vector<std::pair<GameObject*, Canvas*>> canvases;
+  // Reused from call to call: a pointer query every frame allocates nothing.
+  static std::vector<std::pair<GameObject*, Canvas*>> canvases;
+  canvases.clear();
   for (auto& root : s->roots()) findCanvases(*root, canvases);
-  std::vector<Drawn> hits;
+  static std::vector<Drawn> hits;
+  hits.clear();
   for (size_t i = 0; i < canvases.size(); ++i) {
     auto [o, c] = canvases[i];
     int32_t depth = 0;
     walk(*o, c->rect(), Rect{}, false, screenPoint / c->scale(), c->sortingOrder, i, depth, hits, true);
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const Drawn& a, const Drawn& b) {
+  const auto above = [](const Drawn& a, const Drawn& b) {
     if (a.order != b.order) return a.order > b.order;
     if (a.canvasIndex != b.canvasIndex) return a.canvasIndex > b.canvasIndex;
     return a.depth > b.depth;
-  });
+  };
+  // A stable insertion sort: a pointer hits a handful of elements, and std::stable_sort would
+  // allocate its buffer on every call.
+  for (auto it = hits.begin(); it != hits.end(); ++it) std::rotate(std::upper_bound(hits.begin(), it, *it, above), it, it + 1);
   for (auto& h : hits) results.push_back({Ref<GameObject>(h.object), h.order, h.depth, screenPoint});
 }
 

@@ -10,6 +10,7 @@
 // scale factor.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -122,6 +123,9 @@ class Text : public Graphic {
   void awake() override;  // warns of an alignment it does not know
   const std::string& text() const { return value; }
   void setText(std::string t);  // reported to the timeline when it changes
+  // The same from a view, for a label rewritten every frame: nothing is copied or allocated while
+  // the text stays the same, and a change reuses the label's storage.
+  void setTextView(std::string_view t);
   void setFont(const Font* f) { font = f ? f->name : "Arial.ttf"; }
   static bool validAlignment(const std::string& a);  // "UpperLeft" ... "LowerRight"
 

@@ -24,10 +24,10 @@ for p in "$@"; do case "$p" in -*|install) ;; *) echo "Unpacking $p (1.0-1) ..."
 STUB
 printf '#!/usr/bin/env bash\nexec "$@"\n' >"$stubs/sudo"
 chmod +x "$stubs"/*
-out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" "$root/scripts/bootstrap" 2>&1); code=$?
+out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" DREAD_BULLET_SOURCE=given "$root/scripts/bootstrap" 2>&1); code=$?
 [ $code -eq 0 ] && [ -z "$out" ] || fail "bootstrap with everything present says '$out' (exit $code)"
 [ ! -e "$tmp/apt.log" ] || fail "bootstrap ran apt-get with everything present"
-out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" MISSING="libglm-dev xvfb" "$root/scripts/bootstrap" 2>&1); code=$?
+out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" DREAD_BULLET_SOURCE=given MISSING="libglm-dev xvfb" "$root/scripts/bootstrap" 2>&1); code=$?
 [ $code -eq 0 ] || fail "bootstrap exits $code: $out"
 grep -qx "bootstrap: 2 of [0-9]* packages missing: libglm-dev xvfb" <<<"$out" || fail "bootstrap does not name what it installs: $out"
 grep -qx "bootstrap:   libglm-dev (1.0-1) ..." <<<"$out" && grep -qx "bootstrap:   xvfb (1.0-1) ..." <<<"$out" ||
@@ -49,7 +49,36 @@ out=$("$root/scripts/same-across-builds" "$bin" "$bin" "$root/content/scenarios/
       "$root/tests/fixtures/cli/scenarios/mixed.json" 2>&1) || fail "same-across-builds: $out"
 grep -qx "\[1/2\] content/scenarios/demo.yaml" <<<"$out" && grep -qx "\[2/2\] tests/fixtures/cli/scenarios/mixed.json" <<<"$out" ||
   fail "same-across-builds shows no progress: $out"
-tail -n 1 <<<"$out" | grep -qx "same across builds: 2 scenarios" || fail "same-across-builds: $out"
+tail -n 1 <<<"$out" | grep -q "^same across builds: 2 scenarios, timelines and traces ([0-4] of 4 runs reused from ctest)$" ||
+  fail "same-across-builds: $out"
+# Every playtest that differs is named, timeline or trace, not only the first; recordings that
+# ctest left newer than the build's dread are compared without playing again.
+other="$tmp/other"; mkdir -p "$other"
+cat >"$other/dread" <<STUB
+#!/usr/bin/env bash
+"$bin/dread" "\$@"; rc=\$?
+case "\$*" in
+  *demo.yaml*) echo "a line the other build prints" ;;
+  *mixed.json*) for a in "\$@"; do case "\$a" in *.jsonl|*.trace) echo '{"kind":"extra"}' >>"\$a" ;; esac; done ;;
+esac
+exit \$rc
+STUB
+chmod +x "$other/dread"
+out=$("$root/scripts/same-across-builds" "$bin" "$other" "$root/content/scenarios/demo.yaml" \
+      "$root/tests/fixtures/cli/scenarios/mixed.json" 2>&1) && fail "same-across-builds passes two builds that differ: $out"
+grep -qx "differs between $bin and $other (timeline): content/scenarios/demo.yaml" <<<"$out" &&
+  grep -qx "differs between $bin and $other (trace): tests/fixtures/cli/scenarios/mixed.json" <<<"$out" &&
+  tail -n 1 <<<"$out" | grep -qx "2 of 2 scenarios differ between $bin and $other" ||
+  fail "same-across-builds does not report every playtest that differs: $out"
+mkdir -p "$other/playtests"
+rec() { (cd "$bin" && "$root/scripts/record-playtest" ./dread "$1" "$other/playtests/$2" >/dev/null 2>&1) || true; }
+rec "$root/content/scenarios/demo.yaml" content.scenarios.demo.yaml
+rec "$root/tests/fixtures/cli/scenarios/mixed.json" tests.fixtures.cli.scenarios.mixed.json
+out=$("$root/scripts/same-across-builds" "$bin" "$other" "$root/content/scenarios/demo.yaml" \
+      "$root/tests/fixtures/cli/scenarios/mixed.json" 2>&1) ||
+  fail "same-across-builds played again what the recordings hold (played, the other build differs): $out"
+tail -n 1 <<<"$out" | grep -q "^same across builds: 2 scenarios, timelines and traces ([2-4] of 4 runs reused from ctest)$" ||
+  fail "same-across-builds does not count the recordings: $out"
 # make demo tells chapter 1 in a player's words and leaves its pictures and sound in the folder it names.
 out=$(cd "$root" && scripts/demo "$bin" "$tmp/demo" 2>&1) || fail "scripts/demo: $out"
 for line in "You enter the farmhouse (level 1)." "You take the hammer off the kitchen shelf." "GOAL: all three fuses found." \
