@@ -17,7 +17,13 @@ const std::string kScenarios = std::string(DREAD_SOURCE_DIR) + "/tests/view/cont
 Picture shoot(const std::string& name, double at = 0.1, int w = 480, int h = 270) {
   Picture p;
   std::string error;
-  EXPECT_TRUE(shootScenario({kScenarios + name, at, w, h}, p, error)) << error;
+  if (!shootScenario({kScenarios + name, at, w, h}, p, error)) {
+    ADD_FAILURE() << error;
+    // A black picture of the asked size, so the checks that follow fail instead of reading outside it.
+    p.width = w;
+    p.height = h;
+    p.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+  }
   return p;
 }
 
