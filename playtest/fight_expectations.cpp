@@ -29,9 +29,6 @@ namespace dread {
 
 namespace {
 
-std::string vecText(glm::vec3 v) {
-  return "[" + formatFloat(v.x) + ", " + formatFloat(v.y) + ", " + formatFloat(v.z) + "]";
-}
 
 // A number, or a range {atLeast, atMost}.
 struct Bounds {
@@ -163,11 +160,11 @@ Judgements readAgent(const std::string& path, const yaml::Node& n, const StepErr
     }
     const glm::vec3 to = values::vec3(d["to"], "to", e);
     const double atMost = d["atMost"] ? values::number(d["atMost"], "atMost", e, 0.0) : 0.5;
-    const std::string what = who + "destination within " + formatFloat(static_cast<float>(atMost)) + " of " + vecText(to);
+    const std::string what = who + "destination within " + formatFloat(static_cast<float>(atMost)) + " of " + formatVec(to);
     out.push_back([path, to, atMost, what](ExpectContext& ctx) {
       AgentParts p;
       if (agentParts(ctx, path, what, true, p))
-        ctx.verdict(glm::length(p.agent->destination - to) <= atMost, what, "it is " + vecText(p.agent->destination));
+        ctx.verdict(glm::length(p.agent->destination - to) <= atMost, what, "it is " + formatVec(p.agent->destination));
     });
   }
   return out;

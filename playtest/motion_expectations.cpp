@@ -28,9 +28,6 @@ namespace dread {
 
 namespace {
 
-std::string vecText(glm::vec3 v) {
-  return "[" + formatFloat(v.x) + ", " + formatFloat(v.y) + ", " + formatFloat(v.z) + "]";
-}
 
 float headingOf(const GameObject& o) {
   const glm::vec3 f = o.forward();
@@ -79,11 +76,11 @@ struct LocalPosition {
   double within = 0;
   void judge(const std::string& path, ExpectContext& ctx) const {
     if (!ok) return;
-    const std::string what = "localPosition " + path + " " + vecText(want);
+    const std::string what = "localPosition " + path + " " + formatVec(want);
     GameObject* o = ctx.find(path);
     if (!o) return ctx.verdict(false, what, "no object at that path");
     const glm::vec3 got = o->localPosition();
-    ctx.verdict(glm::length(got - want) <= within, what, "it is at " + vecText(got));
+    ctx.verdict(glm::length(got - want) <= within, what, "it is at " + formatVec(got));
   }
 };
 LocalPosition readLocalPosition(const yaml::Node& n, const StepError& e) {
@@ -101,7 +98,7 @@ struct Distance {
   bool hasMost = false, hasLeast = false;
   void judge(const std::string& path, ExpectContext& ctx) const {
     if (!ok) return;
-    const std::string what = "distance " + path + " to " + (toObject ? to : vecText(point)) +
+    const std::string what = "distance " + path + " to " + (toObject ? to : formatVec(point)) +
                              (hasLeast ? " at least " + formatFloat(static_cast<float>(atLeast)) : "") +
                              (hasMost ? " at most " + formatFloat(static_cast<float>(atMost)) : "");
     GameObject* o = ctx.find(path);
@@ -158,17 +155,17 @@ struct Velocity {
   glm::vec2 speed{0.0f, INFINITY};
   void judge(const std::string& path, ExpectContext& ctx) const {
     if (!ok) return;
-    const std::string what = "velocity " + path + (byDirection ? " along " : " ") + vecText(want);
+    const std::string what = "velocity " + path + (byDirection ? " along " : " ") + formatVec(want);
     GameObject* o = ctx.find(path);
     Rigidbody* body = o ? o->get<Rigidbody>() : nullptr;
     if (!body) return ctx.verdict(false, what, o ? "the object has no Rigidbody" : "no object at that path");
     const glm::vec3 got = body->velocity();
-    if (!byDirection) return ctx.verdict(glm::length(got - want) <= within, what, "it is " + vecText(got));
+    if (!byDirection) return ctx.verdict(glm::length(got - want) <= within, what, "it is " + formatVec(got));
     const float s = glm::length(got);
     const float apart = s > 0.0f ? glm::degrees(std::acos(glm::clamp(glm::dot(got / s, glm::normalize(want)), -1.0f, 1.0f)))
                                  : 180.0f;
     ctx.verdict(apart <= within && s >= speed.x && s <= speed.y, what,
-                "it is " + vecText(got) + " (" + formatFloat(apart) + " degrees off, speed " + formatFloat(s) + ")");
+                "it is " + formatVec(got) + " (" + formatFloat(apart) + " degrees off, speed " + formatFloat(s) + ")");
   }
 };
 Velocity readVelocity(const yaml::Node& n, const StepError& e) {

@@ -37,9 +37,6 @@ PathLister pathOf(const char* action) {
   };
 }
 
-std::string shown(glm::vec3 v) {
-  return "[" + formatFloat(v.x) + ", " + formatFloat(v.y) + ", " + formatFloat(v.z) + "]";
-}
 nlohmann::json json(glm::vec3 v) { return {v.x, v.y, v.z}; }
 
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
@@ -54,7 +51,7 @@ class Walk final : public StepTask {
       : who_(&o), path_(o.path()), to_(to), speed_(speed), mustArrive_(mustArrive) {}
 
   void begin(StepContext& ctx) {
-    report(ctx, "to " + shown(to_) + " at " + formatFloat(speed_) + " per second from " + shown(who_->position()),
+    report(ctx, "to " + formatVec(to_) + " at " + formatFloat(speed_) + " per second from " + formatVec(who_->position()),
            {{"walk", "start"}, {"to", json(to_)}, {"speed", speed_}, {"from", json(who_->position())}});
   }
 
@@ -65,7 +62,7 @@ class Walk final : public StepTask {
     const glm::vec3 d = flat(to_ - here);
     const float dist = glm::length(d);
     if (dist < kArrived) {
-      report(ctx, "arrived at " + shown(here), {{"walk", "arrived"}, {"at", json(here)}});
+      report(ctx, "arrived at " + formatVec(here), {{"walk", "arrived"}, {"at", json(here)}});
       return true;
     }
     const float dt = static_cast<float>(ctx.runtime().settings.frameTime);
@@ -82,7 +79,7 @@ class Walk final : public StepTask {
       stuckFor_ += dt;
       if (stuckFor_ >= kBlockedAfter && !blocked_) {
         blocked_ = true;
-        report(ctx, "blocked at " + shown(o->position()), {{"walk", "blocked"}, {"at", json(o->position())}});
+        report(ctx, "blocked at " + formatVec(o->position()), {{"walk", "blocked"}, {"at", json(o->position())}});
       }
     } else {
       stuckFor_ = 0;
@@ -94,22 +91,22 @@ class Walk final : public StepTask {
   void replaced(StepContext& ctx) override {
     GameObject* o = who_.get();
     if (!o) return;
-    report(ctx, "replaced at " + shown(o->position()), {{"walk", "replaced"}, {"at", json(o->position())}});
+    report(ctx, "replaced at " + formatVec(o->position()), {{"walk", "replaced"}, {"at", json(o->position())}});
     // A walk that stood blocked until the next one took over never got there: the same fault as at the end.
     if (blocked_ && mustArrive_)
-      ctx.verdict(false, "walk " + path_ + " to " + shown(to_),
-                  "blocked at " + shown(o->position()) + " when the next walk replaced it (mustArrive: false lets it stop short)");
+      ctx.verdict(false, "walk " + path_ + " to " + formatVec(to_),
+                  "blocked at " + formatVec(o->position()) + " when the next walk replaced it (mustArrive: false lets it stop short)");
   }
 
   void unfinished(StepContext& ctx) override {
     GameObject* o = who_.get();
     if (!o) return;
-    const std::string where = shown(o->position());
+    const std::string where = formatVec(o->position());
     if (!mustArrive_) {
       report(ctx, "stopped short at " + where, {{"walk", "unfinished"}, {"at", json(o->position())}});
       return;
     }
-    ctx.verdict(false, "walk " + path_ + " to " + shown(to_),
+    ctx.verdict(false, "walk " + path_ + " to " + formatVec(to_),
                 std::string(blocked_ ? "blocked" : "still walking") + " at " + where +
                     " at the end (mustArrive: false lets it stop short)");
   }

@@ -27,7 +27,6 @@ namespace dread {
 
 namespace {
 
-std::string shown(glm::vec3 v) { return "[" + formatFloat(v.x) + ", " + formatFloat(v.y) + ", " + formatFloat(v.z) + "]"; }
 
 // A vector, or {is: VECTOR, within: TOLERANCE}.
 struct Near {
@@ -78,8 +77,8 @@ void rotation(const Entries<Near>& v, ExpectContext& ctx) {
     const glm::quat a = o.rotation(), b = eulerDegrees(n.value);
     const float dot = std::min(1.0f, std::fabs(glm::dot(a, b)));
     const float apart = glm::degrees(2.0f * std::acos(dot));
-    ctx.verdict(apart <= n.within, "rotation " + path + " " + shown(n.value),
-                "it is " + shown(glm::degrees(glm::eulerAngles(a))) + ", " + formatFloat(apart) + " degrees apart");
+    ctx.verdict(apart <= n.within, "rotation " + path + " " + formatVec(n.value),
+                "it is " + formatVec(glm::degrees(glm::eulerAngles(a))) + ", " + formatFloat(apart) + " degrees apart");
   });
 }
 

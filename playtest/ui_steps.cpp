@@ -14,7 +14,6 @@
 namespace dread {
 
 namespace {
-std::string point(glm::vec2 p) { return "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + "]"; }
 
 ScenarioAction pointStep(const char* action, void (*run)(Runtime&, glm::vec2)) {
   return {[action, run](const yaml::Node& s, const StepError& e) -> StepRun {
@@ -35,7 +34,7 @@ ScenarioAction pointStep(const char* action, void (*run)(Runtime&, glm::vec2)) {
                            RaycastAll(p, hits);
                            GameObject* top = hits.empty() ? nullptr : hits.front().gameObject.get();
                            r.timeline.emit("ui", top ? top->path() : "",
-                                           "pointer at " + point(p) + (top ? "" : " over nothing"));
+                                           "pointer at " + formatVec(p) + (top ? "" : " over nothing"));
                          }));
   return true;
 }();

@@ -21,6 +21,11 @@ std::string formatFloat(float v) {
   return std::string(buf, r.ptr);
 }
 
+std::string formatVec(glm::vec2 v) { return "[" + formatFloat(v.x) + ", " + formatFloat(v.y) + "]"; }
+std::string formatVec(glm::vec3 v) {
+  return "[" + formatFloat(v.x) + ", " + formatFloat(v.y) + ", " + formatFloat(v.z) + "]";
+}
+
 void Timeline::emit(std::string kind, std::string subject, std::string detail, nlohmann::json data) {
   if (sinks_.empty()) return;
   TimelineEvent e{time_, frame_, std::move(kind), std::move(subject), std::move(detail), std::move(data)};

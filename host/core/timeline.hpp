@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
 namespace dread {
@@ -52,5 +54,8 @@ class Timeline {
 // Plain number text that is the same on every machine: shortest round-trip form.
 std::string formatNumber(double v);
 std::string formatFloat(float v);
+// "[x, y]" and "[x, y, z]", each number as formatFloat writes it.
+std::string formatVec(glm::vec2 v);
+std::string formatVec(glm::vec3 v);
 
 }  // namespace dread

@@ -11,7 +11,7 @@ void PlayClipAt(const AudioClip* clip, glm::vec3 p, const OneShotSound& s) {
   requireClip(clip, "clip");
   RunContext& r = RunContext::current();
   if (!r.timeline.enabled()) return;
-  const std::string where = "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + ", " + formatFloat(p.z) + "]";
+  const std::string where = formatVec(p);
   const std::string name = clip ? clip->name : "(no clip)";
   r.timeline.emit("sound", where,
                   "plays at " + name + " volume " + formatFloat(s.volume) + " spatialBlend " +

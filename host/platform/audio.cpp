@@ -133,7 +133,7 @@ void AudioSource::afterSequences() {
 
 void PlayClipAtPoint(const AudioClip* clip, glm::vec3 p, float volume) {
   requireClip(clip, "clip");
-  const std::string where = "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + ", " + formatFloat(p.z) + "]";
+  const std::string where = formatVec(p);
   report("plays at", where, clip, volume, &p);
   RunContext* r = RunContext::currentOrNull();
   if (!clip || !r || !r->scene()) return;

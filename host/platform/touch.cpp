@@ -12,7 +12,6 @@
 namespace dread {
 
 namespace {
-std::string point(glm::vec2 p) { return "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + "]"; }
 
 RunContext* liveTimeline() {
   RunContext* r = RunContext::currentOrNull();
@@ -197,7 +196,7 @@ GameObject* TouchDown(int32_t finger, glm::vec2 p) {
   TouchDispatch::captures().push_back({&r, finger, control, button});
   if (r.timeline.enabled())
     r.timeline.emit("touch", top ? top->path() : "",
-                    "finger " + std::to_string(finger) + " down at " + point(p) + (top ? "" : " on nothing"));
+                    "finger " + std::to_string(finger) + " down at " + formatVec(p) + (top ? "" : " on nothing"));
   if (control) {
     TouchDispatch::hold(*control, finger);
     r.guarded(*control, "touch", [&] { control->fingerDown(canvasPoint(*control, p)); });
@@ -222,7 +221,7 @@ void TouchUp(int32_t finger, glm::vec2 p) {
   Button* button = c ? c->button.get() : nullptr;
   GameObject* top = fingerHit(p);
   if (r.timeline.enabled())
-    r.timeline.emit("touch", top ? top->path() : "", "finger " + std::to_string(finger) + " up at " + point(p));
+    r.timeline.emit("touch", top ? top->path() : "", "finger " + std::to_string(finger) + " up at " + formatVec(p));
   if (control && control->finger() == finger) {
     const bool inside = atOrAbove<TouchControl>(top) == control;
     TouchDispatch::release(*control);

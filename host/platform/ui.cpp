@@ -25,7 +25,6 @@ RunContext* liveTimeline(const Behaviour& b) {
   return s && s->live() ? r : nullptr;
 }
 
-std::string point(glm::vec2 p) { return "[" + formatFloat(p.x) + ", " + formatFloat(p.y) + "]"; }
 
 bool hasCanvasAbove(const GameObject* o) {
   for (; o; o = o->parent())
@@ -417,7 +416,7 @@ GameObject* TapUI(glm::vec2 screenPoint) {
   RaycastAll(screenPoint, hits);
   RunContext& r = RunContext::current();
   GameObject* top = hits.empty() ? nullptr : hits.front().gameObject.get();
-  if (r.timeline.enabled()) r.timeline.emit("ui", top ? top->path() : "", "tap at " + point(screenPoint) + (top ? "" : " hits nothing"));
+  if (r.timeline.enabled()) r.timeline.emit("ui", top ? top->path() : "", "tap at " + formatVec(screenPoint) + (top ? "" : " hits nothing"));
   if (!top) return nullptr;
   // The tap goes to the nearest button at or above what it touched.
   for (GameObject* o = top; o; o = o->parent())
