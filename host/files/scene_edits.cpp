@@ -1,0 +1,100 @@
+#include "host/files/scene_edits.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "host/core/behaviour.hpp"
+#include "host/core/codec.hpp"
+#include "host/core/gameobject.hpp"
+#include "host/core/registry.hpp"
+#include "host/core/scene.hpp"
+#include "host/files/yamlfile.hpp"
+
+namespace dread {
+
+std::string sceneFloat(float v) {
+  if (v == 0.0f) v = 0.0f;  // no "-0"
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string sceneVector(const float* v, int n, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  std::string s = "[";
+  for (int i = 0; i < n; ++i)
+    s += (i ? ", " : "") + sceneFloat(static_cast<float>(std::round(static_cast<double>(v[i]) * scale) / scale));
+  return s + "]";
+}
+
+void SceneEdits::keep(SceneEdit e) {
+  // A later edit of the same value replaces the earlier one.
+  for (SceneEdit& p : pending_)
+    if (p.object == e.object && p.component == e.component && p.occurrence == e.occurrence && p.field == e.field) {
+      p.value = std::move(e.value);
+      return;
+    }
+  pending_.push_back(std::move(e));
+}
+
+bool SceneEdits::setField(Scene& scene, const Assets& assets, Behaviour& b, const std::string& field,
+                          const std::string& text, std::string& error) {
+  const TypeInfo& type = b.type();
+  GameObject& o = b.gameObject();
+  yaml::Document doc;
+  Diagnostics syntax;
+  if (!parseYamlText(text, "", doc, syntax) || !syntax.empty()) {
+    error = syntax.empty() ? "not a value" : syntax.front().message;
+    return false;
+  }
+  if (field == "enabled") {
+    bool on = true;
+    if (!doc.root().read(on)) {
+      error = type.name + ".enabled expects true or false";
+      return false;
+    }
+    b.setEnabled(on);
+  } else {
+    const FieldInfo* f = type.fields.find(field);
+    if (!f || !f->settable) {
+      error = f ? type.name + "." + field + " is kept by the behaviour itself"
+                : type.name + " has no field '" + field + "'";
+      return false;
+    }
+    LoadContext ctx;
+    std::string problem;
+    ctx.onError = [&problem](const yaml::Mark&, const std::string& m) {
+      if (problem.empty()) problem = m;
+    };
+    ctx.findObject = [&scene](std::string_view path) { return scene.find(path); };
+    ctx.findTemplate = [&scene](std::string_view n) { return scene.findTemplate(n); };
+    ctx.assets = &assets;
+    ctx.self = &o;
+    ctx.owner = type.name;
+    ctx.field = field;
+    if (!f->assign(type.self(b), doc.root(), ctx) || !problem.empty()) {
+      error = problem.empty() ? type.name + "." + field + " cannot take this value" : problem;
+      return false;
+    }
+  }
+  int occurrence = 0;
+  for (auto& c : o.components()) {
+    if (c.get() == &b) break;
+    if (&c->type() == &type) ++occurrence;
+  }
+  keep({o.path(), type.name, occurrence, field, text});
+  error.clear();
+  return true;
+}
+
+void SceneEdits::objectKey(const GameObject& o, const std::string& key, std::string text) {
+  keep({o.path(), "", 0, key, std::move(text)});
+}
+
+bool SceneEdits::save(const std::filesystem::path& file, Diagnostics& diags) {
+  if (!saveSceneEdits(file, pending_, diags)) return false;
+  pending_.clear();
+  return true;
+}
+
+}  // namespace dread
