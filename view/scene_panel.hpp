@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/core/handle.hpp"
+#include "host/files/scene_edits.hpp"
 
 #include "view/play.hpp"
 
@@ -23,11 +24,16 @@ struct InspectorState {
   bool stepOnce = false;
   bool volumes = false;
   float speed = 1.0f;  // real seconds are multiplied by it before they make game frames
+  bool save = false;   // Ctrl+S: write the edits into the scene file
 };
 
 class Inspector {
  public:
   void draw(Runtime& rt, InspectorState& state, const TimelineTail* tail);
+  // Writes the edits made so far into the running scene's file (the button and
+  // Ctrl+S); the line to show says what happened.
+  std::string save(Runtime& rt);
+  SceneEdits& edits() { return edits_; }
 
  private:
   void tree(GameObject& o);
@@ -37,6 +43,8 @@ class Inspector {
   std::string editing_;  // "component/field" being edited
   std::string text_;
   std::string error_;
+  SceneEdits edits_;
+  std::string saved_;  // what the last save said
 };
 
 }  // namespace dread::view

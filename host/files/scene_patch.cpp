@@ -127,12 +127,20 @@ class Patcher {
   void error(const yaml::Node& at, std::string msg) { diags_.push_back(diagAt(file_, at.mark(), std::move(msg))); }
   void error(std::string msg) { diags_.push_back({file_, 0, 0, std::move(msg)}); }
 
-  // Written through an anchor, an alias or a tag: the text at the value's place is not the value alone.
-  bool indirect(const yaml::Node& n) const {
+  // Written through an anchor, an alias or a tag, where the value's text is not the value
+  // alone: changing it would change every place that shares it. A value met through an alias
+  // stands before its own key; an anchor or tag is the word before the value.
+  bool indirect(const yaml::Node& n, const yaml::Node& key = {}) const {
     const int p = n.mark().pos;
     if (p < 0 || static_cast<size_t>(p) >= text_.size()) return true;
+    if (key.IsDefined() && p < key.mark().end) return true;
     const char c = text_[static_cast<size_t>(p)];
-    return c == '&' || c == '*' || c == '!';
+    if (c == '&' || c == '*' || c == '!') return true;
+    size_t i = static_cast<size_t>(p);
+    while (i > 0 && (text_[i - 1] == ' ' || text_[i - 1] == '\n')) --i;
+    size_t word = i;
+    while (word > 0 && !std::strchr(" \n[{,", text_[word - 1])) --word;
+    return word < i && (text_[word] == '&' || text_[word] == '!');
   }
 
   // The old value's text span, without the line breaks a block scalar ends with.
@@ -145,7 +153,7 @@ class Patcher {
 
   // Replaces `old` (the value of `key`) by `v`, touching only what differs.
   bool replace(const yaml::Node& key, const yaml::Node& old, const yaml::Node& v, std::vector<Splice>& out) {
-    if (indirect(old)) {
+    if (indirect(old, key)) {
       error(old, "this value is written with an anchor, an alias or a tag; change it by hand");
       return false;
     }
@@ -191,8 +199,9 @@ class Patcher {
   }
 
   // Adds `field: value` at the end of the map `m`, in its style.
-  bool add(const yaml::Node& m, const std::string& field, const yaml::Node& v, std::vector<Splice>& out) {
-    if (indirect(m)) {
+  bool add(const yaml::Node& m, const yaml::Node& key, const std::string& field, const yaml::Node& v,
+           std::vector<Splice>& out) {
+    if (indirect(m, key)) {
       error(m, "this map is written with an anchor, an alias or a tag; add '" + field + "' by hand");
       return false;
     }
@@ -281,7 +290,7 @@ bool patchOne(std::string_view text, const std::string& file, const SceneEdit& e
     return false;
   }
   std::vector<Splice> splices;
-  yaml::Node target = object;
+  yaml::Node target = object, targetKey;
   if (!e.component.empty()) {
     // The component's entry: `- Type`, `- Type: {fields}`, or `- Type:` with a block of fields.
     yaml::Node entry, fields, typeKey;
@@ -318,15 +327,19 @@ bool patchOne(std::string_view text, const std::string& file, const SceneEdit& e
     } else if (!fields.IsMap()) {
       p.error(fields, e.component + " is written with something other than a map of fields");
       return false;
+    } else if (p.indirect(fields, typeKey)) {
+      p.error(fields, "these fields are written with an anchor, an alias or a tag; change them by hand");
+      return false;
     } else {
       target = fields;
+      targetKey = typeKey;
     }
   }
   if (splices.empty()) {
     const yaml::Node old = target[e.field];
     if (old.IsDefined()) {
       if (!p.replace(keyOf(target, e.field), old, value.root(), splices)) return false;
-    } else if (!p.add(target, e.field, value.root(), splices)) {
+    } else if (!p.add(target, targetKey, e.field, value.root(), splices)) {
       return false;
     }
   }

@@ -134,7 +134,8 @@ TEST(ScenePatch, RefusesWhatItCannotPlaceAndLeavesTheText) {
       {fixture(), {"Lamp", "AudioSource", 0, "volume", "1"}, "edit.yaml:22:5: error: the object 'Lamp' has no AudioSource"},
       {fixture(), {"Lamp", "Light", 2, "range", "1"}, "has no Light written in this file (number 3 of its type)"},
       {fixture(), {"Lamp", "Light", 0, "range", "[1, 2"}, "the new value of Lamp Light.range is not YAML"},
-      {aliased, {"B", "Light", 0, "range", "3"}, "written with an anchor, an alias or a tag"},
+      {aliased, {"B", "Light", 0, "range", "3"}, "edit.yaml:4:16: error: these fields are written with an anchor"},
+      {aliased, {"A", "Light", 0, "range", "3"}, "edit.yaml:4:16: error: these fields are written with an anchor"},
       {"objects: [\n", {"A", "", 0, "tag", "x"}, "edit.yaml:2:1: error:"},
   };
   for (const Case& c : cases) {
