@@ -25,6 +25,12 @@ class SceneReload {
   // from its current state on: only a later change of its file reloads it.
   Result check(Runtime& rt);
 
+  // Takes the file as it is now as seen: for a change the session made itself (the
+  // inspector saving its edits into the running scene's file, which it already shows).
+  void acknowledge() {
+    if (!file_.empty()) changed();
+  }
+
   // The errors of the last failed reload, each "FILE:LINE:COL: error: ..."; empty
   // once a reload succeeds or the scene changes.
   const std::vector<std::string>& errors() const { return errors_; }

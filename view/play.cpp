@@ -269,6 +269,7 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   opt.beforeFrame = [&](Runtime& rt, std::vector<std::string>& steps) {
     if (options.reload && options.record.empty()) {
       const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      if (frontend.wroteSceneFile()) reload.acknowledge();
       const SceneReload::Result r = reload.poll(rt, now);
       if (r == SceneReload::Result::Reloaded) out << "reloaded " << reload.file().string() << "\n";
       if (r == SceneReload::Result::Failed)

@@ -41,6 +41,9 @@ class PlayFrontend {
   // After the scene file changed: `errors` empty when it was read again, else
   // why the old scene runs on ("FILE:LINE:COL: error: ...").
   virtual void sceneReloaded(const std::vector<std::string>& errors) { (void)errors; }
+  // True once after the front end wrote the running scene's file itself (the
+  // inspector's save): the scene shows that already, and is not read again for it.
+  virtual bool wroteSceneFile() { return false; }
 };
 
 // The readable timeline of the session (one line per event), newest last, at most `capacity` lines.

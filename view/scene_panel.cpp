@@ -29,6 +29,8 @@ void Inspector::tree(GameObject& o) {
   if (!o.activeInHierarchy()) ImGui::PopStyleColor();
   if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) {
     selected_ = Ref<GameObject>(&o);
+    selectedPath_ = o.path();
+    selectedIn_ = o.scene();
     editing_.clear();
   }
   if (open) {
@@ -79,7 +81,7 @@ void Inspector::details(Runtime& rt, GameObject& o) {
       void* self = type.self(b);
       for (const FieldInfo& f : type.fields.fields) {
         const std::string key = type.name + "/" + f.name;
-        std::string shown = fieldJson(f, self).dump();
+        std::string shown = sceneText(fieldJson(f, self));
         if (!f.settable) {
           ImGui::TextDisabled("%s = %s", f.name.c_str(), shown.c_str());
           fieldTooltip(f);
@@ -121,6 +123,7 @@ std::string Inspector::save(Runtime& rt) {
   const size_t n = edits_.pending().size();
   Diagnostics diags;
   if (!edits_.save(file, diags)) return diags.empty() ? "not saved" : "not saved: " + diags.front().format();
+  wrote_ = true;
   return "saved " + std::to_string(n) + " edit" + (n == 1 ? "" : "s") + " to " + file.filename().string();
 }
 
@@ -148,12 +151,17 @@ void Inspector::draw(Runtime& rt, InspectorState& state, const TimelineTail* tai
       state.save = false;
       saved_ = save(rt);
     }
-    if (!saved_.empty()) ImGui::TextWrapped("%s", saved_.c_str());
+    if (!saved_.empty() && (edits_.empty() || saved_.rfind("not saved", 0) == 0)) ImGui::TextWrapped("%s", saved_.c_str());
     ImGui::Separator();
     if (Scene* s = rt.scene())
       for (auto& r : s->roots()) tree(*r);
   }
   ImGui::End();
+  if (!selected_.get() && rt.scene() && rt.scene() != selectedIn_ && !selectedPath_.empty()) {
+    // The scene was read again (or changed): the same path is selected in it, once.
+    selectedIn_ = rt.scene();
+    selected_ = Ref<GameObject>(rt.scene()->find(selectedPath_));
+  }
   if (GameObject* o = selected_.get()) {
     ImGui::SetNextWindowPos(ImVec2(376, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(420, 560), ImGuiCond_FirstUseEver);

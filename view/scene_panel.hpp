@@ -14,6 +14,7 @@
 namespace dread {
 class GameObject;
 class Runtime;
+class Scene;
 }  // namespace dread
 
 namespace dread::view {
@@ -34,6 +35,12 @@ class Inspector {
   // Ctrl+S); the line to show says what happened.
   std::string save(Runtime& rt);
   SceneEdits& edits() { return edits_; }
+  // True once after a save wrote the scene file.
+  bool takeSaved() {
+    const bool s = wrote_;
+    wrote_ = false;
+    return s;
+  }
 
  private:
   void tree(GameObject& o);
@@ -45,6 +52,10 @@ class Inspector {
   std::string error_;
   SceneEdits edits_;
   std::string saved_;  // what the last save said
+  bool wrote_ = false;
+  // The selected object's path, to find it again in a scene read again from its file.
+  std::string selectedPath_;
+  const Scene* selectedIn_ = nullptr;
 };
 
 }  // namespace dread::view

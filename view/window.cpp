@@ -66,6 +66,7 @@ class Window final : public PlayFrontend {
   }
   void keepPictures() { keepPicture_ = true; }
   void sceneReloaded(const std::vector<std::string>& errors) override { reloadErrors_ = errors; }
+  bool wroteSceneFile() override { return inspector_.takeSaved(); }
   const Picture& lastPicture() const { return lastPicture_; }
 
   void input(Runtime& rt, PlayerInput& in) override {
@@ -240,7 +241,7 @@ class Window final : public PlayFrontend {
     const float h = ImGui::GetIO().DisplaySize.y, width = ImGui::GetIO().DisplaySize.x;
     const size_t n = std::min<size_t>(reloadErrors_.size(), 4);
     float y = h - line * static_cast<float>(n + 1) - 8.0f;
-    d->AddRectFilled(ImVec2(0, y - 4), ImVec2(width, h), IM_COL32(20, 0, 0, 220));
+    d->AddRectFilled(ImVec2(0, y - 4), ImVec2(width, h), IM_COL32(20, 0, 0, 245));
     d->AddText(ImVec2(8, y), IM_COL32(255, 200, 80, 255), "not reloaded, the old scene runs on:");
     for (size_t i = 0; i < n; ++i) {
       y += line;

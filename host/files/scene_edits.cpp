@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "host/core/behaviour.hpp"
 #include "host/core/codec.hpp"
 #include "host/core/gameobject.hpp"
@@ -17,6 +19,32 @@ std::string sceneFloat(float v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
+}
+
+std::string sceneText(const nlohmann::json& v) {
+  if (v.is_array()) {
+    std::string s = "[";
+    for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + sceneText(v[i]);
+    return s + "]";
+  }
+  if (v.is_object()) {
+    std::string s = "{";
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it, first = false) s += (first ? "" : ", ") + it.key() + ": " + sceneText(*it);
+    return s + "}";
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    const float f = static_cast<float>(d);
+    if (static_cast<double>(f) == d) return sceneFloat(f);
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+  }
+  if (v.is_string()) {
+    return sceneString(v.get<std::string>());
+  }
+  return v.dump();
 }
 
 std::string sceneVector(const float* v, int n, int decimals) {

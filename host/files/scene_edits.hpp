@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "host/files/scene_patch.hpp"
 
 namespace dread {
@@ -42,6 +44,9 @@ class SceneEdits {
 
 // A float as a scene file writes it: the shortest text that reads back the same.
 std::string sceneFloat(float v);
+// A field's value (as fieldJson gives it) as a scene file writes it: floats in
+// their shortest form (0.9, not 0.8999999761581421), texts bare where they can be.
+std::string sceneText(const nlohmann::json& v);
 // A vector of floats written [x, y, z], each rounded to `decimals` places
 // (a dragged value carries noise no designer means).
 std::string sceneVector(const float* v, int n, int decimals = 4);

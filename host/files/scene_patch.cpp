@@ -114,7 +114,11 @@ bool sameScalar(const yaml::Node& a, const yaml::Node& b) {
   if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
   if (a.Scalar() == b.Scalar()) return true;
   if (!a.plain() || !b.plain()) return false;
-  double x = 0, y = 0;
+  // Integers as integers; other numbers as the floats the fields hold, so that
+  // 0.8999999761581421 (a float shown in full) is the 0.9 the file writes.
+  int32_t i = 0, j = 0;
+  if (a.read(i) && b.read(j)) return i == j;
+  float x = 0, y = 0;
   if (a.read(x) && b.read(y)) return x == y;
   bool p = false, q = false;
   return a.read(p) && b.read(q) && p == q;
@@ -365,6 +369,8 @@ bool patchOne(std::string_view text, const std::string& file, const SceneEdit& e
 }
 
 }  // namespace
+
+std::string sceneString(std::string_view text) { return plainSafe(text) ? std::string(text) : doubleQuoted(text); }
 
 bool patchSceneText(std::string_view text, const std::string& file, const std::vector<SceneEdit>& edits, std::string& out,
                     Diagnostics& diags) {

@@ -32,6 +32,10 @@ struct SceneEdit {
 bool patchSceneText(std::string_view text, const std::string& file, const std::vector<SceneEdit>& edits,
                     std::string& out, Diagnostics& diags);
 
+// A text as a scene file writes it: bare where it reads back as the same text,
+// in or out of brackets, else in double quotes.
+std::string sceneString(std::string_view text);
+
 // Reads `path`, patches it and writes it back whole or not at all.
 bool saveSceneEdits(const std::filesystem::path& path, const std::vector<SceneEdit>& edits, Diagnostics& diags);
 

@@ -109,8 +109,14 @@ TEST(ScenePatch, ChangesOnlyTheEditedValuesText) {
        {{"Wall", "MeshRenderer", 0, "materials", "[level_floor, level_block]"}},
        {{"{materials: [level_block]}}]}", "{materials: [level_floor, level_block]}}]}"}}},
       {"the same value however written leaves the file as it is",
-       {{"Lamp", "Light", 0, "range", "6.0"}, {"Lamp", "Light", 0, "color", "[1.0, 0.90, 0.8, 1]"}},
+       {{"Lamp", "Light", 0, "range", "6.0"},
+        {"Lamp", "Light", 0, "color", "[1.0, 0.90, 0.8, 1]"},
+        {"Lamp", "Light", 1, "intensity", "2.0000000"},
+        {"Lamp", "", 0, "position", "[2, 2.5, 3.0]"}},
        {}},
+      {"a float shown in full is the float the file writes",
+       {{"Lamp", "Light", 0, "color", "[1, 0.8999999761581421, 0.65, 1]"}},
+       {{"color: [1, 0.9, 0.8, 1]", "color: [1, 0.9, 0.65, 1]"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,6 +153,26 @@ TEST(ScenePatch, RefusesWhatItCannotPlaceAndLeavesTheText) {
     ASSERT_EQ(diags.size(), 1u);
     EXPECT_NE(diags[0].format().find(c.message), std::string::npos) << diags[0].format();
   }
+}
+
+TEST(ScenePatch, ValuesShowAsAFileWritesThem) {
+  const std::pair<nlohmann::json, std::string> cases[] = {
+      {nlohmann::json::array({0.9f, 0.3f, 1.0f}), "[0.9, 0.3, 1]"},
+      {nlohmann::json(0.1), "0.1"},
+      {nlohmann::json(-0.0f), "0"},
+      {nlohmann::json(12), "12"},
+      {nlohmann::json(true), "true"},
+      {nlohmann::json(nullptr), "null"},
+      {nlohmann::json("Canvas/Hand"), "Canvas/Hand"},
+      {nlohmann::json("Key: under the mat"), "\"Key: under the mat\""},
+      {nlohmann::json("a, b"), "\"a, b\""},
+      {nlohmann::json("null"), "\"null\""},
+      {nlohmann::json(""), "\"\""},
+      {nlohmann::json("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\""},
+      {nlohmann::json::array({"Player/PlayerController.Restart", "# not a comment"}),
+       "[Player/PlayerController.Restart, \"# not a comment\"]"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(sceneText(value), text) << value.dump();
 }
 
 // The inspector's path: edits made on the live scene, saved, and the file read

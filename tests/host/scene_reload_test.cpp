@@ -65,6 +65,11 @@ TEST_F(Reload, ReadsTheChangedFileAndKeepsThePlayerWhereTheyStand) {
   w.frames(5);
   EXPECT_LT(glm::length(w.at("Player").position() - stood), 0.05f);
   EXPECT_EQ(reload.check(w.rt), SceneReload::Result::Unchanged);  // the reload itself is no change
+  // A change the session made itself (a save of the inspector's edits) is taken as seen.
+  rewrite(replaced(fixture(), "range: 6", "range: 12"));
+  reload.acknowledge();
+  EXPECT_EQ(reload.check(w.rt), SceneReload::Result::Unchanged);
+  EXPECT_EQ(range(), 11.0f);
   // A scene without the player object reloads as written.
   std::string renamed = replaced(fixture(), "  - name: Player\n    tag: Player\n", "  - name: Walker\n    tag: Untagged\n");
   renamed = replaced(replaced(renamed, "view: Player/Eye", "view: Walker/Eye"), "playerObj: Player", "playerObj: Walker");
