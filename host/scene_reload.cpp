@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "host/platform/texture.hpp"
 #include "host/runtime.hpp"
 
 namespace dread {
@@ -14,35 +15,72 @@ SceneReload::Result SceneReload::poll(Runtime& rt, double now) {
 
 // The file's time and size against the last seen; an unreadable file is no change
 // (an editor that writes by rename leaves it missing for a moment).
-bool SceneReload::changed() {
+bool SceneReload::changed(Watched& w) {
   std::error_code ec;
-  const auto t = std::filesystem::last_write_time(file_, ec);
+  const auto t = std::filesystem::last_write_time(w.file, ec);
   if (ec) return false;
-  const uintmax_t n = std::filesystem::file_size(file_, ec);
-  if (ec || (t == stamp_ && n == size_)) return false;
-  stamp_ = t;
-  size_ = n;
+  const uintmax_t n = std::filesystem::file_size(w.file, ec);
+  if (ec || (t == w.stamp && n == w.size)) return false;
+  w.stamp = t;
+  w.size = n;
   return true;
 }
 
 SceneReload::Result SceneReload::check(Runtime& rt) {
+  read_.clear();
+  bool failed = false, errorsChanged = false;
+  if (!picturesListed_) {
+    // The asset list is read once per run: its pictures are the same for every scene.
+    picturesListed_ = true;
+    for (const std::string& name : rt.content.assets().names<Texture2D>())
+      if (Texture2D* t = rt.content.assets().findMutable<Texture2D>(name); t && !t->sourceFile.empty()) {
+        pictures_.push_back({t->sourceFile, {}, 0, t, {}});
+        changed(pictures_.back());
+      }
+  }
+  for (Watched& p : pictures_) {
+    if (!changed(p)) continue;
+    std::string error;
+    const bool ok = p.picture->reloadPng(rt.content.root(), error);
+    failed = failed || !ok;
+    errorsChanged = errorsChanged || ok != p.error.empty() || !ok;
+    p.error = ok ? std::string() : p.file.string() + ": error: " + error;
+    if (ok) read_.push_back(p.file);
+  }
   Scene* scene = rt.scene();
   if (scene != watched_) {
     watched_ = scene;
-    errors_.clear();
-    file_.clear();
+    errorsChanged = errorsChanged || !scene_.error.empty();
+    scene_ = Watched{};
     const int index = scene ? scene->buildIndex() : -1;
     if (scene && index >= 0 && index < static_cast<int>(rt.content.scenes().size()) &&
         rt.content.scenes()[static_cast<size_t>(index)] == scene->name())
-      file_ = rt.content.sceneFile(index);
-    if (!file_.empty()) changed();  // its state now is the one loaded
-    return Result::Unchanged;
+      scene_.file = rt.content.sceneFile(index);
+    if (!scene_.file.empty()) changed(scene_);  // its state now is the one loaded
+  } else if (!scene_.file.empty() && changed(scene_)) {
+    const bool ok = reloadScene(rt);
+    failed = failed || !ok;
+    errorsChanged = true;
+    if (ok) read_.push_back(scene_.file);
   }
-  if (file_.empty() || !changed()) return Result::Unchanged;
-  return reload(rt);
+  if (errorsChanged) gatherErrors();
+  if (failed) return Result::Failed;
+  return read_.empty() ? Result::Unchanged : Result::Reloaded;
 }
 
-SceneReload::Result SceneReload::reload(Runtime& rt) {
+void SceneReload::gatherErrors() {
+  errors_.clear();
+  if (!scene_.error.empty()) {
+    // One line per error of the scene file.
+    size_t from = 0;
+    for (size_t nl; (nl = scene_.error.find('\n', from)) != std::string::npos; from = nl + 1)
+      errors_.push_back(scene_.error.substr(from, nl - from));
+  }
+  for (const Watched& p : pictures_)
+    if (!p.error.empty()) errors_.push_back(p.error);
+}
+
+bool SceneReload::reloadScene(Runtime& rt) {
   // Where the player stands (the first object tagged Player), to put them back there.
   Scene& old = *rt.scene();
   std::string player;
@@ -56,19 +94,19 @@ SceneReload::Result SceneReload::reload(Runtime& rt) {
   Diagnostics diags;
   if (!rt.loadSceneNow(old.buildIndex(), diags)) {
     // The old scene runs on; the file is looked at again when it changes again.
-    errors_.clear();
-    for (const Diagnostic& d : diags) errors_.push_back(d.format());
-    if (errors_.empty()) errors_.push_back(file_.string() + ": error: the scene did not load");
-    return Result::Failed;
+    scene_.error.clear();
+    for (const Diagnostic& d : diags) scene_.error += d.format() + "\n";
+    if (diags.empty()) scene_.error = scene_.file.string() + ": error: the scene did not load\n";
+    return false;
   }
-  errors_.clear();
+  scene_.error.clear();
   watched_ = rt.scene();
   if (!player.empty())
     if (GameObject* p = rt.scene()->find(player)) {
       p->setPosition(position);
       p->setRotation(rotation);
     }
-  return Result::Reloaded;
+  return true;
 }
 
 }  // namespace dread

@@ -265,16 +265,20 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   opt.until = 1e18;  // the front end or the game ends it
   double lastFrame = 0.0;
   SceneReload reload;
+  size_t shownErrors = 0;
   const auto started = std::chrono::steady_clock::now();
   opt.beforeFrame = [&](Runtime& rt, std::vector<std::string>& steps) {
     if (options.reload && options.record.empty()) {
       const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       if (frontend.wroteSceneFile()) reload.acknowledge();
       const SceneReload::Result r = reload.poll(rt, now);
-      if (r == SceneReload::Result::Reloaded) out << "reloaded " << reload.file().string() << "\n";
+      for (const fs::path& f : reload.read()) out << "reloaded " << f.string() << "\n";
       if (r == SceneReload::Result::Failed)
         for (const std::string& e : reload.errors()) err << e << "\n";
-      if (r != SceneReload::Result::Unchanged) frontend.sceneReloaded(reload.errors());
+      if (r != SceneReload::Result::Unchanged || reload.errors().size() != shownErrors) {
+        shownErrors = reload.errors().size();
+        frontend.sceneReloaded(reload.errors());
+      }
     }
     lastFrame = rt.time.unscaledTime + rt.settings.frameTime;
     frontend.input(rt, input);

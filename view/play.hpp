@@ -38,8 +38,8 @@ class PlayFrontend {
   virtual void input(Runtime& rt, PlayerInput& in) = 0;
   // After a frame: show it, and return once the next frame is due; false ends the session.
   virtual bool show(Runtime& rt) = 0;
-  // After the scene file changed: `errors` empty when it was read again, else
-  // why the old scene runs on ("FILE:LINE:COL: error: ...").
+  // After the scene file or a picture changed: `errors` empty when all read again,
+  // else why the old version stays in use ("FILE:LINE:COL: error: ...").
   virtual void sceneReloaded(const std::vector<std::string>& errors) { (void)errors; }
   // True once after the front end wrote the running scene's file itself (the
   // inspector's save): the scene shows that already, and is not read again for it.

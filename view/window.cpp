@@ -233,7 +233,7 @@ class Window final : public PlayFrontend {
     SDL_GL_SwapWindow(window_);
   }
 
-  // A scene file that no longer reads: its errors over the bottom of the window, the old scene running.
+  // A scene file or picture that no longer reads: its errors over the bottom of the window, the old one in use.
   void drawReloadErrors() {
     if (reloadErrors_.empty()) return;
     ImDrawList* d = ImGui::GetForegroundDrawList();
@@ -242,7 +242,7 @@ class Window final : public PlayFrontend {
     const size_t n = std::min<size_t>(reloadErrors_.size(), 4);
     float y = h - line * static_cast<float>(n + 1) - 8.0f;
     d->AddRectFilled(ImVec2(0, y - 4), ImVec2(width, h), IM_COL32(20, 0, 0, 245));
-    d->AddText(ImVec2(8, y), IM_COL32(255, 200, 80, 255), "not reloaded, the old scene runs on:");
+    d->AddText(ImVec2(8, y), IM_COL32(255, 200, 80, 255), "not read again, the old version stays in use:");
     for (size_t i = 0; i < n; ++i) {
       y += line;
       d->AddText(ImVec2(8, y), IM_COL32(255, 90, 70, 255), reloadErrors_[i].c_str());

@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <unistd.h>
 
 #include "host/platform/render.hpp"
+#include "host/platform/store.hpp"
+#include "host/platform/texture.hpp"
 #include "host/scene_reload.hpp"
 #include "tests/support/world.hpp"
 
@@ -115,4 +119,73 @@ TEST_F(Reload, LooksAtTheFileOncePerInterval) {
   EXPECT_EQ(range(), 6.0f);
   EXPECT_EQ(reload.poll(w.rt, 11.0), SceneReload::Result::Reloaded);
   EXPECT_EQ(range(), 8.0f);
+}
+
+// A picture of the asset list saved again while the game runs is shown as saved;
+// one that cannot take its place (another size, not a picture) leaves the old one.
+TEST(ReloadPictures, ReadsAPictureAgainInPlace) {
+  const fs::path root = fs::temp_directory_path() / ("dread_reload_pictures_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "scenes");
+  fs::create_directories(root / "pictures");
+  std::ofstream(root / "build.yaml") << "scenes: [wall]\n";
+  std::ofstream(root / "assets.yaml") << "textures:\n  dot: pictures/dot.png\nmaterials:\n  dotted: {mainTexture: dot}\n";
+  std::ofstream(root / "scenes/wall.yaml") << "objects:\n  - name: Wall\n    components: [MeshRenderer: {materials: [dotted]}]\n";
+  const fs::path png = root / "pictures/dot.png";
+  const auto save = [&](int side, glm::vec4 colour) {
+    Texture2D t(side, side);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) t.SetPixel(x, y, colour);
+    t.Apply();
+    const bool had = fs::exists(png);
+    const auto before = had ? fs::last_write_time(png) : fs::file_time_type{};
+    ASSERT_TRUE(t.writePng(png));
+    if (had) fs::last_write_time(png, before + std::chrono::seconds(2));
+  };
+  save(2, {1, 0, 0, 1});
+  {
+    Content content;
+    Diagnostics diags;
+    ASSERT_TRUE(content.load(root, diags)) << (diags.empty() ? "" : diags[0].format());
+    Store store(":memory:");
+    Runtime rt(content, store);
+    ASSERT_TRUE(rt.loadSceneNow(0, diags));
+    const Texture2D& dot = *content.assets().find<Texture2D>("dot");
+    SceneReload reload;
+    EXPECT_EQ(reload.check(rt), SceneReload::Result::Unchanged);
+    save(2, {0, 0, 1, 1});
+    const int applies = dot.applyCount();
+    EXPECT_EQ(reload.check(rt), SceneReload::Result::Reloaded);
+    ASSERT_EQ(reload.read().size(), 1u);
+    EXPECT_EQ(reload.read()[0], png);
+    EXPECT_EQ(dot.shownPixel(1, 1), glm::vec4(0, 0, 1, 1));
+    EXPECT_GT(dot.applyCount(), applies);  // a view uploads it again
+    struct Case {
+      std::function<void()> write;
+      std::string error;
+    };
+    const Case cases[] = {
+        {[&] { save(4, {0, 1, 0, 1}); }, "the picture is now 4 x 4 pixels, was 2 x 2"},
+        {[&] {
+           const auto before = fs::last_write_time(png);
+           std::ofstream(png, std::ios::trunc) << "not a picture";
+           fs::last_write_time(png, before + std::chrono::seconds(2));
+         },
+         "not a readable picture"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.error);
+      c.write();
+      EXPECT_EQ(reload.check(rt), SceneReload::Result::Failed);
+      ASSERT_EQ(reload.errors().size(), 1u);
+      EXPECT_EQ(reload.errors()[0].rfind(png.string() + ": error: ", 0), 0u) << reload.errors()[0];
+      EXPECT_NE(reload.errors()[0].find(c.error), std::string::npos) << reload.errors()[0];
+      EXPECT_EQ(dot.shownPixel(1, 1), glm::vec4(0, 0, 1, 1));
+    }
+    save(2, {0, 1, 0, 1});
+    EXPECT_EQ(reload.check(rt), SceneReload::Result::Reloaded);
+    EXPECT_TRUE(reload.errors().empty());
+    EXPECT_EQ(dot.shownPixel(0, 0), glm::vec4(0, 1, 0, 1));
+  }
+  fs::remove_all(root);
 }
