@@ -127,6 +127,34 @@ TEST(ScenePatch, ChangesOnlyTheEditedValuesText) {
   }
 }
 
+TEST(ScenePatch, FillsWhatAFileLeavesEmpty) {
+  struct Case {
+    std::string text, expected;
+    SceneEdit edit;
+  };
+  const Case cases[] = {
+      {"objects:\n  - name: A\n    components:\n      - Light:\n  - name: B\n",
+       "objects:\n  - name: A\n    components:\n      - Light: {range: 2}\n  - name: B\n", {"A", "Light", 0, "range", "2"}},
+      {"objects:\n  - name: A\n    components:\n      - Light: ~   # later\n",
+       "objects:\n  - name: A\n    components:\n      - Light: {range: 2}   # later\n", {"A", "Light", 0, "range", "2"}},
+      {"objects: [{name: A, components: [Light, AudioSource]}]\n",
+       "objects: [{name: A, components: [Light, AudioSource: {volume: 0.5}]}]\n", {"A", "AudioSource", 0, "volume", "0.5"}},
+      {"objects:\n  - name: A\n    tag:\n    layer: 1\n", "objects:\n  - name: A\n    tag: Door\n    layer: 1\n",
+       {"A", "", 0, "tag", "Door"}},
+      {"objects:\n  - name: A\n    components: [{Light: {}}]\n", "objects:\n  - name: A\n    components: [{Light: {range: 2}}]\n",
+       {"A", "Light", 0, "range", "2"}},
+      {"objects:\n- name: A\n  components:\n  - Light:\n      range: 1", "objects:\n- name: A\n  components:\n  - Light:\n      range: 1\n      type: Spot\n",
+       {"A", "Light", 0, "type", "Spot"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    Diagnostics diags;
+    ASSERT_TRUE(patchSceneText(c.text, "edit.yaml", {c.edit}, out, diags)) << (diags.empty() ? "" : diags[0].format());
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
 TEST(ScenePatch, RefusesWhatItCannotPlaceAndLeavesTheText) {
   const std::string aliased = "objects:\n  - name: A\n    components:\n      - Light: &warm {range: 2}\n  - name: B\n"
                               "    components:\n      - Light: *warm\n";
