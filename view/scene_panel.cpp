@@ -115,16 +115,19 @@ void Inspector::details(Runtime& rt, GameObject& o) {
 }
 
 std::string Inspector::save(Runtime& rt) {
-  Scene* scene = rt.scene();
   if (edits_.empty()) return "no edits to save";
-  if (!scene || scene->buildIndex() < 0 || scene->buildIndex() >= static_cast<int>(rt.content.scenes().size()))
-    return "this scene has no file to save into";
-  const std::filesystem::path file = rt.content.sceneFile(scene->buildIndex());
-  const size_t n = edits_.pending().size();
+  const size_t n = edits_.size();
   Diagnostics diags;
-  if (!edits_.save(file, diags)) return diags.empty() ? "not saved" : "not saved: " + diags.front().format();
-  wrote_ = true;
-  return "saved " + std::to_string(n) + " edit" + (n == 1 ? "" : "s") + " to " + file.filename().string();
+  std::vector<std::filesystem::path> written;
+  const bool ok = edits_.save(rt.content, diags, &written);
+  // The running scene's own file changed: it shows what was saved already.
+  if (rt.scene())
+    for (const auto& f : written)
+      if (rt.scene()->buildIndex() >= 0 && f == rt.content.sceneFile(rt.scene()->buildIndex())) wrote_ = true;
+  if (!ok) return diags.empty() ? "not saved" : "not saved: " + diags.front().format();
+  std::string files;
+  for (const auto& f : written) files += (files.empty() ? "" : ", ") + f.filename().string();
+  return "saved " + std::to_string(n) + " edit" + (n == 1 ? "" : "s") + " to " + files;
 }
 
 void Inspector::draw(Runtime& rt, InspectorState& state, const TimelineTail* tail) {
@@ -141,8 +144,8 @@ void Inspector::draw(Runtime& rt, InspectorState& state, const TimelineTail* tai
     ImGui::Checkbox("volumes (F2)", &state.volumes);
     ImGui::SliderFloat("speed", &state.speed, 0.1f, 4.0f, "%.2f x");
     if (!edits_.empty()) {
-      const std::string label = "save " + std::to_string(edits_.pending().size()) + " edit" +
-                                (edits_.pending().size() == 1 ? "" : "s") + " to the scene file (Ctrl+S)";
+      const std::string label =
+          "save " + std::to_string(edits_.size()) + " edit" + (edits_.size() == 1 ? "" : "s") + " to the scene file (Ctrl+S)";
       if (ImGui::Button(label.c_str())) state.save = true;
       ImGui::SameLine();
       if (ImGui::Button("forget")) edits_.clear();

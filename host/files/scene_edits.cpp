@@ -10,6 +10,7 @@
 #include "host/core/gameobject.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/scene.hpp"
+#include "host/files/content.hpp"
 #include "host/files/yamlfile.hpp"
 
 namespace dread {
@@ -55,14 +56,17 @@ std::string sceneVector(const float* v, int n, int decimals) {
   return s + "]";
 }
 
-void SceneEdits::keep(SceneEdit e) {
+void SceneEdits::keep(const Scene& scene, SceneEdit e) {
   // A later edit of the same value replaces the earlier one.
-  for (SceneEdit& p : pending_)
-    if (p.object == e.object && p.component == e.component && p.occurrence == e.occurrence && p.field == e.field) {
+  for (Kept& k : pending_) {
+    SceneEdit& p = k.edit;
+    if (k.scene == scene.name() && k.index == scene.buildIndex() && p.object == e.object && p.component == e.component &&
+        p.occurrence == e.occurrence && p.field == e.field) {
       p.value = std::move(e.value);
       return;
     }
-  pending_.push_back(std::move(e));
+  }
+  pending_.push_back({scene.name(), scene.buildIndex(), std::move(e)});
 }
 
 bool SceneEdits::setField(Scene& scene, const Assets& assets, Behaviour& b, const std::string& field,
@@ -110,19 +114,45 @@ bool SceneEdits::setField(Scene& scene, const Assets& assets, Behaviour& b, cons
     if (c.get() == &b) break;
     if (&c->type() == &type) ++occurrence;
   }
-  keep({o.path(), type.name, occurrence, field, text});
+  keep(scene, {o.path(), type.name, occurrence, field, text});
   error.clear();
   return true;
 }
 
 void SceneEdits::objectKey(const GameObject& o, const std::string& key, std::string text) {
-  keep({o.path(), "", 0, key, std::move(text)});
+  if (const Scene* s = o.scene()) keep(*s, {o.path(), "", 0, key, std::move(text)});
 }
 
-bool SceneEdits::save(const std::filesystem::path& file, Diagnostics& diags) {
-  if (!saveSceneEdits(file, pending_, diags)) return false;
-  pending_.clear();
-  return true;
+bool SceneEdits::save(const Content& content, Diagnostics& diags, std::vector<std::filesystem::path>* written) {
+  bool ok = true;
+  std::vector<Kept> kept;
+  while (!pending_.empty()) {
+    // The edits of one scene, in the order they were made.
+    const std::string scene = pending_.front().scene;
+    const int index = pending_.front().index;
+    std::vector<SceneEdit> edits;
+    std::vector<Kept> mine;
+    for (auto it = pending_.begin(); it != pending_.end();)
+      if (it->scene == scene && it->index == index) {
+        edits.push_back(it->edit);
+        mine.push_back(std::move(*it));
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    const bool known = index >= 0 && index < static_cast<int>(content.scenes().size()) &&
+                       content.scenes()[static_cast<size_t>(index)] == scene;
+    if (!known) diags.push_back({"", 0, 0, "the scene '" + scene + "' has no file in the build manifest to save into"});
+    const std::filesystem::path file = known ? content.sceneFile(index) : std::filesystem::path();
+    if (known && saveSceneEdits(file, edits, diags)) {
+      if (written) written->push_back(file);
+      continue;
+    }
+    ok = false;
+    for (Kept& k : mine) kept.push_back(std::move(k));
+  }
+  pending_ = std::move(kept);
+  return ok;
 }
 
 }  // namespace dread

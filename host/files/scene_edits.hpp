@@ -14,6 +14,7 @@ namespace dread {
 
 class Assets;
 class Behaviour;
+class Content;
 class GameObject;
 class Scene;
 
@@ -30,16 +31,23 @@ class SceneEdits {
   // changed already by the caller, as the file would write it.
   void objectKey(const GameObject& o, const std::string& key, std::string text);
 
-  const std::vector<SceneEdit>& pending() const { return pending_; }
+  size_t size() const { return pending_.size(); }
   bool empty() const { return pending_.empty(); }
   void clear() { pending_.clear(); }
-  // Writes every kept edit into `file` and forgets them; on failure the file is
-  // left as it was, the edits are kept and `diags` says why.
-  bool save(const std::filesystem::path& file, Diagnostics& diags);
+  // Writes every kept edit into the file of the scene it was made in (a level
+  // played on since keeps its own) and forgets those written; a file that cannot
+  // take its edits is left as it was, its edits are kept and `diags` says why.
+  // `written` gets the files changed.
+  bool save(const Content& content, Diagnostics& diags, std::vector<std::filesystem::path>* written = nullptr);
 
  private:
-  void keep(SceneEdit e);
-  std::vector<SceneEdit> pending_;
+  struct Kept {
+    std::string scene;  // the scene's name and build index, which name its file
+    int index;
+    SceneEdit edit;
+  };
+  void keep(const Scene& scene, SceneEdit e);
+  std::vector<Kept> pending_;
 };
 
 // A float as a scene file writes it: the shortest text that reads back the same.

@@ -249,10 +249,12 @@ TEST(ScenePatch, SavedEditsReadBackAsTheEditedScene) {
   w.at("Player").setLocalPosition({1.25f, 1, -2});
   const glm::vec3 p = w.at("Player").localPosition();
   edits.objectKey(w.at("Player"), "position", sceneVector(&p.x, 3));
-  EXPECT_EQ(edits.pending().size(), 10u);  // the two edits of one value are one
+  EXPECT_EQ(edits.size(), 10u);  // the two edits of one value are one
 
   const fs::path file = w.content.sceneFile(0);
-  ASSERT_TRUE(edits.save(file, diags)) << (diags.empty() ? "" : diags[0].format());
+  std::vector<fs::path> written;
+  ASSERT_TRUE(edits.save(w.content, diags, &written)) << (diags.empty() ? "" : diags[0].format());
+  EXPECT_EQ(written, std::vector<fs::path>{file});
   EXPECT_TRUE(edits.empty());
   std::unique_ptr<Scene> again = loadSceneFile(file, "edit_roundtrip", 0, w.content, diags);
   ASSERT_NE(again, nullptr) << (diags.empty() ? "" : diags[0].format());
@@ -264,4 +266,39 @@ TEST(ScenePatch, SavedEditsReadBackAsTheEditedScene) {
   EXPECT_NE(text.str().find("          color: [0.2, 0.4, 0.6]    # warm\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("# The player stands here; a reload keeps them where they walked to.\n"), std::string::npos);
   EXPECT_NE(text.str().find("    position: [1.25, 1, -2]\n"), std::string::npos);
+}
+
+// Edits go to the file of the scene they were made in, even after the game moved
+// on to another level; a scene without a file keeps its edits and says so.
+TEST(ScenePatch, EditsGoToTheirOwnScenesFile) {
+  test::World w(test::ContentFiles{{{"a", "objects:\n  - name: A   # first\n    components: [Light]\n"},
+                                    {"b", "objects:\n  - name: B\n    components:\n      - Light: {range: 3}\n"}}});
+  SceneEdits edits;
+  std::string error;
+  Diagnostics diags;
+  ASSERT_TRUE(w.rt.loadSceneNow(0, diags));
+  EXPECT_TRUE(edits.setField(w.live(), w.content.assets(), *w.at("A").get<Light>(), "range", "4", error)) << error;
+  ASSERT_TRUE(w.rt.loadSceneNow(1, diags));
+  EXPECT_TRUE(edits.setField(w.live(), w.content.assets(), *w.at("B").get<Light>(), "range", "5", error)) << error;
+  std::vector<fs::path> written;
+  ASSERT_TRUE(edits.save(w.content, diags, &written)) << (diags.empty() ? "" : diags[0].format());
+  EXPECT_EQ(written, (std::vector<fs::path>{w.content.sceneFile(0), w.content.sceneFile(1)}));
+  const auto text = [](const fs::path& f) {
+    std::ifstream in(f);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  EXPECT_EQ(text(w.content.sceneFile(0)), "objects:\n  - name: A   # first\n    components: [Light: {range: 4}]\n");
+  EXPECT_EQ(text(w.content.sceneFile(1)), "objects:\n  - name: B\n    components:\n      - Light: {range: 5}\n");
+
+  // A scene made in code is not the manifest's scene of its build index.
+  w.load("objects: [{name: C, components: [Light]}]", "made", 0);
+  EXPECT_TRUE(edits.setField(w.live(), w.content.assets(), *w.at("C").get<Light>(), "range", "6", error)) << error;
+  diags.clear();
+  EXPECT_FALSE(edits.save(w.content, diags));
+  ASSERT_EQ(diags.size(), 1u);
+  EXPECT_EQ(diags[0].message, "the scene 'made' has no file in the build manifest to save into");
+  EXPECT_EQ(edits.size(), 1u);
+  EXPECT_EQ(text(w.content.sceneFile(0)), "objects:\n  - name: A   # first\n    components: [Light: {range: 4}]\n");
 }
