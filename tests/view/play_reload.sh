@@ -20,9 +20,12 @@ wait_for() {
   echo "never saw '$1' in $2:"; cat "$2"; kill "$pid" 2>/dev/null; exit 1
 }
 wait_for "view_play  loaded" "$tmp/play.log"
+# Each change a step later than the last, on a file system of coarse times too.
 sed -i 's/hitPoints: 80/hitPoints: 70/' "$scene"
+touch -d "+2 seconds" "$scene"
 wait_for "^reloaded $scene" "$tmp/play.log"
 sed -i 's/hitPoints: 70/hitPoints: lots/' "$scene"
+touch -d "+4 seconds" "$scene"
 wait_for "^$scene:8:.*hitPoints" "$tmp/err.log"
 wait "$pid"
 # The session ran on to its end, its last picture with the error band at the bottom: dark red, not grey.
