@@ -91,8 +91,8 @@ std::string flowText(const yaml::Node& v) {
 
 // A value in place of a block list or map that starts in `column`: items and keys
 // on lines of their own at that column, each item's own value in brackets.
-std::string blockText(const yaml::Node& v, int column) {
-  const std::string lead = "\n" + std::string(static_cast<size_t>(std::max(column, 0)), ' ');
+std::string blockText(const yaml::Node& v, int column, const std::string& eol) {
+  const std::string lead = eol + std::string(static_cast<size_t>(std::max(column, 0)), ' ');
   std::string s;
   if (v.IsSequence() && v.size() > 0) {
     for (size_t i = 0; i < v.size(); ++i) s += (i ? lead : "") + "- " + flowText(v[i]);
@@ -126,7 +126,8 @@ bool sameScalar(const yaml::Node& a, const yaml::Node& b) {
 
 class Patcher {
  public:
-  Patcher(std::string_view text, const std::string& file, Diagnostics& diags) : text_(text), file_(file), diags_(diags) {}
+  Patcher(std::string_view text, const std::string& file, Diagnostics& diags)
+      : text_(text), file_(file), diags_(diags), eol_(text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n") {}
 
   void error(const yaml::Node& at, std::string msg) { diags_.push_back(diagAt(file_, at.mark(), std::move(msg))); }
   void error(std::string msg) { diags_.push_back({file_, 0, 0, std::move(msg)}); }
@@ -186,7 +187,7 @@ class Patcher {
     auto [from, to] = span(old);
     if (old.IsNull() && from == to) return insertAfterColon(key, " " + flowText(v), out);
     const bool block = (old.IsSequence() || old.IsMap()) && !old.flow();
-    out.push_back({from, to, block ? blockText(v, old.mark().column) : flowText(v)});
+    out.push_back({from, to, block ? blockText(v, old.mark().column, eol_) : flowText(v)});
     return true;
   }
 
@@ -227,8 +228,8 @@ class Patcher {
       const size_t nl = text_.find('\n', at);
       at = nl == std::string_view::npos ? text_.size() : nl + 1;
     }
-    const std::string line = std::string(static_cast<size_t>(std::max(m.mark().column, 0)), ' ') + entry + "\n";
-    out.push_back({at, at, (at == text_.size() && !text_.empty() && text_.back() != '\n' ? "\n" : "") + line});
+    const std::string line = std::string(static_cast<size_t>(std::max(m.mark().column, 0)), ' ') + entry + eol_;
+    out.push_back({at, at, (at == text_.size() && !text_.empty() && text_.back() != '\n' ? eol_ : "") + line});
     return true;
   }
 
@@ -245,6 +246,7 @@ class Patcher {
   std::string_view text_;
   const std::string& file_;
   Diagnostics& diags_;
+  std::string eol_;  // the file's own line ends, for the lines it gains
   yaml::Document keys_;
 };
 

@@ -145,6 +145,13 @@ TEST(ScenePatch, FillsWhatAFileLeavesEmpty) {
        {"A", "Light", 0, "range", "2"}},
       {"objects:\n- name: A\n  components:\n  - Light:\n      range: 1", "objects:\n- name: A\n  components:\n  - Light:\n      range: 1\n      type: Spot\n",
        {"A", "Light", 0, "type", "Spot"}},
+      // A file of Windows line ends gets lines of the same.
+      {"objects:\r\n- name: A\r\n  components:\r\n  - Light:\r\n      range: 1\r\n  - MeshRenderer:\r\n      materials:\r\n      - a\r\n",
+       "objects:\r\n- name: A\r\n  components:\r\n  - Light:\r\n      range: 1\r\n      type: Spot\r\n  - MeshRenderer:\r\n      materials:\r\n      - a\r\n",
+       {"A", "Light", 0, "type", "Spot"}},
+      {"objects:\r\n- name: A\r\n  components:\r\n  - MeshRenderer:\r\n      materials:\r\n      - a\r\n",
+       "objects:\r\n- name: A\r\n  components:\r\n  - MeshRenderer:\r\n      materials:\r\n      - a\r\n      - b\r\n",
+       {"A", "MeshRenderer", 0, "materials", "[a, b]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
