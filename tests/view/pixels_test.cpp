@@ -365,7 +365,7 @@ TEST(ViewScares, EachChapterOneScaresFigureShowsWhereItStandsOnlyWhileItShows) {
   const Scare scares[] = {
       {"level1", 20.9, 21.5, 23.3, 165, 70, 197, 145},   // the figure in the cellar
       {"level1", 51.3, 51.9, 53.8, 295, 45, 355, 170},   // the face in the shed
-      {"level2", 50.3, 50.9, 52.8, 153, 108, 172, 145},  // the scarecrow on the hill road
+      {"level2", 52.6, 53.2, 55.1, 153, 108, 172, 145},  // the scarecrow on the hill road
       {"level3", 17.9, 18.6, 20.6, 195, 78, 220, 145},   // the figure among the trees
       {"level5", 14.0, 14.6, 16.5, 215, 70, 255, 180},   // the hanged figure in the back lot
   };
