@@ -156,7 +156,7 @@ nlohmann::json near(nlohmann::json value, const char* d) {
                                          {"additionalProperties", false}}});
   describeExpectation("agent", paths({{"type", "object"},
                                       {"properties",
-                                       {{"state", text("the enemy's state: idle, chase, attack, ...")},
+                                       {{"state", oneOf(enemyStates(), "what the enemy is doing")},
                                         {"sees", boolean()},
                                         {"hasPath", boolean()},
                                         {"pathPending", boolean()},

@@ -1,10 +1,13 @@
 #include "app/reference/reference.hpp"
 #include "host/core/codec.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <set>
 
+#include "playtest/scenario.hpp"
 #include "playtest/steps.hpp"
 #include "host/core/nearest.hpp"
 #include "host/core/registry.hpp"
@@ -24,6 +27,24 @@ json vector3(const char* what) {
 // A text as scene files read it: a YAML 1.1 reader takes `N` or `12` for other types.
 json scalar(const char* what) { return {{"type", {"string", "number", "boolean"}}, {"description", what}}; }
 
+// A value as a designer writes it: a float member's 0.1 as 0.1, not 0.10000000149011612
+// (the shortest decimal that reads back as the same float).
+json asWritten(json v) {
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    for (int digits = 1; digits <= 17; ++digits) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+      const double back = std::strtod(buf, nullptr);
+      if (static_cast<float>(back) == static_cast<float>(d)) return back;
+    }
+    return v;
+  }
+  if (v.is_array() || v.is_object())
+    for (auto& x : v) x = asWritten(x);
+  return v;
+}
+
 // One component entry: `Type: {fields}`, `Type: ~` or the bare `Type`.
 json componentSchemas(json& defs) {
   json names = json::array();
@@ -37,8 +58,8 @@ json componentSchemas(json& defs) {
     for (auto& f : t->fields.fields) {
       if (!f.settable) continue;
       json& p = fields["properties"][f.name];
-      if (f.namesScene && !p.contains("description")) p["description"] = "the name of a scene of the build manifest";
-      if (fresh) p["default"] = fieldDefault(f, t->self(*fresh));
+      if (f.namesScene) p["description"] = p.value("description", std::string("a scene")) + ", by its name in the build manifest";
+      if (fresh) p["default"] = asWritten(fieldDefault(f, t->self(*fresh)));
     }
     json def = {{"anyOf", {fields, {{"type", "null"}}}}};
     if (!t->description.empty()) def["description"] = t->description;
@@ -72,13 +93,13 @@ json sceneSchema() {
       {"properties",
        {{"name", scalar("unique among its siblings; paths are names joined by '/'")},
         {"tag", scalar("what behaviours search for (\"Player\", \"Fuse\", ...)")},
-        {"layer", {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}},
-        {"active", {{"type", "boolean"}}},
+        {"layer", {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}, {"default", 0}, {"description", "0 to 31: which rays and volumes meet the object (layer masks)"}}},
+        {"active", {{"type", "boolean"}, {"default", true}, {"description", "whether the object starts switched on"}}},
         {"position", vector3("[x, y, z] relative to the parent")},
         {"rotation", vector3("Euler angles [x, y, z] in degrees")},
-        {"scale", vector3("[x, y, z]")},
-        {"components", {{"type", "array"}, {"items", {{"$ref", "#/definitions/component"}}}}},
-        {"children", {{"type", "array"}, {"items", {{"$ref", "#/definitions/object"}}}}}}},
+        {"scale", vector3("size factors [x, y, z] relative to the parent")},
+        {"components", {{"type", "array"}, {"items", {{"$ref", "#/definitions/component"}}}, {"description", "the behaviours on the object, in the order they run"}}},
+        {"children", {{"type", "array"}, {"items", {{"$ref", "#/definitions/object"}}}, {"description", "objects placed relative to this one"}}}}},
       {"required", {"name"}},
       {"additionalProperties", false}};
   const json objects = {{"anyOf", {{{"type", "array"}, {"items", {{"$ref", "#/definitions/object"}}}}, {{"type", "null"}}}}};
@@ -86,13 +107,14 @@ json sceneSchema() {
           {"title", "dread scene file"},
           {"type", "object"},
           {"properties",
-           {{"objects", objects},
+           {{"objects", {{"anyOf", objects["anyOf"]}, {"description", "the objects of the scene, as it loads"}}},
             {"templates", {{"anyOf", objects["anyOf"]}, {"description", "objects copied at run time, not in the scene"}}}}},
           {"additionalProperties", false},
           {"definitions", defs}};
 }
 
 json playtestSchema() {
+  const Scenario defaults;  // what a playtest that leaves a key out gets
   json checks = json::object();
   for (const auto& name : expectationNames()) {
     const json* known = expectationSchema(name);
@@ -136,20 +158,20 @@ json playtestSchema() {
           {"properties",
            {{"start", {{"type", "string"}, {"description", "the scene to load first"}}},
             {"content", {{"type", "string"}, {"description", "folder holding build.yaml, relative to this file"}}},
-            {"frameTime", {{"type", "number"}, {"minimum", 0.0001}, {"maximum", 1}, {"description", "unscaled seconds per frame"}}},
-            {"fixedTime", {{"type", "number"}, {"minimum", 0.0001}, {"maximum", 1}, {"description", "seconds per physics step"}}},
-            {"seed", {{"type", "integer"}}},
-            {"platform", {{"enum", {"Android", "IPhonePlayer"}}, {"description", "the platform the run plays as"}}},
-            {"touch", {{"type", "boolean"}}},
-            {"screen", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}}},
-            {"safeArea", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 4}, {"maxItems", 4}}},
-            {"prefs", {{"type", "object"}}},
+            {"frameTime", {{"type", "number"}, {"minimum", 0.0001}, {"maximum", 1}, {"default", defaults.frameTime}, {"description", "unscaled seconds per frame"}}},
+            {"fixedTime", {{"type", "number"}, {"minimum", 0.0001}, {"maximum", 1}, {"default", asWritten(defaults.fixedTime)}, {"description", "seconds per physics step"}}},
+            {"seed", {{"type", "integer"}, {"minimum", 0}, {"default", defaults.seed}, {"description", "seed of the run's random generator"}}},
+            {"platform", {{"enum", playtestPlatforms()}, {"default", defaults.platform}, {"description", "the platform the run plays as"}}},
+            {"touch", {{"type", "boolean"}, {"default", defaults.touch}, {"description", "the run plays on a touch screen"}}},
+            {"screen", {{"type", "array"}, {"items", {{"type", "number"}, {"minimum", 1}, {"maximum", 16384}}}, {"minItems", 2}, {"maxItems", 2}, {"description", "the screen [width, height], in pixels"}}},
+            {"safeArea", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 4}, {"maxItems", 4}, {"description", "the insets of the screen's safe area [left, bottom, right, top], in pixels"}}},
+            {"prefs", {{"type", "object"}, {"description", "the store before the run: key to value"}}},
             {"mediationConsent",
-             {{"type", "boolean"}, {"description", "the ad mediation layer holds consent from an earlier run (default false)"}}},
-            {"until", {{"type", "number"}}},
-            {"description", {{"type", "string"}}},
-            {"name", {{"type", "string"}}},
-            {"steps", {{"type", "array"}, {"items", step}}}}},
+             {{"type", "boolean"}, {"default", defaults.mediationConsent}, {"description", "the ad mediation layer holds consent from an earlier run"}}},
+            {"until", {{"type", "number"}, {"description", "seconds of game time the run lasts"}}},
+            {"description", {{"type", "string"}, {"description", "what the playtest shows, in words"}}},
+            {"name", {{"type", "string"}, {"description", "the playtest's name in reports"}}},
+            {"steps", {{"type", "array"}, {"items", step}, {"description", "what the player does and what is expected, in time order"}}}}},
           {"required", {"start"}},
           {"additionalProperties", false}};
 }
