@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -126,8 +127,15 @@ json playtestSchema() {
                {"additionalProperties", false}};
   std::set<std::string> extra;
   // A key beside the action ("to", "speed") takes the type its step gives it: where several steps share a
-  // key with different types ("value"), each step's type holds when that step's action is there.
-  json keys = json::object(), each = json::array();
+  // key with different types ("value"), each step's type holds when that step's action is there. Its
+  // line on hover says what it is to each step that says so.
+  struct Shared {
+    json type;
+    bool same = true;
+    std::vector<std::pair<std::string, std::string>> said;  // step, description
+  };
+  std::map<std::string, Shared> keys;
+  json each = json::array();
   for (const auto& name : scenarioActionNames()) {
     const json* known = scenarioActionSchema(name);
     step["properties"][name] = known ? (*known)["value"] : json::object();
@@ -135,23 +143,40 @@ json playtestSchema() {
       each.push_back({{"if", {{"required", {name}}}}, {"then", {{"properties", (*known)["keys"]}}}});
       for (auto& [k, v] : (*known)["keys"].items()) {
         json bare = v;
+        const std::string d = bare.value("description", "");
         bare.erase("description");
-        if (!keys.contains(k)) keys[k] = v;
-        else if (json was = keys[k]; was.erase("description"), was != bare) keys[k] = json::object();
-        else keys[k] = bare;
+        auto [it, first] = keys.try_emplace(k, Shared{bare, true, {}});
+        if (!first && it->second.type != bare) it->second.same = false;
+        if (!d.empty()) it->second.said.emplace_back(name, d);
       }
     }
     if (const ScenarioAction* a = findScenarioAction(name); a && a->keys) {
       extra.insert(a->keys->begin(), a->keys->end());
       // A step that does not describe its keys leaves them open to every type.
       if (!known || (*known)["keys"].empty())
-        for (auto& k : *a->keys) keys[k] = json::object();
+        for (auto& k : *a->keys) keys[k].same = false;
     }
   }
-  for (const auto& k : extra)
-    if (!step["properties"].contains(k)) step["properties"][k] = keys.contains(k) ? keys[k] : json::object();
+  for (const auto& k : extra) {
+    if (step["properties"].contains(k)) continue;
+    json p = json::object();
+    if (auto it = keys.find(k); it != keys.end()) {
+      const Shared& sh = it->second;
+      if (sh.same) p = sh.type;
+      bool alike = true;
+      for (const auto& [_, d] : sh.said) alike = alike && d == sh.said.front().second;
+      std::string line = alike && !sh.said.empty() ? sh.said.front().second : "";
+      if (!alike)
+        for (const auto& [who, d] : sh.said) line += (line.empty() ? "" : "; ") + who + ": " + d;
+      if (!line.empty()) p["description"] = line;
+    }
+    step["properties"][k] = p;
+  }
   if (!each.empty()) step["allOf"] = each;
-  step["properties"]["expect"] = {{"type", "object"}, {"properties", checks}, {"additionalProperties", false}};
+  step["properties"]["expect"] = {{"type", "object"},
+                                 {"properties", checks},
+                                 {"additionalProperties", false},
+                                 {"description", "what must hold at this time: check to what it expects"}};
   return {{"$schema", kDraft},
           {"title", "dread playtest"},
           {"type", "object"},
