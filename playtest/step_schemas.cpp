@@ -90,7 +90,7 @@ nlohmann::json near(nlohmann::json value, const char* d) {
 }
 
 [[maybe_unused]] const bool kDescribed = [] {
-  const auto button = text("a virtual button: Use, Fire, Jump, Cancel, ...");
+  const auto button = text("a virtual button: Use, Fire, Reload, Weapon are the ones the game reads");
   for (const char* b : {"hold", "release", "press"}) describeScenarioAction(b, button);
   // Some fifty names: an editor says so in a line rather than listing them all.
   nlohmann::json key = oneOf(keyNames(), "a key, down in that frame only");

@@ -136,10 +136,21 @@ void NPCAttack::attackStep(GameObject&, float) {
 }
 
 DREAD_REGISTER(NPCAttack) {
-  r.fields(DREAD_NAMED(Self, range).help("reach of the shot in units"), DREAD_NAMED(Self, damage).help("hit points taken from the target by a shot"), DREAD_NAMED(Self, fireRate).help("shots a second while it attacks"), DREAD_NAMED(Self, spread).help("largest angle a shot strays from the line to the target, in degrees"),
-           DREAD_NAMED(Self, layerMask).help("the layers the shot can hit (a bit per layer)"), DREAD_NAMED(Self, muzzleFlash).help("the flash shown at each shot"), DREAD_NAMED(Self, flashTime).help("seconds the muzzle flash shows"),
-           DREAD_NAMED(Self, melee).help("it swings at the target instead of shooting"), DREAD_NAMED(Self, reach).help("how near the target must be for a swing, in units"), DREAD_NAMED(Self, windUp).help("seconds from the start of a swing to its strike"), DREAD_NAMED(Self, swingInterval).help("seconds from one swing to the next"))
-      .states(DREAD_NAMED(Self, shots).help("number of shots fired"), DREAD_NAMED(Self, swings).help("number of swings begun"), DREAD_NAMED(Self, strikes).help("number of shots and swings that reached something that takes damage"), DREAD_NAMED(Self, swinging).help("a swing has begun and not yet struck"))
+  r.fields(DREAD_NAMED(Self, range).help("reach of the shot in units"),
+           DREAD_NAMED(Self, damage).help("hit points taken from the target by a shot"),
+           DREAD_NAMED(Self, fireRate).help("shots a second while it attacks"),
+           DREAD_NAMED(Self, spread).help("largest angle a shot strays from the line to the target, in degrees"),
+           DREAD_NAMED(Self, layerMask).help("the layers the shot can hit (a bit per layer)"),
+           DREAD_NAMED(Self, muzzleFlash).help("the flash shown at each shot"),
+           DREAD_NAMED(Self, flashTime).help("seconds the muzzle flash shows"),
+           DREAD_NAMED(Self, melee).help("it swings at the target instead of shooting"),
+           DREAD_NAMED(Self, reach).help("how near the target must be for a swing, in units"),
+           DREAD_NAMED(Self, windUp).help("seconds from the start of a swing to its strike"),
+           DREAD_NAMED(Self, swingInterval).help("seconds from one swing to the next"))
+      .states(DREAD_NAMED(Self, shots).help("number of shots fired"),
+              DREAD_NAMED(Self, swings).help("number of swings begun"),
+              DREAD_NAMED(Self, strikes).help("number of shots and swings that reached something that takes damage"),
+              DREAD_NAMED(Self, swinging).help("a swing has begun and not yet struck"))
       .op(DREAD_NAMED(Self, Shoot))
       .op(DREAD_NAMED(Self, Swing));
 }
@@ -410,11 +421,20 @@ DREAD_REGISTER(AI) {
       .field(DREAD_NAMED(Self, spawned).help("it was made by an NPCSpawner, which is told of its death"))
       .state(DREAD_NAMED(Self, spawner).help("the spawner that made it"))
       .field(DREAD_NAMED(Self, thinkInterval).help("seconds between new destinations for its agent while it follows a moving place"))
-      .fields(DREAD_NAMED(Self, attacksPlayer).help("whether it turns on the player on sight"), DREAD_NAMED(Self, viewAngle).help("width of its view cone about its forward, in degrees (0 to 360)"), DREAD_NAMED(Self, viewDistance).help("how far it sees, in units"),
-              DREAD_NAMED(Self, sightMask).help("layer mask of what blocks its sight (walls, closed doors)"), DREAD_NAMED(Self, hearingRadius).help("how near a shot must be to be heard, in units"), DREAD_NAMED(Self, memoryTime).help("seconds it goes on looking for a target it no longer sees"),
-              DREAD_NAMED(Self, waypoints).help("the objects it patrols between in turn; empty: it stands where it is"), DREAD_NAMED(Self, lookInterval).help("seconds between its looks for the target"))
-      .states(DREAD_NAMED(Self, state).help("what it is doing now").oneOf(kAIStates), DREAD_NAMED(Self, seesTarget).help("it saw its target at its last look"), DREAD_NAMED(Self, lastKnownPosition).help("where it last knew its target to be, in the world"),
-              DREAD_NAMED(Self, lastKnownTime).help("game time, in seconds, when it last knew where its target was"), DREAD_NAMED(Self, waypointIndex).help("the waypoint it patrols towards, counted from 0"), DREAD_NAMED(Self, alive).help("false once the registry has let it go at its death"));
+      .fields(DREAD_NAMED(Self, attacksPlayer).help("whether it turns on the player on sight"),
+              DREAD_NAMED(Self, viewAngle).help("width of its view cone about its forward, in degrees (0 to 360)"),
+              DREAD_NAMED(Self, viewDistance).help("how far it sees, in units"),
+              DREAD_NAMED(Self, sightMask).help("layer mask of what blocks its sight (walls, closed doors)"),
+              DREAD_NAMED(Self, hearingRadius).help("how near a shot must be to be heard, in units"),
+              DREAD_NAMED(Self, memoryTime).help("seconds it goes on looking for a target it no longer sees"),
+              DREAD_NAMED(Self, waypoints).help("the objects it patrols between in turn; empty: it stands where it is"),
+              DREAD_NAMED(Self, lookInterval).help("seconds between its looks for the target"))
+      .states(DREAD_NAMED(Self, state).help("what it is doing now").oneOf(kAIStates),
+              DREAD_NAMED(Self, seesTarget).help("it saw its target at its last look"),
+              DREAD_NAMED(Self, lastKnownPosition).help("where it last knew its target to be, in the world"),
+              DREAD_NAMED(Self, lastKnownTime).help("game time, in seconds, when it last knew where its target was"),
+              DREAD_NAMED(Self, waypointIndex).help("the waypoint it patrols towards, counted from 0"),
+              DREAD_NAMED(Self, alive).help("false once the registry has let it go at its death"));
 }
 DREAD_DESCRIBE(AI,
                "The enemy's controller: sees within viewAngle and viewDistance, hears shots within hearingRadius, "

@@ -162,6 +162,7 @@ TEST(CheckContent, RequiredReferencesClosedSetsAndColours) {
               "MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight; did you mean 'MiddleCenter'?",
       house + "27:30: error: MeshRenderer.mesh is 'Cub', which is not one of Cube, Box, Sphere, Capsule, Cylinder, "
               "Plane, Quad; did you mean 'Cube'?",
+      house + "34:31: error: TouchButton.button is 'Fier', which is not one of Use, Fire, Reload, Weapon; did you mean 'Fire'?",
       lamps + "5:24: error: Light.color expects a colour of 3 or 4 numbers from 0 to 1 ([1, 0, 0] is red), got "
               "[255, 0, 0, 200]: divide values of 0..255 by 255",
       lamps + "8:24: error: Light.color expects a colour of 3 or 4 numbers from 0 to 1 ([1, 0, 0] is red), got [1, 0.5, -0.2]\n",
@@ -170,7 +171,7 @@ TEST(CheckContent, RequiredReferencesClosedSetsAndColours) {
   // Set references stay quiet: the pause panel, the page mission's other objects.
   EXPECT_EQ(c.err.find("PauseMenu.pauseMenu"), std::string::npos) << c.err;
   EXPECT_EQ(c.err.find("PageMission.ObjTrigger4"), std::string::npos) << c.err;
-  EXPECT_NE(c.err.find("7 errors in "), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("8 errors in "), std::string::npos) << c.err;
 }
 
 // A playtest's closed sets (platforms, keys, what an enemy is doing) and typed

@@ -99,6 +99,7 @@ expected = [
     (bad_scene, "[255, 0, 0, 200]", "Value is above the maximum of 1."),
     (house, "MiddleCentre", "Value is not accepted."),
     (house, "mesh: Cub", "Value is not accepted."),
+    (house, "button: Fier", "Value is not accepted."),
     (house, "PauseMenu:", 'Missing property "LevelSound".'),
     (misspelt, "Andriod", "Value is not accepted."),
     (misspelt, "Escpae", "not a key name"),
