@@ -46,6 +46,35 @@ json asWritten(json v) {
   return v;
 }
 
+// The schema itself, or its first alternative when the other is null (an absent list or record).
+json& nonNullPart(json& s) {
+  if (s.is_object() && s.contains("anyOf") && s["anyOf"].size() == 2 && s["anyOf"][1] == json{{"type", "null"}})
+    return s["anyOf"][0];
+  return s;
+}
+
+// Defaults inside lists of records (clips, moves, map markers): each field of an
+// entry says what a new entry starts with. `value` is the field's value in a fresh component.
+void entryDefaults(json& schema, const FieldCodec& codec, const void* value) {
+  const std::string_view label = codec.label;
+  json& s = nonNullPart(schema);
+  if (label == "list") {
+    const auto& list = *static_cast<const ListShape*>(codec.shape);
+    if (!list.ops || !s.contains("items")) return;
+    void* copy = list.ops->copy(value);
+    list.clear(copy);
+    entryDefaults(s["items"], *list.item, list.grow(copy));
+    list.ops->destroy(copy);
+  } else if (label == "map of fields" && s.contains("properties")) {
+    for (const FieldInfo& f : static_cast<const RecordShape*>(codec.shape)->fields().fields) {
+      if (!f.settable || !s["properties"].contains(f.name)) continue;
+      json& p = s["properties"][f.name];
+      p["default"] = asWritten(fieldDefault(f, value));
+      entryDefaults(p, *f.codec, f.address(value));
+    }
+  }
+}
+
 // One component entry: `Type: {fields}`, `Type: ~` or the bare `Type`.
 json componentSchemas(json& defs) {
   json names = json::array();
@@ -60,7 +89,9 @@ json componentSchemas(json& defs) {
       if (!f.settable) continue;
       json& p = fields["properties"][f.name];
       if (f.namesScene) p["description"] = p.value("description", std::string("a scene")) + ", by its name in the build manifest";
-      if (fresh) p["default"] = asWritten(fieldDefault(f, t->self(*fresh)));
+      if (!fresh) continue;
+      p["default"] = asWritten(fieldDefault(f, t->self(*fresh)));
+      entryDefaults(p, *f.codec, f.address(t->self(*fresh)));
     }
     json def = {{"anyOf", {fields, {{"type", "null"}}}}};
     if (!t->description.empty()) def["description"] = t->description;

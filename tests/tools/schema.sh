@@ -68,6 +68,22 @@ for name, d in scene["definitions"].items():
         if "default" not in p:
             print(f"FAIL: {name}.{field} has no default in the schema")
             sys.exit(1)
+        # ...and so has each field of an entry of a list of records (a clip, a move).
+        stack = [(f"{name}.{field}", p)]
+        while stack:
+            where, s = stack.pop()
+            if isinstance(s, list):
+                stack += [(where, x) for x in s]
+            elif isinstance(s, dict):
+                for k, v in s.items():
+                    if k == "properties" and isinstance(v, dict) and set(v) != {"call", "arg"}:  # not a listener
+                        for n, q in v.items():
+                            if "default" not in q:
+                                print(f"FAIL: {where}.{n} has no default in the schema")
+                                sys.exit(1)
+                            stack.append((f"{where}.{n}", q))
+                    elif k not in ("enum", "default"):
+                        stack.append((where, v))
 # Hover shows a line on every key an editor offers, in scenes and playtests alike.
 def said(p):  # its own line, its definition's, or one on each of its alternatives
     return isinstance(p, dict) and bool(p.get("description") or "$ref" in p or
