@@ -166,12 +166,13 @@ TEST(CheckContent, RequiredReferencesClosedSetsAndColours) {
       lamps + "5:24: error: Light.color expects a colour of 3 or 4 numbers from 0 to 1 ([1, 0, 0] is red), got "
               "[255, 0, 0, 200]: divide values of 0..255 by 255",
       lamps + "8:24: error: Light.color expects a colour of 3 or 4 numbers from 0 to 1 ([1, 0, 0] is red), got [1, 0.5, -0.2]\n",
+      lamps + "11:27: error: Flashlight.key expects a key name such as M, L or Escape, got 'Escpae'; did you mean 'Escape'?",
   };
   for (const std::string& line : expected) EXPECT_NE(c.err.find(line), std::string::npos) << line << "\nnot in:\n" << c.err;
   // Set references stay quiet: the pause panel, the page mission's other objects.
   EXPECT_EQ(c.err.find("PauseMenu.pauseMenu"), std::string::npos) << c.err;
   EXPECT_EQ(c.err.find("PageMission.ObjTrigger4"), std::string::npos) << c.err;
-  EXPECT_NE(c.err.find("8 errors in "), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("9 errors in "), std::string::npos) << c.err;
 }
 
 // A playtest's closed sets (platforms, keys, what an enemy is doing) and typed

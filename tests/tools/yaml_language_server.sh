@@ -43,6 +43,7 @@ good_scene, good_playtest, fixtures = sys.argv[4], sys.argv[5], pathlib.Path(sys
 bad_scene, bad_playtest = str(fixtures / "bad_scene.yaml"), str(fixtures / "bad_playtest.yaml")
 misspelt = str(fixtures / "misspelt_values.yaml")  # closed sets and types of a playtest's values
 house = str(root / "tests/fixtures/required/scenes/house.yaml")  # what only the whole scene shows
+lamps = str(root / "tests/fixtures/required/scenes/lamps.yaml")
 
 def line_of(path, text):  # 0-based line of the first line holding text
     for i, l in enumerate(pathlib.Path(path).read_text().splitlines()):
@@ -57,7 +58,7 @@ job = {
     "root": str(root),
     "schemas": {
         "file://" + str(tmp / "scene.json"): ["**/scenes/designer_cellar.yaml", "**/editor/bad_scene.yaml",
-                                              "**/required/scenes/house.yaml"],
+                                              "**/required/scenes/house.yaml", "**/required/scenes/lamps.yaml"],
         "file://" + str(tmp / "playtest.json"): ["**/designer/cellar.yaml", "**/editor/bad_playtest.yaml",
                                                  "**/editor/misspelt_values.yaml"],
     },
@@ -69,6 +70,7 @@ job = {
         {"path": bad_playtest},
         {"path": misspelt},
         {"path": house},
+        {"path": lamps},
     ],
 }
 (tmp / "job.json").write_text(json.dumps(job))
@@ -100,6 +102,7 @@ expected = [
     (house, "MiddleCentre", "Value is not accepted."),
     (house, "mesh: Cub", "Value is not accepted."),
     (house, "button: Fier", "Value is not accepted."),
+    (lamps, "key: Escpae", "not a key name"),
     (house, "PauseMenu:", 'Missing property "LevelSound".'),
     (misspelt, "Andriod", "Value is not accepted."),
     (misspelt, "Escpae", "not a key name"),
@@ -115,7 +118,7 @@ for path, text, message in expected:
         problems.append(f"{name}:{line + 1}: no mark '{message}' (marks: {got})")
     if not re.search(re.escape(name) + f":{line + 1}:\\d+: error", check):
         problems.append(f"dread check reports no error at {name}:{line + 1} ({text}); it says:\n{check}")
-for path in (bad_scene, house, misspelt):
+for path in (bad_scene, house, lamps, misspelt):
     for l, m in marks(path):
         if len(m) > 400:
             problems.append(f"{pathlib.Path(path).name}:{l + 1}: a mark of {len(m)} characters: {m[:100]}...")
