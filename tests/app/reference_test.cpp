@@ -11,6 +11,7 @@
 #include "app/reference/reference.hpp"
 #include "host/core/codec.hpp"
 #include "host/core/registry.hpp"
+#include "playtest/steps.hpp"
 
 using namespace dread;
 
@@ -129,4 +130,15 @@ TEST(Describe, EveryRegisteredFieldSaysWhatItIsFor) {
   std::string names;
   for (const std::string& n : bare) names += " " + n;
   EXPECT_TRUE(bare.empty()) << "without a one-line help:" << names;
+}
+
+// The reference's values of an enemy's state are the ones a playtest's agent
+// check accepts (the names the controller writes).
+TEST(Describe, AnEnemysStatesAreTheOnesPlaytestsExpect) {
+  const TypeInfo* ai = Registry::get().find("AI");
+  ASSERT_NE(ai, nullptr);
+  const FieldInfo* state = ai->fields.find("state");
+  ASSERT_NE(state, nullptr);
+  const std::vector<std::string> listed(state->notes.choices.begin(), state->notes.choices.end());
+  EXPECT_EQ(listed, enemyStates());
 }
