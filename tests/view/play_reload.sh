@@ -11,8 +11,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cp -r "$src/tests/view/content" "$tmp/content"
 scene="$tmp/content/scenes/view_play.yaml"
+# Long enough for a slow or loaded machine (a sanitizer build) to start and see both edits.
 xvfb-run -a -s "-screen 0 1024x768x24" "$bin/dread" play view_play --content "$tmp/content" \
-  --prefs "$tmp/prefs.db" --until 6 --size 640x480 --snapshot "$tmp/window.png" > "$tmp/play.log" 2> "$tmp/err.log" &
+  --prefs "$tmp/prefs.db" --until 15 --size 640x480 --snapshot "$tmp/window.png" > "$tmp/play.log" 2> "$tmp/err.log" &
 pid=$!
 # Waits (at most 20 s) for a line in a file.
 wait_for() {
