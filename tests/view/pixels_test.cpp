@@ -268,6 +268,25 @@ TEST(ViewUi, AHoveredButtonDiffersFromANormalOne) {
   EXPECT_LT(hovered[2], normal[2]);
 }
 
+TEST(ViewUi, AnOnToggleShowsItsKnobRightOverTheOnTrackAndAnOffOneLeftOverTheOffTrack) {
+  Picture p = shoot("view_toggles.yaml");
+  // The canvas is 1920 × 1080, the picture a quarter of it: each switch is 100 × 50 pixels round
+  // (140, 135) and (340, 135), its track the right 85 pixels of it.
+  const auto green = [](const uint8_t* px) { return px[1] > 200 && px[0] < 40 && px[2] < 40; };
+  const auto blue = [](const uint8_t* px) { return px[2] > 200 && px[0] < 40 && px[1] < 40; };
+  const auto white = [](const uint8_t* px) { return px[0] > 230 && px[1] > 230 && px[2] > 230; };
+  EXPECT_EQ(count(p, 155, 125, 175, 145, white).fraction(), 1.0);  // on: the knob at the right end
+  EXPECT_EQ(count(p, 112, 125, 130, 145, green).fraction(), 1.0);  // over the on colour
+  EXPECT_EQ(count(p, 310, 125, 330, 145, white).fraction(), 1.0);  // off: the knob at the left end
+  EXPECT_EQ(count(p, 350, 125, 378, 145, blue).fraction(), 1.0);   // over the off colour
+  // Nothing of either colour in the other switch.
+  EXPECT_EQ(count(p, 90, 110, 190, 160, blue).matching, 0);
+  EXPECT_EQ(count(p, 290, 110, 390, 160, green).matching, 0);
+  // The toggle's own image round the switch keeps its colour: 0.2 grey.
+  EXPECT_NEAR(p.at(92, 135)[0], 51, 2);
+  EXPECT_NEAR(p.at(292, 135)[0], 51, 2);
+}
+
 TEST(ViewUi, ASlicedFrameKeepsItsBorderWhereAStretchedOneWidensIt) {
   Picture p = shoot("view_widgets.yaml");
   const auto red = [](const uint8_t* px) { return px[0] > 200 && px[1] < 40; };
