@@ -219,6 +219,22 @@ TEST(ViewLights, OutOfRangeAndSwitchedOffLightsAddNothingAndAFlickerChangesALitP
   EXPECT_EQ(luma(a.at(at(4.5), 135)), luma(b.at(at(4.5), 135)));
 }
 
+TEST(ViewLights, EveryDirectionalLightLightsTheFacesItShinesOnAndNoOthers) {
+  Picture p = shoot("view_suns.yaml");
+  // The box's near edge stands at x = 240; its left face spans about 60 pixels left of it, its right face as many right.
+  for (int x : {215, 225}) {
+    const uint8_t* left = p.at(x, 135);
+    EXPECT_GT(left[0], 100) << x;  // the first light, red
+    EXPECT_EQ(left[2], 0) << x;
+  }
+  for (int x : {255, 265}) {
+    const uint8_t* right = p.at(x, 135);
+    EXPECT_GT(right[2], 100) << x;  // the second light, blue
+    EXPECT_EQ(right[0], 0) << x;
+  }
+  EXPECT_EQ(luma(p.at(20, 20)), 0);  // nothing else in view
+}
+
 TEST(ViewLights, FogDarkensAFarWallMoreThanANearOne) {
   Picture p = shoot("view_fog.yaml");
   const double nearWall = spread(p, 40, 120, 100, 150).mean, farWall = spread(p, 380, 120, 440, 150).mean;
