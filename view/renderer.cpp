@@ -328,7 +328,9 @@ bool SceneRenderer::init(std::string& error) {
   };
   // The plainest surface and the richest are linked now, so that a broken program fails here (a software
   // renderer translates a program to machine code only when it first draws with it).
-  if (!program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag") ||
+  uiPlain_ = std::make_unique<Program>();
+  uiPlain_->id = link("ui.vert", "ui.frag", error, "#define PLAIN\n");
+  if (!uiPlain_->id || !program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag") ||
       !program(shadow_, "shadow.vert", "shadow.frag") || !program(depth_, "lit.vert", "shadow.frag") || !surface(0, error) ||
       !surface(kAllVariantBits | (kLightsPerDraw << kLightsShift), error)) {
     ui_.reset();
@@ -847,14 +849,22 @@ void SceneRenderer::drawUi(const Frame& f, Viewport v) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui_->id);
-    glUniform2f(ui_->at("uTargetSize"), static_cast<float>(f.width), static_cast<float>(f.height));
-    glUniform1i(ui_->at("uTexture"), 0);
+    for (Program* p : {uiPlain_.get(), ui_.get()}) {
+      glUseProgram(p->id);
+      glUniform2f(p->at("uTargetSize"), static_cast<float>(f.width), static_cast<float>(f.height));
+      glUniform1i(p->at("uTexture"), 0);
+    }
+    bool plain = false;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVao_);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)), uiVertices_.data(), GL_STREAM_DRAW);
     for (const UiRun& r : uiRuns_) {
+      // A plain colour (the white picture) needs no picture read: a software renderer's dearest step.
+      if ((r.texture == white_) != plain) {
+        plain = !plain;
+        glUseProgram(plain ? uiPlain_->id : ui_->id);
+      }
       glScissor(r.scissor[0], r.scissor[1], r.scissor[2], r.scissor[3]);
       glBindTexture(GL_TEXTURE_2D, r.texture);
       glDrawArrays(GL_TRIANGLES, r.first, r.count);

@@ -79,7 +79,7 @@ class SceneRenderer {
   Fonts fonts_;
   Frame frame_;
   TextLayout layout_;
-  std::unique_ptr<Program> ui_, line_, shadow_, depth_;
+  std::unique_ptr<Program> ui_, uiPlain_, line_, shadow_, depth_;
   std::map<uint32_t, std::unique_ptr<Program>> surfaces_;
   LightPlan plan_;
   std::vector<Mesh> meshes_;  // by Shape
