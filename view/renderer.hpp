@@ -40,7 +40,7 @@ class SceneRenderer {
 
   const Frame& lastFrame() const { return frame_; }
 
-  static constexpr int kShadowTile = 1024;  // texels across one light's shadow map
+  static constexpr int kShadowTile = 512;  // texels across one light's shadow map
   static constexpr int kShadowSlots = 3;    // shadowed lights per frame
   static constexpr int kLightsPerDraw = 8;  // lights shading one mesh, the frame's first that reach it
   Fonts& fonts() { return fonts_; }
