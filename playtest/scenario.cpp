@@ -27,6 +27,11 @@
 
 namespace dread {
 
+const std::vector<std::string>& playtestPlatforms() {
+  static const std::vector<std::string> names = {"Android", "IPhonePlayer"};
+  return names;
+}
+
 namespace {
 
 constexpr double kMaxFrames = 10'000'000;  // a playtest's frame count, whatever its frame time
@@ -55,6 +60,8 @@ std::string joined(const std::vector<std::string>& names) {
 
 // ---- the file before it is read as YAML -------------------------------------------
 
+}  // namespace
+
 std::filesystem::path findContentRoot(std::filesystem::path dir) {
   for (auto d = dir; !d.empty(); d = d.parent_path()) {
     if (pathKind(d / "build.yaml") != PathKind::Missing) return d;
@@ -62,6 +69,8 @@ std::filesystem::path findContentRoot(std::filesystem::path dir) {
   }
   return dir;
 }
+
+namespace {
 
 void checkStepKeys(const yaml::Node& step, const std::string& action, const std::vector<std::string>& keys,
                    const StepError& error) {
@@ -285,8 +294,9 @@ const TopKey kTopKeys[] = {
     {"platform",
      [](Reading& r, const yaml::Node& v) {
        r.sc.platform = values::text(v, "platform", r.error);
-       if (r.sc.platform != "Android" && r.sc.platform != "IPhonePlayer")
-         r.error(v, "platform expects \"Android\" or \"IPhonePlayer\"");
+       const auto& known = playtestPlatforms();
+       if (std::find(known.begin(), known.end(), r.sc.platform) == known.end())
+         r.error(v, "platform is '" + r.sc.platform + "', which is not one of " + joinNames(known) + didYouMean(r.sc.platform, known));
      }},
     {"touch", [](Reading& r, const yaml::Node& v) { r.sc.touch = values::boolean(v, "touch", r.error); }},
     {"screen",
