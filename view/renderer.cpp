@@ -328,8 +328,10 @@ bool SceneRenderer::init(std::string& error) {
   };
   // The plainest surface and the richest are linked now, so that a broken program fails here (a software
   // renderer translates a program to machine code only when it first draws with it).
-  if (!program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag") ||
-      !program(shadow_, "shadow.vert", "shadow.frag") || !surface(0, error) ||
+  uiPlain_ = std::make_unique<Program>();
+  uiPlain_->id = link("ui.vert", "ui.frag", error, "#define PLAIN\n");
+  if (!uiPlain_->id || !program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag") ||
+      !program(shadow_, "shadow.vert", "shadow.frag") || !program(depth_, "lit.vert", "shadow.frag") || !surface(0, error) ||
       !surface(kAllVariantBits | (kLightsPerDraw << kLightsShift), error)) {
     ui_.reset();
     return false;
@@ -387,7 +389,7 @@ bool SceneRenderer::init(std::string& error) {
     return false;
   }
 
-  streamArray(quadVao_, quadVbo_, {2, 2});  // position, picture coordinates
+  streamArray(quadVao_, quadVbo_, {2, 2, 4, 1});  // position, picture coordinates, colour, coverage
   streamArray(lineVao_, lineVbo_, {3, 4});  // position, colour
   glBindVertexArray(0);
   return true;
@@ -529,7 +531,7 @@ SceneRenderer::Program* SceneRenderer::surface(uint32_t bits, std::string& error
 
 void SceneRenderer::planLights(const Frame& f) {
   // The sun: the first directional light. Shadowed spots: the first two (the flashlight leads the
-  // frame's order). Every other point or spot light is shaded unshadowed, through each mesh's list.
+  // frame's order). Every other light is shaded unshadowed, through each mesh's list.
   plan_.sun = -1;
   plan_.sunShadow = false;
   plan_.spotCount = 0;
@@ -538,7 +540,9 @@ void SceneRenderer::planLights(const Frame& f) {
   for (size_t i = 0; i < n; ++i) {
     const LightItem& l = f.lights[i];
     if (l.kind == LightItem::Kind::Directional) {
-      if (plan_.sun < 0) plan_.sun = static_cast<int>(i);  // a second sun is left out
+      // The first is the sun, shadowed; the others are shaded unshadowed, through each mesh's list.
+      if (plan_.sun < 0) plan_.sun = static_cast<int>(i);
+      else plan_.rest.push_back(static_cast<int>(i));
     } else if (l.kind == LightItem::Kind::Spot && l.shadows && plan_.spotCount < 2) {
       plan_.spots[static_cast<size_t>(plan_.spotCount++)] = static_cast<int>(i);
     } else {
@@ -596,7 +600,10 @@ void SceneRenderer::setLights(Program& p, const Frame& f, const std::string& pre
   std::array<glm::vec2, kLightsPerDraw> cone{};
   for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
     const LightItem& l = f.lights[static_cast<size_t>(which[k])];
-    pos[k] = glm::vec4(l.position, 1.0f / (l.range * l.range));
+    // A directional light in the table: a point so far against its direction that every surface sees
+    // it the same way, with no falloff.
+    pos[k] = l.kind == LightItem::Kind::Directional ? glm::vec4(-l.direction * 1e7f, 0.0f)
+                                                    : glm::vec4(l.position, 1.0f / (l.range * l.range));
     dir[k] = l.direction;
     // A colour is given as it looks, an intensity as an amount: with tone mapping a colour is made linear first.
     colour[k] = (f.toneMapped ? l.color * l.color : l.color) * l.intensity;
@@ -664,7 +671,7 @@ void SceneRenderer::drawMeshes(const Frame& f) {
   });
   auto reaches = [&](int light, const glm::vec4& b) {
     const LightItem& l = f.lights[static_cast<size_t>(light)];
-    return glm::length(l.position - glm::vec3(b)) < l.range + b.w;
+    return l.kind == LightItem::Kind::Directional || glm::length(l.position - glm::vec3(b)) < l.range + b.w;
   };
   // A spot light reaches a mesh in range and inside its cone (its shadow map's view).
   auto lit = [&](int light, const glm::vec4& b) {
@@ -672,8 +679,26 @@ void SceneRenderer::drawMeshes(const Frame& f) {
     return reaches(light, b) && inView(shadowMatrix_[static_cast<size_t>(slot)], b);
   };
   std::string error;
+  // Depth first, the opaque meshes alone, so that each pixel is shaded once, by the surface in
+  // front (the nearest-first order goes by bounding spheres, which a long wall or floor defeats).
+  {
+    glUseProgram(depth_->id);
+    glUniformMatrix4fv(depth_->at("uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const auto& [key, index] : order_) {
+      const MeshItem& m = f.meshes[index];
+      if (m.transparent) continue;
+      glUniformMatrix4fv(depth_->at("uModel"), 1, GL_FALSE, glm::value_ptr(m.model));
+      glFrontFace(glm::determinant(glm::mat3(m.model)) < 0 ? GL_CCW : GL_CW);
+      const Mesh& mesh = meshOf(m);
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
   for (int pass = 0; pass < 2; ++pass) {
-    glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(pass == 0 ? GL_LEQUAL : GL_LESS);
     for (const auto& [key, index] : order_) {
       const MeshItem& m = f.meshes[index];
       if (m.transparent != (pass == 1)) continue;
@@ -764,67 +789,86 @@ void SceneRenderer::drawWires(const Frame& f) {
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(data.size() / 7));
 }
 
-void SceneRenderer::quad(const Rect& r, glm::vec2 uv0, glm::vec2 uv1) {
+// One vertex of the UI: target pixels, picture coordinates, colour, and 1 where the picture is a
+// glyph's coverage rather than its colours.
+void SceneRenderer::uiQuad(const Rect& r, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& c, float coverage) {
   const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-  const float d[24] = {x0, y0, uv0.x, uv0.y, x1, y0, uv1.x, uv0.y, x1, y1, uv1.x, uv1.y,
-                       x0, y0, uv0.x, uv0.y, x1, y1, uv1.x, uv1.y, x0, y1, uv0.x, uv1.y};
-  glBufferData(GL_ARRAY_BUFFER, sizeof d, d, GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  const float corners[6][4] = {{x0, y0, uv0.x, uv0.y}, {x1, y0, uv1.x, uv0.y}, {x1, y1, uv1.x, uv1.y},
+                               {x0, y0, uv0.x, uv0.y}, {x1, y1, uv1.x, uv1.y}, {x0, y1, uv0.x, uv1.y}};
+  for (const auto& k : corners) uiVertices_.insert(uiVertices_.end(), {k[0], k[1], k[2], k[3], c.r, c.g, c.b, c.a, coverage});
 }
 
 void SceneRenderer::drawUi(const Frame& f, Viewport v) {
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(ui_->id);
-  glUniform2f(ui_->at("uTargetSize"), static_cast<float>(f.width), static_cast<float>(f.height));
-  glUniform1i(ui_->at("uTexture"), 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(quadVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-  std::vector<float> glyphs;
+  // Everything goes up in one buffer and is drawn in runs of one picture and one clip: a software
+  // renderer that sees a buffer change under a pending draw must first finish the whole picture so far.
+  uiVertices_.clear();
+  uiRuns_.clear();
+  auto run = [&](unsigned texture, const std::array<int, 4>& scissor) {
+    const auto first = static_cast<int>(uiVertices_.size() / kUiFloats);
+    if (uiRuns_.empty() || uiRuns_.back().texture != texture || uiRuns_.back().scissor != scissor)
+      uiRuns_.push_back({texture, scissor, first, 0});
+  };
+  auto close = [&] {
+    if (!uiRuns_.empty()) uiRuns_.back().count = static_cast<int>(uiVertices_.size() / kUiFloats) - uiRuns_.back().first;
+  };
   for (const UiItem& item : f.ui) {
+    std::array<int, 4> scissor{v.x, v.y, v.width, v.height};
     if (item.clipped) {
       if (item.clip.width <= 0 || item.clip.height <= 0) continue;
-      glScissor(v.x + static_cast<int>(std::floor(item.clip.x)), v.y + static_cast<int>(std::floor(item.clip.y)),
-                static_cast<int>(std::ceil(item.clip.width)), static_cast<int>(std::ceil(item.clip.height)));
-    } else {
-      glScissor(v.x, v.y, v.width, v.height);
+      scissor = {v.x + static_cast<int>(std::floor(item.clip.x)), v.y + static_cast<int>(std::floor(item.clip.y)),
+                 static_cast<int>(std::ceil(item.clip.width)), static_cast<int>(std::ceil(item.clip.height))};
     }
-    glUniform4fv(ui_->at("uColor"), 1, glm::value_ptr(item.color));
     if (item.kind == UiItem::Kind::Image) {
-      glUniform1i(ui_->at("uCoverage"), 0);
-      glBindTexture(GL_TEXTURE_2D, texture(item.sprite ? item.sprite->texture : nullptr));
-      quad(item.rect, item.uv0, item.uv1);
+      run(texture(item.sprite ? item.sprite->texture : nullptr), scissor);
+      uiQuad(item.rect, item.uv0, item.uv1, item.color, 0.0f);
+      close();
       continue;
     }
     fonts_.layout(*item.text, item.rect, item.unitScale, layout_);
     if (!layout_.atlas || layout_.glyphs.empty()) continue;
-    glUniform1i(ui_->at("uCoverage"), 1);
-    glBindTexture(GL_TEXTURE_2D, atlasTexture(*layout_.atlas));
+    run(atlasTexture(*layout_.atlas), scissor);
     // The glyphs moved by `offset`, in `color`.
-    const auto drawGlyphs = [&](glm::vec2 offset, const glm::vec4& color) {
-      glUniform4fv(ui_->at("uColor"), 1, glm::value_ptr(color));
-      glyphs.clear();
-      for (const PlacedGlyph& g : layout_.glyphs) {
-        const float x0 = g.quad.x + offset.x, y0 = g.quad.y + offset.y, x1 = x0 + g.quad.width, y1 = y0 + g.quad.height;
-        glyphs.insert(glyphs.end(), {x0, y0, g.uv0.x, g.uv0.y, x1, y0, g.uv1.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y,
-                                     x0, y0, g.uv0.x, g.uv0.y, x1, y1, g.uv1.x, g.uv1.y, x0, y1, g.uv0.x, g.uv1.y});
-      }
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyphs.size() * sizeof(float)), glyphs.data(), GL_STREAM_DRAW);
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(glyphs.size() / 4));
+    const auto glyphs = [&](glm::vec2 offset, const glm::vec4& color) {
+      for (const PlacedGlyph& g : layout_.glyphs)
+        uiQuad({g.quad.x + offset.x, g.quad.y + offset.y, g.quad.width, g.quad.height}, g.uv0, g.uv1, color, 1.0f);
     };
     const Text& t = *item.text;
-    if (t.shadowColor.a > 0.0f) drawGlyphs(t.shadowOffset * item.unitScale, t.shadowColor * glm::vec4(1, 1, 1, item.color.a));
+    if (t.shadowColor.a > 0.0f) glyphs(t.shadowOffset * item.unitScale, t.shadowColor * glm::vec4(1, 1, 1, item.color.a));
     if (t.outlineColor.a > 0.0f && t.outlineWidth > 0.0f) {
       // Eight copies round the glyph make the ring.
       const float w = t.outlineWidth * item.unitScale;
       for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 0.78539816f;
-        drawGlyphs(glm::vec2(std::cos(a), std::sin(a)) * w, t.outlineColor * glm::vec4(1, 1, 1, item.color.a));
+        glyphs(glm::vec2(std::cos(a), std::sin(a)) * w, t.outlineColor * glm::vec4(1, 1, 1, item.color.a));
       }
     }
-    drawGlyphs(glm::vec2(0.0f), item.color);
+    glyphs(glm::vec2(0.0f), item.color);
+    close();
+  }
+  if (!uiRuns_.empty()) {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (Program* p : {uiPlain_.get(), ui_.get()}) {
+      glUseProgram(p->id);
+      glUniform2f(p->at("uTargetSize"), static_cast<float>(f.width), static_cast<float>(f.height));
+      glUniform1i(p->at("uTexture"), 0);
+    }
+    bool plain = false;
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)), uiVertices_.data(), GL_STREAM_DRAW);
+    for (const UiRun& r : uiRuns_) {
+      // A plain colour (the white picture) needs no picture read: a software renderer's dearest step.
+      if ((r.texture == white_) != plain) {
+        plain = !plain;
+        glUseProgram(plain ? uiPlain_->id : ui_->id);
+      }
+      glScissor(r.scissor[0], r.scissor[1], r.scissor[2], r.scissor[3]);
+      glBindTexture(GL_TEXTURE_2D, r.texture);
+      glDrawArrays(GL_TRIANGLES, r.first, r.count);
+    }
   }
   glScissor(v.x, v.y, v.width, v.height);
 }

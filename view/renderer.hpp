@@ -40,7 +40,7 @@ class SceneRenderer {
 
   const Frame& lastFrame() const { return frame_; }
 
-  static constexpr int kShadowTile = 1024;  // texels across one light's shadow map
+  static constexpr int kShadowTile = 512;  // texels across one light's shadow map
   static constexpr int kShadowSlots = 3;    // shadowed lights per frame
   static constexpr int kLightsPerDraw = 8;  // lights shading one mesh, the frame's first that reach it
   Fonts& fonts() { return fonts_; }
@@ -73,13 +73,13 @@ class SceneRenderer {
   void drawMeshes(const Frame& f);
   void drawWires(const Frame& f);
   void drawUi(const Frame& f, Viewport v);
-  void quad(const Rect& r, glm::vec2 uv0, glm::vec2 uv1);
+  void uiQuad(const Rect& r, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& colour, float coverage);
   void sweepTextures();
 
   Fonts fonts_;
   Frame frame_;
   TextLayout layout_;
-  std::unique_ptr<Program> ui_, line_, shadow_;
+  std::unique_ptr<Program> ui_, uiPlain_, line_, shadow_, depth_;
   std::map<uint32_t, std::unique_ptr<Program>> surfaces_;
   LightPlan plan_;
   std::vector<Mesh> meshes_;  // by Shape
@@ -91,6 +91,15 @@ class SceneRenderer {
   std::vector<std::pair<float, size_t>> order_;  // drawing order: sort key, mesh index  // per frame light: its shadow slot + 1, or 0
   std::array<glm::mat4, kShadowSlots> shadowMatrix_{};
   unsigned quadVao_ = 0, quadVbo_ = 0;
+  // The frame's UI: its vertices, and the runs drawn with one picture inside one clip.
+  static constexpr int kUiFloats = 9;
+  struct UiRun {
+    unsigned texture;
+    std::array<int, 4> scissor;
+    int first, count;
+  };
+  std::vector<float> uiVertices_;
+  std::vector<UiRun> uiRuns_;
   unsigned lineVao_ = 0, lineVbo_ = 0;
   std::map<const Texture2D*, TextureSlot> textures_;
   std::map<const GlyphAtlas*, unsigned> atlases_;

@@ -244,12 +244,32 @@ struct Walker {
   }
 
   // A button's look: the tint of its state, the pointer's place (canvas units) deciding hovered and held.
+  template <class Pressable>
+  glm::vec4 stateTint(const Pressable& b, const Rect& r) const {
+    if (!b.interactable) return b.disabledColor;
+    if (!pointer || !r.contains(pointerAt)) return b.normalColor;
+    return pointerHeld ? b.pressedColor : b.highlightedColor;
+  }
   glm::vec4 buttonTint(const GameObject& o, const Rect& r) const {
-    const Button* button = o.get<Button>();
-    if (!button || !button->enabled()) return glm::vec4(1.0f);
-    if (!button->interactable) return button->disabledColor;
-    if (!pointer || !r.contains(pointerAt)) return button->normalColor;
-    return pointerHeld ? button->pressedColor : button->highlightedColor;
+    if (const Button* button = o.get<Button>(); button && button->enabled()) return stateTint(*button, r);
+    if (const Toggle* toggle = o.get<Toggle>(); toggle && toggle->enabled()) return stateTint(*toggle, r);
+    return glm::vec4(1.0f);
+  }
+
+  // A toggle's switch at the right end of its rectangle: a track in the state's colour, the knob at
+  // the right end when on, the left when off.
+  void toggleLook(const Toggle& tg, const Rect& r, const Rect& px, const Rect& clip, bool clipped, glm::vec2 toTarget) {
+    const float inset = std::min(px.height * 0.2f, 12.0f * toTarget.y);
+    const float h = std::max(0.0f, px.height - 2 * inset);
+    const float w = std::min(h * 1.9f, std::max(0.0f, px.width - 2 * inset));
+    const Rect track{px.x + px.width - inset - w, px.y + inset, w, h};
+    const glm::vec4 dim = tg.interactable ? glm::vec4(1.0f) : glm::vec4(0.7f, 0.7f, 0.7f, 0.6f);
+    out.ui.push_back({UiItem::Kind::Image, track, clip, clipped, (tg.isOn ? tg.onColor : tg.offColor) * dim, nullptr, nullptr, toTarget.y});
+    const float pad = h * 0.12f, side = std::max(0.0f, h - 2 * pad);
+    const Rect knob{tg.isOn ? track.x + track.width - pad - side : track.x + pad, track.y + pad, side, side};
+    glm::vec4 tint(1.0f);
+    if (tg.interactable && pointer && r.contains(pointerAt)) tint = pointerHeld ? glm::vec4(0.78f, 0.78f, 0.78f, 1.0f) : glm::vec4(1.1f, 1.05f, 0.95f, 1.0f);
+    out.ui.push_back({UiItem::Kind::Image, knob, clip, clipped, glm::min(tg.knobColor * tint * dim, glm::vec4(1.0f)), nullptr, nullptr, toTarget.y});
   }
 
   // A picture over `px`: whole, or, sliced, as nine parts whose corners keep the picture's border.
@@ -316,6 +336,8 @@ struct Walker {
         if (!txt->text().empty()) out.ui.push_back({UiItem::Kind::Text, px, clip, clipped, txt->color, nullptr, txt, toTarget.y});
       } else if (auto* slider = dynamic_cast<const Slider*>(b)) {
         sliderLook(*slider, r, px, clip, clipped, toTarget);
+      } else if (auto* toggle = dynamic_cast<const Toggle*>(b)) {
+        toggleLook(*toggle, r, px, clip, clipped, toTarget);
       } else if (dynamic_cast<const RectMask2D*>(b)) {
         masks = true;
       }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "host/files/content.hpp"
@@ -17,6 +18,14 @@
 namespace {
 
 using namespace dread;
+
+// CPU seconds of the whole process, the software renderer's threads included: on a shared machine
+// a frame's wall time depends on how many cores are free, its work does not.
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // A sample level, loaded and run a second, so that its fade is over and its HUD is up.
 struct Level {
@@ -52,10 +61,12 @@ void frameOf(benchmark::State& state, const char* scene) {
     return;
   }
   gl->bind();
+  const double cpu0 = processSeconds();
   for (auto _ : state) {
     renderer.render(*level.rt->scene(), {0, 0, 1280, 720});
     glFinish();
   }
+  state.counters["all_threads_cpu_ms"] = (processSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
   const auto& f = renderer.lastFrame();
   state.counters["meshes"] = static_cast<double>(f.meshes.size());
   state.counters["ui"] = static_cast<double>(f.ui.size());
@@ -94,10 +105,12 @@ void BM_FrameWith32Lights(benchmark::State& state) {
     l.range = 5.0f;
     frame.lights.push_back(l);
   }
+  const double cpu0 = processSeconds();
   for (auto _ : state) {
     renderer.draw(frame, {0, 0, 1280, 720});
     glFinish();
   }
+  state.counters["all_threads_cpu_ms"] = (processSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
   state.counters["lights"] = static_cast<double>(frame.lights.size());
   state.SetLabel(gl->renderer());
 }

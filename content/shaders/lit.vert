@@ -16,6 +16,8 @@ out vec2 vUv;
 out vec3 vWorld;
 out vec4 vShadow[3];
 
+// The same position in the depth pass as in the shaded one, so the latter passes at equal depth.
+invariant gl_Position;
 void main() {
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;

@@ -41,7 +41,7 @@ GameObject* fingerHit(glm::vec2 screenPoint) {
   for (auto& h : hits) {
     GameObject* o = h.gameObject.get();
     if (!o) continue;
-    if (o->get<Image>() || atOrAbove<TouchControl>(o) || atOrAbove<Button>(o)) return o;
+    if (o->get<Image>() || atOrAbove<TouchControl>(o) || atOrAbove<Button>(o) || atOrAbove<Toggle>(o)) return o;
   }
   return nullptr;
 }
@@ -55,6 +55,7 @@ struct TouchDispatch {
     int32_t finger;
     Ref<TouchControl> control;
     Ref<Button> button;
+    Ref<Toggle> toggle;
   };
   static std::vector<Capture>& captures() {
     static std::vector<Capture> c;
@@ -192,9 +193,10 @@ GameObject* TouchDown(int32_t finger, glm::vec2 p) {
   GameObject* top = fingerHit(p);
   TouchControl* control = atOrAbove<TouchControl>(top);
   Button* button = control ? nullptr : atOrAbove<Button>(top);
+  Toggle* toggle = control || button ? nullptr : atOrAbove<Toggle>(top);
   if (control && control->held()) control = nullptr;  // another finger has it
   TouchDispatch::drop(finger);
-  TouchDispatch::captures().push_back({&r, finger, control, button});
+  TouchDispatch::captures().push_back({&r, finger, control, button, toggle});
   if (r.timeline.enabled())
     r.timeline.emit("touch", top ? top->path() : "",
                     "finger " + std::to_string(finger) + " down at " + formatVec(p) + (top ? "" : " on nothing"));
@@ -220,6 +222,7 @@ void TouchUp(int32_t finger, glm::vec2 p) {
   TouchDispatch::Capture* c = TouchDispatch::find(finger);
   TouchControl* control = c ? c->control.get() : nullptr;
   Button* button = c ? c->button.get() : nullptr;
+  Toggle* toggle = c ? c->toggle.get() : nullptr;
   GameObject* top = fingerHit(p);
   if (r.timeline.enabled())
     r.timeline.emit("touch", top ? top->path() : "", "finger " + std::to_string(finger) + " up at " + formatVec(p));
@@ -231,6 +234,10 @@ void TouchUp(int32_t finger, glm::vec2 p) {
     // A button answers a finger that lifts over it; one slid off it first is a change of mind.
     if (atOrAbove<Button>(top) == button) button->click();
     else if (r.timeline.enabled()) r.timeline.emit("button", button->gameObject().path(), "finger lifted outside");
+  } else if (toggle) {
+    // A toggle too, so that sliding off it leaves it as it was.
+    if (atOrAbove<Toggle>(top) == toggle) toggle->click();
+    else if (r.timeline.enabled()) r.timeline.emit("toggle", toggle->gameObject().path(), "finger lifted outside");
   }
   TouchDispatch::drop(finger);
 }

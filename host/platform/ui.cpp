@@ -205,6 +205,29 @@ void Slider::setMaxValue(float v) {
   setValue(value);
 }
 
+void Toggle::click() {
+  if (!interactable || !isActiveAndEnabled()) {
+    if (RunContext* r = liveTimeline(*this)) r->timeline.emit("toggle", gameObject().path(), "click ignored (not interactable)");
+    return;
+  }
+  setIsOn(!isOn);
+}
+
+void Toggle::setIsOn(bool v) {
+  if (v == isOn) return;
+  isOn = v;
+  if (RunContext* r = liveTimeline(*this)) r->timeline.emit("toggle", gameObject().path(), v ? "on" : "off", v);
+  onValueChanged.raise(v ? 1.0f : 0.0f);
+  (v ? onTurnedOn : onTurnedOff).raise();
+}
+
+void Toggle::setInteractable(bool v) {
+  if (v == interactable) return;
+  interactable = v;
+  RunContext* r = RunContext::currentOrNull();
+  if (r && r->timeline.enabled()) r->timeline.emit("toggle", gameObject().path(), v ? "interactable" : "not interactable", v);
+}
+
 // ---- scroll views -----------------------------------------------------------------
 
 void Scrollbar::setValue(float v) {
@@ -419,11 +442,16 @@ GameObject* TapUI(glm::vec2 screenPoint) {
   if (r.timeline.enabled()) r.timeline.emit("ui", top ? top->path() : "", "tap at " + formatVec(screenPoint) + (top ? "" : " hits nothing"));
   if (!top) return nullptr;
   // The tap goes to the nearest button at or above what it touched.
-  for (GameObject* o = top; o; o = o->parent())
+  for (GameObject* o = top; o; o = o->parent()) {
     if (Button* b = o->get<Button>()) {
       b->click();
       break;
     }
+    if (Toggle* t = o->get<Toggle>()) {
+      t->click();
+      break;
+    }
+  }
   return top;
 }
 
@@ -506,6 +534,25 @@ DREAD_REGISTER(Slider) {
       .op(DREAD_NAMED(Slider, setValue, "SetValue"));
 }
 DREAD_DESCRIBE(Slider, "A UI slider between minValue and maxValue; each change calls its onValueChanged listeners.")
+
+DREAD_REGISTER(Toggle) {
+  r.field(DREAD_NAMED(Toggle, isOn).help("whether the toggle is on now; a click flips it"))
+      .field(DREAD_NAMED(Toggle, interactable).help("whether the toggle reacts to clicks and taps"))
+      .field(DREAD_NAMED(Toggle, onValueChanged).help("operations called at each change, float ones with 1 for on and 0 for off: Path/Type.Operation"))
+      .field(DREAD_NAMED(Toggle, onTurnedOn).help("operations called after onValueChanged when it turns on: Path/Type.Operation"))
+      .field(DREAD_NAMED(Toggle, onTurnedOff).help("operations called after onValueChanged when it turns off: Path/Type.Operation"))
+      .field(DREAD_NAMED(Toggle, normalColor).help("tint of the toggle's image at rest, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Toggle, highlightedColor).help("tint of the toggle's image under the pointer, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Toggle, pressedColor).help("tint of the toggle's image while held down, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Toggle, disabledColor).help("tint of the toggle's image while not interactable, [r, g, b, a] each 0 or more (above 1 brightens)").overbright())
+      .field(DREAD_NAMED(Toggle, onColor).help("the switch's track while on, [r, g, b, a] each 0..1"))
+      .field(DREAD_NAMED(Toggle, offColor).help("the switch's track while off, [r, g, b, a] each 0..1"))
+      .field(DREAD_NAMED(Toggle, knobColor).help("the switch's knob, at the right end when on and the left when off, [r, g, b, a] each 0..1"))
+      .op(DREAD_NAMED(Toggle, click))
+      .op(DREAD_NAMED(Toggle, setIsOn, "SetIsOn"))
+      .op(DREAD_NAMED(Toggle, setInteractable, "SetInteractable"));
+}
+DREAD_DESCRIBE(Toggle, "A UI on/off switch: a tap flips it while it is interactable and calls onValueChanged, then onTurnedOn or onTurnedOff; its image is tinted as a button's and its switch shows the state.")
 
 DREAD_REGISTER(Scrollbar) {
   r.field(DREAD_NAMED(Scrollbar, value).help("the place, 0..1"))

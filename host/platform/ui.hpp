@@ -203,6 +203,30 @@ class Slider : public Behaviour {
   float clampValue(float v) const;
 };
 
+// An on/off switch. A click flips it while it is interactable; each change calls
+// `onValueChanged` (float listeners get 1 for on, 0 for off), then `onTurnedOn` or
+// `onTurnedOff`, so operations that take nothing can follow either state.
+class Toggle : public Behaviour {
+ public:
+  void click();             // flips the state if interactable
+  void setIsOn(bool v);     // reported to the timeline and raised only on change
+  void setInteractable(bool v);
+  bool isOn = true;
+  bool interactable = true;
+  ValueEvent onValueChanged;
+  Event onTurnedOn;
+  Event onTurnedOff;
+  // How a viewer tints the toggle's own image, as a button's, and draws its switch: a track in
+  // `onColor` or `offColor` with a knob in `knobColor` at the right end when on, the left when off.
+  glm::vec4 normalColor{1.0f, 1.0f, 1.0f, 1.0f};
+  glm::vec4 highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
+  glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+  glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  glm::vec4 onColor{0.3f, 0.75f, 0.35f, 1.0f};
+  glm::vec4 offColor{0.25f, 0.22f, 0.22f, 1.0f};
+  glm::vec4 knobColor{0.93f, 0.9f, 0.84f, 1.0f};
+};
+
 class ScrollRect;
 
 // A scrollbar's value is the scrolled fraction, always within 0..1.
@@ -278,7 +302,7 @@ struct RaycastResult {
 void RaycastAll(glm::vec2 screenPoint, std::vector<RaycastResult>& results);
 std::vector<RaycastResult> RaycastUI(glm::vec2 screenPoint);
 
-// A tap at a screen point: the button on the topmost hit (or on its nearest
+// A tap at a screen point: the button or toggle on the topmost hit (or on its nearest
 // parent that has one) is clicked. Returns the topmost hit's object, or null.
 GameObject* TapUI(glm::vec2 screenPoint);
 

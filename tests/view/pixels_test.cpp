@@ -219,6 +219,22 @@ TEST(ViewLights, OutOfRangeAndSwitchedOffLightsAddNothingAndAFlickerChangesALitP
   EXPECT_EQ(luma(a.at(at(4.5), 135)), luma(b.at(at(4.5), 135)));
 }
 
+TEST(ViewLights, EveryDirectionalLightLightsTheFacesItShinesOnAndNoOthers) {
+  Picture p = shoot("view_suns.yaml");
+  // The box's near edge stands at x = 240; its left face spans about 60 pixels left of it, its right face as many right.
+  for (int x : {215, 225}) {
+    const uint8_t* left = p.at(x, 135);
+    EXPECT_GT(left[0], 100) << x;  // the first light, red
+    EXPECT_EQ(left[2], 0) << x;
+  }
+  for (int x : {255, 265}) {
+    const uint8_t* right = p.at(x, 135);
+    EXPECT_GT(right[2], 100) << x;  // the second light, blue
+    EXPECT_EQ(right[0], 0) << x;
+  }
+  EXPECT_EQ(luma(p.at(20, 20)), 0);  // nothing else in view
+}
+
 TEST(ViewLights, FogDarkensAFarWallMoreThanANearOne) {
   Picture p = shoot("view_fog.yaml");
   const double nearWall = spread(p, 40, 120, 100, 150).mean, farWall = spread(p, 380, 120, 440, 150).mean;
@@ -266,6 +282,25 @@ TEST(ViewUi, AHoveredButtonDiffersFromANormalOne) {
   EXPECT_EQ(normal[0], normal[2]);
   EXPECT_GT(hovered[0], normal[0] + 40);  // tinted warm and bright
   EXPECT_LT(hovered[2], normal[2]);
+}
+
+TEST(ViewUi, AnOnToggleShowsItsKnobRightOverTheOnTrackAndAnOffOneLeftOverTheOffTrack) {
+  Picture p = shoot("view_toggles.yaml");
+  // The canvas is 1920 × 1080, the picture a quarter of it: each switch is 100 × 50 pixels round
+  // (140, 135) and (340, 135), its track the right 85 pixels of it.
+  const auto green = [](const uint8_t* px) { return px[1] > 200 && px[0] < 40 && px[2] < 40; };
+  const auto blue = [](const uint8_t* px) { return px[2] > 200 && px[0] < 40 && px[1] < 40; };
+  const auto white = [](const uint8_t* px) { return px[0] > 230 && px[1] > 230 && px[2] > 230; };
+  EXPECT_EQ(count(p, 155, 125, 175, 145, white).fraction(), 1.0);  // on: the knob at the right end
+  EXPECT_EQ(count(p, 112, 125, 130, 145, green).fraction(), 1.0);  // over the on colour
+  EXPECT_EQ(count(p, 310, 125, 330, 145, white).fraction(), 1.0);  // off: the knob at the left end
+  EXPECT_EQ(count(p, 350, 125, 378, 145, blue).fraction(), 1.0);   // over the off colour
+  // Nothing of either colour in the other switch.
+  EXPECT_EQ(count(p, 90, 110, 190, 160, blue).matching, 0);
+  EXPECT_EQ(count(p, 290, 110, 390, 160, green).matching, 0);
+  // The toggle's own image round the switch keeps its colour: 0.2 grey.
+  EXPECT_NEAR(p.at(92, 135)[0], 51, 2);
+  EXPECT_NEAR(p.at(292, 135)[0], 51, 2);
 }
 
 TEST(ViewUi, ASlicedFrameKeepsItsBorderWhereAStretchedOneWidensIt) {
