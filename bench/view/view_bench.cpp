@@ -28,15 +28,25 @@ double processSeconds() {
 }
 
 // A sample level, loaded and run a second, so that its fade is over and its HUD is up.
+// `error` says why there is no scene to draw (the benchmark skips, never crashes).
 struct Level {
   Content content;
   Store store{":memory:"};
   std::unique_ptr<Runtime> rt;
+  std::string error;
   explicit Level(const char* scene) {
     Diagnostics d;
-    content.load(DREAD_CONTENT_DIR, d);
+    auto index = content.load(DREAD_CONTENT_DIR, d) ? content.indexOf(scene) : std::nullopt;
+    if (!index) {
+      error = std::string("no scene '") + scene + "' in " + DREAD_CONTENT_DIR + (d.empty() ? "" : ": " + d.front().format());
+      return;
+    }
     rt = std::make_unique<Runtime>(content, store);
-    rt->loadSceneNow(content.indexOf(scene).value_or(0), d);
+    rt->loadSceneNow(*index, d);
+    if (!rt->scene()) {
+      error = std::string("scene '") + scene + "' does not load" + (d.empty() ? "" : ": " + d.front().format());
+      return;
+    }
     for (int i = 0; i < 60; ++i) rt->frame();
   }
 };
@@ -55,6 +65,7 @@ void frameOf(benchmark::State& state, const char* scene) {
     return;
   }
   Level level(scene);
+  if (!level.error.empty()) return state.SkipWithError(level.error.c_str());
   view::SceneRenderer renderer(view::fontFolders(DREAD_CONTENT_DIR));
   if (!renderer.init(error)) {
     state.SkipWithError(error.c_str());
@@ -88,6 +99,7 @@ void BM_FrameWith32Lights(benchmark::State& state) {
     return;
   }
   Level level("level2");
+  if (!level.error.empty()) return state.SkipWithError(level.error.c_str());
   view::SceneRenderer renderer(view::fontFolders(DREAD_CONTENT_DIR));
   if (!renderer.init(error)) {
     state.SkipWithError(error.c_str());
@@ -122,6 +134,7 @@ BENCHMARK(BM_FrameOfTheMainMenu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SceneWalk(benchmark::State& state) {
   Level level(kLevel);
+  if (!level.error.empty()) return state.SkipWithError(level.error.c_str());
   view::Frame frame;
   for (auto _ : state) {
     view::walkScene(*level.rt->scene(), view::viewCamera(), 1280, 720, frame);
