@@ -6,19 +6,9 @@
 option(DREAD_SYSTEM_RECAST "Link the distribution's compiled Recast and Detour (timelines are then tied to the processor they were compiled for)" OFF)
 set(DREAD_RECAST_SOURCE "" CACHE PATH "Recast's unpacked source package (default: the one scripts/bootstrap unpacks)")
 
+# dread_unpacked_source: cmake/bullet.cmake.
 if(NOT DREAD_SYSTEM_RECAST AND NOT DREAD_RECAST_SOURCE)
-  if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(dread_cache "$ENV{XDG_CACHE_HOME}")
-  else()
-    set(dread_cache "$ENV{HOME}/.cache")
-  endif()
-  execute_process(COMMAND dpkg-query -W -f=\${source:Upstream-Version}\n librecast-dev
-                  OUTPUT_VARIABLE dread_recast_version ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(REGEX REPLACE "\n.*" "" dread_recast_version "${dread_recast_version}")
-  set(dread_recast_dir "${dread_cache}/dread/recast/recastnavigation-${dread_recast_version}")
-  if(dread_recast_version AND EXISTS "${dread_recast_dir}/Recast/Source/Recast.cpp")
-    set(DREAD_RECAST_SOURCE "${dread_recast_dir}")
-  endif()
+  dread_unpacked_source(DREAD_RECAST_SOURCE recast librecast-dev recastnavigation Recast/Source/Recast.cpp)
 endif()
 
 if(NOT DREAD_SYSTEM_RECAST AND DREAD_RECAST_SOURCE AND EXISTS "${DREAD_RECAST_SOURCE}/Recast/Source/Recast.cpp")

@@ -200,21 +200,26 @@ double exp2(double x) {
   return std::ldexp(expPoly((x - k) * kLn2), static_cast<int>(k));
 }
 
+// The logarithms of NaN, negative numbers, zero and infinity, as C gives them; false for the rest.
+static bool logSpecial(double x, double& r) {
+  if (std::isnan(x) || std::isinf(x)) r = x < 0.0 ? kNaN : x;
+  else if (x < 0.0) r = kNaN;
+  else if (x == 0.0) r = -kInf;
+  else return false;
+  return true;
+}
+
 double log(double x) {
-  if (std::isnan(x)) return x;
-  if (x < 0.0) return kNaN;
-  if (x == 0.0) return -kInf;
-  if (std::isinf(x)) return x;
+  double r;
+  if (logSpecial(x, r)) return r;
   int e;
   const double m = split(x, e);
   return e * kLn2Hi + (e * kLn2Lo + logMantissa(m));
 }
 
 double log2(double x) {
-  if (std::isnan(x)) return x;
-  if (x < 0.0) return kNaN;
-  if (x == 0.0) return -kInf;
-  if (std::isinf(x)) return x;
+  double r;
+  if (logSpecial(x, r)) return r;
   int e;
   const double m = split(x, e);
   return e + logMantissa(m) * kInvLn2;  // powers of two come out exact
