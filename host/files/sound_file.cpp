@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <vector>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -132,24 +131,8 @@ bool readOgg(const unsigned char* d, size_t n, SoundInfo& out, std::string& erro
     error = "the Ogg file is too large";
     return false;
   }
-  // Into a buffer of ours: stb_vorbis leaves a block behind when some damaged headers fail to
-  // open from its own allocations, and from a buffer it takes nothing else. The size a stream
-  // needs is found only by trying (about 150 KB for usual files).
   int code = 0;
-  stb_vorbis* v = nullptr;
-  std::vector<char> arena(256 * 1024);
-  constexpr size_t kArenaLimit = 64u << 20;
-  for (;;) {
-    const stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
-    v = stb_vorbis_open_memory(d, static_cast<int>(n), &code, &alloc);
-    if (v || code != VORBIS_outofmem || arena.size() >= kArenaLimit) break;
-    arena.assign(arena.size() * 4, 0);
-  }
-  if (!v && code == VORBIS_outofmem) {
-    error = "unreadable: the Ogg Vorbis headers need more than " + std::to_string(kArenaLimit >> 20) +
-            " MB to decode";
-    return false;
-  }
+  stb_vorbis* v = stb_vorbis_open_memory(d, static_cast<int>(n), &code, nullptr);
   if (!v) {
     error = "unreadable: not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
     return false;
