@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   std::string shard;
   run->add_option("--shard", shard,
-                  "only the K-th of N stable slices of the playtests found (each file's slice comes from its path), "
+                  "only the K-th of N stable slices of the playtests found (each file's slice comes from its path within its content folder, the same in every checkout), "
                   "so CI machines share a corpus: --shard 1/3, 2/3 and 3/3 run each playtest once")
       ->type_name("K/N")
       ->check([](const std::string& v) {

@@ -76,7 +76,7 @@ DREAD_REGISTER(PauseMenu) {
       .op(DREAD_NAMED(PauseMenu, MainMenu))
       .op(DREAD_NAMED(PauseMenu, replayLevel));
 }
-DREAD_DESCRIBE(PauseMenu, "A level's pause menu: Escape or Tab pauses and resumes; resume, replay and main-menu buttons.")
+DREAD_DESCRIBE(PauseMenu, "A level's pause menu: Escape or Tab pauses and resumes; resume, replay and main-menu buttons. At the level's start it also asks the ad mediation for an interstitial (the timeline's `ads` lines).")
 DREAD_REGISTER(SetVolume) { r.field(DREAD_NAMED(SetVolume, slider).help("the music volume slider, 0..1, stored as MusicVolume").required()).op(DREAD_NAMED(SetVolume, SetLevel)); }
 DREAD_DESCRIBE(SetVolume, "Sets the listener volume from a slider without storing it.")
 DREAD_REGISTER(VolumeValueChange) { r.op(DREAD_NAMED(VolumeValueChange, SetVolume)); }

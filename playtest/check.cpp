@@ -32,10 +32,37 @@ std::string asWarning(const Diagnostic& d) {
   return s;
 }
 
-// Whether `path` can name an object of `scene`: one of its objects, or one below a
-// copy of a template, made while the playtest runs, under an object that is there.
-bool couldExist(const Scene& scene, const std::string& path) {
-  if (findPath(scene, path)) return true;
+// Objects the host makes in code while a behaviour of the scene runs, by the start of
+// their name: no scene file shows them.
+struct MadeInCode {
+  const char* behaviour;
+  const char* name;
+};
+constexpr MadeInCode kMadeInCode[] = {
+    {"PolicyMenu", "ConsentDialog"},  // the consent dialog and its buttons
+    {"DrawMap", "MapElement_"},       // a map marker's image, one per marker
+};
+
+bool holds(const Scene& scene, const char* behaviour) {
+  const TypeInfo* t = Registry::get().find(behaviour);
+  if (!t) return false;
+  std::function<bool(const GameObject&)> in = [&](const GameObject& o) {
+    if (const_cast<GameObject&>(o).getByType(*t)) return true;
+    for (auto& c : o.children())
+      if (in(*c)) return true;
+    return false;
+  };
+  for (auto& o : scene.roots())
+    if (in(*o)) return true;
+  return false;
+}
+
+// What `path` can name in `scene`: its object, or (made while the playtest runs) a part of
+// a copy of a template under an object that is there, an object moved to another parent,
+// an object the host makes in code. `candidates` gets the objects of the file it may be
+// (none for one made in code, whose components the file cannot show).
+bool couldExist(const Scene& scene, const std::string& path, std::vector<const GameObject*>& candidates) {
+  if (GameObject* o = findPath(scene, path)) return candidates.push_back(o), true;
   std::vector<std::string> parts;
   for (size_t i = 0, j; i <= path.size(); i = j + 1) {
     j = path.find('/', i);
@@ -50,23 +77,25 @@ bool couldExist(const Scene& scene, const std::string& path) {
   for (size_t k = 0; k < parts.size(); ++k) {
     if (k > 0 && !findPath(scene, joined(0, k))) break;
     std::string name = parts[k].substr(0, parts[k].find('['));
-    for (auto& t : scene.templates())
-      if (t->name() == name && (k + 1 == parts.size() || t->find(joined(k + 1, parts.size())))) return true;
+    for (auto& t : scene.templates()) {
+      if (t->name() != name) continue;
+      if (k + 1 == parts.size()) return candidates.push_back(t.get()), true;
+      if (GameObject* o = t->find(joined(k + 1, parts.size()))) return candidates.push_back(o), true;
+    }
   }
+  for (auto& part : parts)
+    for (auto& made : kMadeInCode)
+      if (part.rfind(made.name, 0) == 0 && holds(scene, made.behaviour)) return true;
   // Objects move between parents at run time (arrows freed from a body, a dialog
   // made from a template): an object of that name anywhere may be the one meant.
   const std::string last = parts.back().substr(0, parts.back().find('['));
-  std::function<bool(const GameObject&)> named = [&](const GameObject& o) {
-    if (o.name() == last) return true;
-    for (auto& c : o.children())
-      if (named(*c)) return true;
-    return false;
+  std::function<void(const GameObject&)> named = [&](const GameObject& o) {
+    if (o.name() == last) candidates.push_back(&o);
+    for (auto& c : o.children()) named(*c);
   };
-  for (auto& o : scene.roots())
-    if (named(*o)) return true;
-  for (auto& o : scene.templates())
-    if (named(*o)) return true;
-  return false;
+  for (auto& o : scene.roots()) named(*o);
+  for (auto& o : scene.templates()) named(*o);
+  return !candidates.empty();
 }
 
 // Every path of a scene's objects, for the nearest one to a mistyped path.
@@ -207,12 +236,15 @@ void checkPlaytest(const Scenario& sc, Diagnostics& errors, Diagnostics& warning
     for (auto& [n, s] : loaded) names += (names.empty() ? "" : ", ") + n;
     const std::string inScenes = loaded.size() == 1 ? "in scene " + names : "in any scene it can be in then (" + names + ")";
     for (auto& u : step.paths) {
-      bool exists = false, borne = u.component.empty();
+      bool exists = false, borne = u.component.empty(), unseen = false;
       for (auto& [n, s] : loaded) {
-        GameObject* o = findPath(*s, u.path);
-        if (o || couldExist(*s, u.path)) exists = true;
-        if (o && !borne) borne = bears(*o, u.component);
+        std::vector<const GameObject*> meant;
+        if (!couldExist(*s, u.path, meant)) continue;
+        exists = true;
+        unseen = unseen || meant.empty();  // made in code: its components are not in the file
+        for (const GameObject* o : meant) borne = borne || bears(*o, u.component);
       }
+      borne = borne || unseen;
       // Warnings: what a run makes (copies, components added in code) the file cannot show.
       if (!exists) {
         std::vector<std::string> paths;

@@ -171,7 +171,13 @@ std::vector<std::string> shardOf(const std::vector<std::string>& files, int k, i
   std::vector<std::string> out;
   for (auto& f : files) {
     uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : fs::path(f).lexically_normal().generic_string()) h = (h ^ c) * 1099511628211ull;
+    std::error_code ec;
+    const fs::path file = fs::absolute(f, ec).lexically_normal();
+    const fs::path root = findContentRoot(file.parent_path());
+    const bool within = !ec && pathKind(root / "build.yaml") != PathKind::Missing;
+    const fs::path tail = file.parent_path().filename() / file.filename();
+    const std::string key = (within ? file.lexically_relative(root) : tail).generic_string();
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
     if (static_cast<int>(h % static_cast<uint64_t>(n)) == k - 1) out.push_back(f);
   }
   return out;

@@ -54,8 +54,10 @@ std::vector<std::string> collectPlaytests(const std::vector<std::string>& paths,
                                           Diagnostics& errors);
 
 // The K-th (1-based) of N slices of `files`: each file goes to the slice its path's
-// hash names (FNV-1a of the path as given, made lexically normal), so a file keeps
-// its slice when others are added or removed, on every machine. Order is kept.
+// hash names (FNV-1a of its path within its content folder, the nearest folder at or
+// above it with a build.yaml; its folder's name and its own where none is), so a file keeps its
+// slice when others are added or removed, and on every machine wherever the tree is
+// checked out. Order is kept.
 std::vector<std::string> shardOf(const std::vector<std::string>& files, int k, int n);
 // Reads "K/N" (1 <= K <= N <= 1000). False with a message in `why`.
 bool parseShard(const std::string& text, int& k, int& n, std::string& why);

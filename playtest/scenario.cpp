@@ -55,6 +55,8 @@ std::string joined(const std::vector<std::string>& names) {
 
 // ---- the file before it is read as YAML -------------------------------------------
 
+}  // namespace
+
 std::filesystem::path findContentRoot(std::filesystem::path dir) {
   for (auto d = dir; !d.empty(); d = d.parent_path()) {
     if (pathKind(d / "build.yaml") != PathKind::Missing) return d;
@@ -62,6 +64,8 @@ std::filesystem::path findContentRoot(std::filesystem::path dir) {
   }
   return dir;
 }
+
+namespace {
 
 void checkStepKeys(const yaml::Node& step, const std::string& action, const std::vector<std::string>& keys,
                    const StepError& error) {

@@ -171,6 +171,8 @@ std::optional<Scenario::Step> readStepText(const std::string& text, Diagnostics&
 
 // Resolves a path of object names from the scene root; "Parent/Name[1]" is the
 // second of the siblings named "Name" (in scene order), "Name[0]" the first.
+// The nearest folder at or above `dir` that holds a build.yaml (`dir` itself where none does).
+std::filesystem::path findContentRoot(std::filesystem::path dir);
 GameObject* findPath(Runtime& rt, std::string_view path);
 GameObject* findPath(const Scene& scene, std::string_view path);
 

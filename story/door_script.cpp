@@ -57,7 +57,7 @@ Sequence DoorScript::TextActive() {
 
 DREAD_REGISTER(DoorScript) {
   r.field(DREAD_NAMED(DoorScript, open).help("whether the door is open (it turns towards doorOpenAngle) or closed"))
-      .field(DREAD_NAMED(DoorScript, doorOpenAngle).help("turn of the open door about the up axis, in degrees, relative to its parent"))
+      .field(DREAD_NAMED(DoorScript, doorOpenAngle).help("turn of the open door about the up axis, in degrees, relative to its parent (positive turns +z towards +x, clockwise seen from above: a panel reaching along +x from its hinge swings towards -z with a positive angle and towards +z with a negative one)"))
       .field(DREAD_NAMED(DoorScript, doorCloseAngle).help("turn of the closed door about the up axis, in degrees, relative to its parent"))
       .field(DREAD_NAMED(DoorScript, smooth).help("how fast the door turns towards its target: the fraction of the way per second (1/s)"))
       .field(DREAD_NAMED(DoorScript, myFx).help("the audio source that plays the door's sounds").required("the door is used (it plays a sound at every use)"))

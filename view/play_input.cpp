@@ -30,6 +30,7 @@ const char* keyName(PlayKey k) {
     case PlayKey::Tab: return "Tab";
     case PlayKey::M: return "M";
     case PlayKey::L: return "L";
+    case PlayKey::F: return "F";
     default: return nullptr;
   }
 }

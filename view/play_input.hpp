@@ -17,7 +17,7 @@ class Runtime;
 
 namespace dread::view {
 
-enum class PlayKey { W, A, S, D, Up, Down, Left, Right, E, Escape, Tab, M, L };
+enum class PlayKey { W, A, S, D, Up, Down, Left, Right, E, Escape, Tab, M, L, F };
 
 class PlayerInput {
  public:

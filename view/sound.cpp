@@ -126,7 +126,8 @@ std::unique_ptr<Mixer> Mixer::openLoopback(int sampleRate, std::string& error) {
   m->impl_->renderSamples = render;
   const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                           ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
-                          ALC_MONO_SOURCES, 240, ALC_STEREO_SOURCES, 16, 0};
+                          // A scream over the music must not clip: the limiter holds peaks below full scale.
+                          ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, ALC_MONO_SOURCES, 240, ALC_STEREO_SOURCES, 16, 0};
   m->impl_->context = alcCreateContext(m->impl_->device, attrs);
   if (!m->impl_->context || !alcMakeContextCurrent(m->impl_->context)) {
     error = "OpenAL could not make a stereo float context at " + std::to_string(sampleRate) + " Hz";
@@ -176,7 +177,7 @@ std::unique_ptr<Mixer> Mixer::openDevice(std::string& error) {
     error = "no sound device: the game goes on silently";
     return nullptr;
   }
-  const ALCint attrs[] = {ALC_MONO_SOURCES, 240, ALC_STEREO_SOURCES, 16, 0};
+  const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, ALC_MONO_SOURCES, 240, ALC_STEREO_SOURCES, 16, 0};
   m->impl_->context = alcCreateContext(m->impl_->device, attrs);
   if (!m->impl_->context || !alcMakeContextCurrent(m->impl_->context)) {
     error = "the sound device gives no context: the game goes on silently";

@@ -46,6 +46,7 @@ bool mapKey(SDL_Keycode k, PlayKey& out) {
     case SDLK_TAB: out = PlayKey::Tab; return true;
     case SDLK_m: out = PlayKey::M; return true;
     case SDLK_l: out = PlayKey::L; return true;
+    case SDLK_f: out = PlayKey::F; return true;
     default: return false;
   }
 }

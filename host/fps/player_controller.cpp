@@ -203,7 +203,7 @@ DREAD_REGISTER(PlayerController) {
       .field(DREAD_NAMED(Self, maximumHitPoints).help("hit points at full health"))
       .field(DREAD_NAMED(Self, hasHammer).help("whether the player carries the hammer"))
       .field(DREAD_NAMED(Self, hasBattery).help("whether the player carries the battery"))
-      .field(DREAD_NAMED(Self, hasKey).help("whether the player carries a key (any key)"))
+      .field(DREAD_NAMED(Self, hasKey).help("whether the player carries the exit's key, as a SimplePickup that gives \"Key\" sets it (the EndDoor asks for it; a KeyPickup puts its key on the key ring, `keys`, instead)"))
       .field(DREAD_NAMED(Self, keys).help("the names of the keys on the key ring, matched against DoorScript.doorName"))
       .field(DREAD_NAMED(Self, view).help("the eye object: the use ray starts there, along its forward"))
       .field(DREAD_NAMED(Self, walkSpeed).help("walking speed in units per second at full axis"))

@@ -53,6 +53,15 @@ grep -q "walkthrough.yaml:6:31: warning: no object at 'HUD/Stroy' in any scene i
 grep -q "walkthrough.yaml:7:21: warning: no object at 'Playr' .*did you mean 'Player' (in level)?" <<<"$out" || fail "walk path: $out"
 grep -q "walkthrough.yaml:9:33: warning: no object at 'Next' in scene level$" <<<"$out" || fail "the certain scene after expect: $out"
 if grep -q "walkthrough.yaml:5:" <<<"$out"; then fail "a path of the level the menu leads to is reported: $out"; fi
+if grep -q "walkthrough.yaml:11:" <<<"$out"; then fail "a template's copy is not known to bear the template's AI: $out"; fi
+grep -q "walkthrough.yaml:12:32: warning: 'Ghoul\[0\]' in scene level has no Light" <<<"$out" || fail "a copy's missing component: $out"
+grep -q "walkthrough.yaml:14:33: warning: no object at 'ConsentDialog' in scene level$" <<<"$out" ||
+  fail "the consent dialog where no PolicyMenu makes it: $out"
+
+# The shipped game's playtests name nothing the checker cannot find: no warning to learn to ignore.
+out=$("$bin" check "$fixtures/../../content" 2>&1); code=$?
+[ $code -eq 0 ] || fail "check of the game exits $code: $out"
+if grep -q "warning" <<<"$out"; then fail "the game's content checks with warnings: $out"; fi
 
 # A first word that is no command.
 out=$("$bin" frob 2>&1); code=$?

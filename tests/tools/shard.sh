@@ -2,7 +2,7 @@
 # `dread run --shard K/N`: the N slices together run every playtest found exactly
 # once, a file keeps its slice when others join the run, and each writes its report.
 set -uo pipefail
-bin="$1/dread"
+bin="$(cd "$1" && pwd)/dread"
 here="$(cd "$(dirname "$0")/.." && pwd)/fixtures"
 fail() { echo "FAIL: $*"; exit 1; }
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
@@ -31,6 +31,20 @@ if [ "$(grep -c . <<<"$out")" -eq 1 ] && grep -q "holds none" <<<"$out"; then
   [ $code -eq 0 ] || fail "an empty shard exits $code"
   grep -q 'tests="0"' "$tmp/empty.xml" || fail "the empty shard's report: $(cat "$tmp/empty.xml")"
 fi
+# Machines check a tree out in different places: a slice is the same wherever it sits.
+for where in a b/deeper; do
+  mkdir -p "$tmp/$where" && cp -r "$here/cli" "$here/honest" "$here/reach" "$tmp/$where/"
+  for k in 1 2 3; do
+    (cd "$tmp/$where" && "$bin" run cli/scenarios honest reach/scenarios --shard "$k/3" -j 3 2>/dev/null | ran) >"$tmp/at_${where//\//_}$k"
+    "$bin" run "$tmp/$where/cli/scenarios" "$tmp/$where/honest" "$tmp/$where/reach/scenarios" --shard "$k/3" -j 3 2>/dev/null |
+      ran | sed "s|^$tmp/$where/||" >"$tmp/abs_${where//\//_}$k"
+  done
+done
+for k in 1 2 3; do
+  diff "$tmp/at_a$k" "$tmp/at_b_deeper$k" >/dev/null || fail "shard $k/3 differs between checkouts: $(diff "$tmp/at_a$k" "$tmp/at_b_deeper$k")"
+  diff "$tmp/at_a$k" "$tmp/abs_b_deeper$k" >/dev/null || fail "shard $k/3 differs between relative and absolute paths"
+done
+
 for bad in 0/3 4/3 3 a/b 1/0; do
   out=$("$bin" run "$here/reach/scenarios" --shard "$bad" 2>&1); code=$?
   [ $code -eq 2 ] || fail "--shard $bad exits $code"

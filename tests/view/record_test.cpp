@@ -65,6 +65,8 @@ TEST(ViewRecord, ARecordedSessionReplaysWithTheSameTimelineAndItsEndChecksHold) 
   s.at[124] = [](PlayerInput& in) { in.button(0, false); };
   s.at[115] = [](PlayerInput& in) { in.pointer({400, 450}), in.button(0, true); };  // fire where no UI is
   s.at[116] = [](PlayerInput& in) { in.button(0, false); };
+  s.at[105] = [](PlayerInput& in) { in.key(PlayKey::F, true); };  // the flashlight's key
+  s.at[106] = [](PlayerInput& in) { in.key(PlayKey::F, false); };
   s.at[110] = [](PlayerInput& in) { in.button(1, true), in.mouseMotion({30, -10}); };  // look while the right button is held
   s.at[112] = [](PlayerInput& in) { in.button(1, false); };
   std::ostringstream played, errors;
@@ -76,7 +78,7 @@ TEST(ViewRecord, ARecordedSessionReplaysWithTheSameTimelineAndItsEndChecksHold) 
   const std::string rec = recording.str();
   // The player's deeds are steps of the playtest vocabulary.
   for (const char* step : {"axis: Vertical, value: 1", "axis: Vertical, value: 0", "click: [200, 300]", "hold: Fire", "release: Fire",
-                           "op: Slider.SetValue", "hold: Use", "release: Use", "key: Escape", "axis: Mouse X, value: 3",
+                           "op: Slider.SetValue", "hold: Use", "release: Use", "key: Escape", "key: F", "axis: Mouse X, value: 3",
                            "axis: Mouse ScrollWheel, value: 60"})
     EXPECT_NE(rec.find(step), std::string::npos) << step << "\n" << rec;
 

@@ -118,6 +118,19 @@ TEST(Sound, ListenerVolumeScalesTheWholeMix) {
   EXPECT_LT(none, 1e-5);
 }
 
+TEST(Sound, LoudSoundsTogetherAreLimitedNotClipped) {
+  // Four sources near the ear at full volume sum past full scale; the mix holds its peaks below it.
+  Sound s = listen(playtest("loud", "  - {at: 0.1, activate: Flat}\n  - {at: 0.1, activate: Near}\n"
+                                    "  - {at: 0.1, activate: Half}\n  - {at: 0.1, activate: Music}\n", 0.6));
+  Sound one = listen(playtest("one", "  - {at: 0.1, activate: Flat}\n", 0.6));
+  float peak = 0.0f, onePeak = 0.0f;
+  for (float v : s.samples) peak = std::max(peak, std::abs(v));
+  for (float v : one.samples) onePeak = std::max(onePeak, std::abs(v));
+  ASSERT_GT(onePeak, 0.3f);
+  EXPECT_GT(rms(s, 0, 0.2, 0.5), 1.5 * rms(one, 0, 0.2, 0.5));  // all four sound
+  EXPECT_LE(peak, 1.0f);
+}
+
 TEST(Sound, MutedIsSilentAndPausedStillPlaysMusic) {
   Sound muted = listen(playtest("muted", "  - {at: 0.1, activate: Muted}\n", 0.6));
   EXPECT_LT(std::max(rms(muted, 0, 0.1, 0.6), rms(muted, 1, 0.1, 0.6)), 1e-5);
