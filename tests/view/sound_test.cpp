@@ -3,6 +3,7 @@
 // and judged by channel levels over spans, never by whole files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +322,13 @@ TEST(Sound, FileHeadersSayWhatIsWrong) {
   const std::vector<unsigned char> ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::ifstream win(kSource / "tests/content/sounds/tone.wav", std::ios::binary);
   const std::vector<unsigned char> wav((std::istreambuf_iterator<char>(win)), std::istreambuf_iterator<char>());
+  // A vendor text of 2 GB declared in the comment header (found by fuzz_sound: the decoder would
+  // allocate and fill it).
+  std::vector<unsigned char> bigVendor = ogg;
+  const unsigned char comment[] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+  const auto c = std::search(bigVendor.begin(), bigVendor.end(), std::begin(comment), std::end(comment));
+  ASSERT_NE(c, bigVendor.end());
+  c[7] = 0xf0, c[8] = 0xff, c[9] = 0xff, c[10] = 0x7f;
   struct Bad {
     const char* what;
     std::vector<unsigned char> bytes;
@@ -332,6 +340,7 @@ TEST(Sound, FileHeadersSayWhatIsWrong) {
       {"wav cut short", {wav.begin(), wav.begin() + 1000}, "truncated"},
       {"wav header only", {wav.begin(), wav.begin() + 20}, "truncated"},
       {"text", {'h', 'e', 'l', 'l', 'o'}, "unreadable"},
+      {"ogg whose comment header declares 2 GB", bigVendor, "the Ogg Vorbis comment header declares more than it holds"},
   };
   for (const Bad& b : bad) {
     error.clear();
