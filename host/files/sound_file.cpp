@@ -135,15 +135,17 @@ bool checkOggComments(const unsigned char* d, size_t n, std::string& error) {
   int packets = 0;
   for (size_t at = 0; at < n && packets < 2;) {
     const size_t segments = d[at + 26];
-    size_t body = at + 27 + segments;
-    for (size_t i = 0; i < segments && packets < 2; ++i) {
+    const size_t start = at + 27 + segments;
+    size_t body = start;
+    for (size_t i = 0; i < segments; ++i) {
       const size_t len = d[at + 27 + i];
       if (packets == 1) packet.insert(packet.end(), d + body, d + body + len);
       body += len;
-      if (len < 255) ++packets;
+      if (len < 255 && ++packets == 2) break;
     }
-    for (size_t i = 0; i < segments; ++i) at += d[at + 27 + i];
-    at += 27 + segments;
+    size_t end = start;
+    for (size_t i = 0; i < segments; ++i) end += d[at + 27 + i];
+    at = end;
   }
   if (packet.size() < 7 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return true;
   size_t at = 7;
