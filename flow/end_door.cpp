@@ -61,9 +61,9 @@ DREAD_REGISTER(EndDoor) {
       .field(DREAD_NAMED(EndDoor, EndLevel).help("the level's end object"))
       .field(DREAD_NAMED(EndDoor, text1).help("hint shown to a player who carries none of the items"))
       .field(DREAD_NAMED(EndDoor, text2).help("hint shown to a player who carries at least one item"))
-      .state(DREAD_NAMED(EndDoor, hammerUsed))
-      .state(DREAD_NAMED(EndDoor, batteryUsed))
-      .state(DREAD_NAMED(EndDoor, keyUsed))
+      .state(DREAD_NAMED(EndDoor, hammerUsed).help("the hammer has been used on the door"))
+      .state(DREAD_NAMED(EndDoor, batteryUsed).help("the battery has been used on the door"))
+      .state(DREAD_NAMED(EndDoor, keyUsed).help("the key has been used on the door"))
       .op(DREAD_NAMED(EndDoor, PickUpItem))
       .op(DREAD_NAMED(EndDoor, checkEnd));
 }

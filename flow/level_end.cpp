@@ -38,7 +38,7 @@ void fireFor(C& self, const EndRow& row, const GameObject& other) {
 template <LevelEnd C>
 void describe(Reflect<C>& r) {
   if constexpr (ReleasingEnd<C>) r.field(DREAD_NAMED(C, releasedLevel).help("the chapter-1 progress stored when the level ends (the highest level open in level select)"));
-  r.sceneName(DREAD_NAMED(C, nextLevel)).field(DREAD_NAMED(C, animator).help("the animator whose \"FadeOut\" trigger starts the fade; its clip event calls OnFadeComplete"))
+  r.sceneName(DREAD_NAMED(C, nextLevel).help("the scene loaded when the fade is complete")).field(DREAD_NAMED(C, animator).help("the animator whose \"FadeOut\" trigger starts the fade; its clip event calls OnFadeComplete"))
       .ops(DREAD_NAMED(C, FadeToLevel), DREAD_NAMED(C, OnFadeComplete));
   if constexpr (ReleasingEnd<C>) r.op(DREAD_NAMED(C, ButtonMenu));
 }

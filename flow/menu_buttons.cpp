@@ -31,7 +31,7 @@ void mouseUnlock::start() { Controls::setCursor(false, true); }
 
 void ApplicationManager::Quit() { Application::Quit(); }
 
-DREAD_REGISTER(BackButton) { r.sceneName(DREAD_NAMED(BackButton, nextLevel)).op(DREAD_NAMED(BackButton, BackButtonMenu)); }
+DREAD_REGISTER(BackButton) { r.sceneName(DREAD_NAMED(BackButton, nextLevel).help("the scene loaded when pressed")).op(DREAD_NAMED(BackButton, BackButtonMenu)); }
 DREAD_DESCRIBE(BackButton, "A button target that loads nextLevel.")
 DREAD_REGISTER(NextSlideButton) {
   r.field(DREAD_NAMED(NextSlideButton, slideImage).help("the current slide, hidden"))
@@ -42,7 +42,7 @@ DREAD_REGISTER(NextSlideButton) {
 }
 DREAD_DESCRIBE(NextSlideButton, "Turns a slide show one slide on: hides the current slide and its level, shows the next.")
 DREAD_REGISTER(SlideButton) {
-  r.sceneName(DREAD_NAMED(SlideButton, nextLevel))
+  r.sceneName(DREAD_NAMED(SlideButton, nextLevel).help("the scene ButtonNextLevel loads behind the loading picture"))
       .field(DREAD_NAMED(SlideButton, slideImage).help("the slide hidden when going on"))
       .field(DREAD_NAMED(SlideButton, loadingImage).help("the loading picture shown while the next level loads"))
       .op(DREAD_NAMED(SlideButton, ButtonNextLevel))

@@ -60,13 +60,16 @@ void describeScreen(Reflect<C>& r, const ScreenRow<C>& row) {
 }
 
 constexpr ScreenRow<LevelEndNextMM> kLevelEndNextMM{
-    .chapter = {progress::kChapter1, DREAD_NAMED(LevelEndNextMM, releasedLevel).help("the chapter-1 progress stored when the level ends (the highest level open in level select)"), DREAD_NAMED(LevelEndNextMM, nextLevel)},
+    .chapter = {progress::kChapter1, DREAD_NAMED(LevelEndNextMM, releasedLevel).help("the chapter-1 progress stored when the level ends (the highest level open in level select)"),
+                                     DREAD_NAMED(LevelEndNextMM, nextLevel).help("the scene the player goes on to")},
     .restoresVolume = true, .startKeepsPaused = true};
 constexpr ScreenRow<LevelEndNextMM1> kLevelEndNextMM1{
-    .chapter = {progress::kChapter2, DREAD_NAMED(LevelEndNextMM1, releasedLevel1).help("the chapter-2 progress stored (the highest level open in level select)"), DREAD_NAMED(LevelEndNextMM1, nextLevel1)},
+    .chapter = {progress::kChapter2, DREAD_NAMED(LevelEndNextMM1, releasedLevel1).help("the chapter-2 progress stored (the highest level open in level select)"),
+                                     DREAD_NAMED(LevelEndNextMM1, nextLevel1).help("the scene the player goes on to")},
     .restoresVolume = false, .startKeepsPaused = false};
 constexpr ScreenRow<LevelEndNextMM2> kLevelEndNextMM2{
-    .chapter = {progress::kChapter3, DREAD_NAMED(LevelEndNextMM2, releasedLevel2).help("the chapter-3 progress stored (the highest level open in level select)"), DREAD_NAMED(LevelEndNextMM2, nextLevel2)},
+    .chapter = {progress::kChapter3, DREAD_NAMED(LevelEndNextMM2, releasedLevel2).help("the chapter-3 progress stored (the highest level open in level select)"),
+                                     DREAD_NAMED(LevelEndNextMM2, nextLevel2).help("the scene the player goes on to")},
     .restoresVolume = false, .startKeepsPaused = false};
 
 }  // namespace

@@ -40,11 +40,14 @@ void nextLevel(RunStatic<int32_t>& counter, std::string_view key, int32_t releas
 // The next-level buttons as a table: a row per chapter twin.
 namespace {
 constexpr progress::ChapterRow<ButtonSettings> kButtonSettings{
-    progress::kChapter1, DREAD_NAMED(ButtonSettings, releasedLevel).help("the chapter-1 progress stored when pressed"), DREAD_NAMED(ButtonSettings, nextLevel)};
+    progress::kChapter1, DREAD_NAMED(ButtonSettings, releasedLevel).help("the chapter-1 progress stored when pressed"),
+                         DREAD_NAMED(ButtonSettings, nextLevel).help("the scene loaded when pressed")};
 constexpr progress::ChapterRow<ButtonSettings1> kButtonSettings1{
-    progress::kChapter2, DREAD_NAMED(ButtonSettings1, releasedLevel1).help("the chapter-2 progress stored when pressed"), DREAD_NAMED(ButtonSettings1, nextLevel1)};
+    progress::kChapter2, DREAD_NAMED(ButtonSettings1, releasedLevel1).help("the chapter-2 progress stored when pressed"),
+                         DREAD_NAMED(ButtonSettings1, nextLevel1).help("the scene loaded when pressed")};
 constexpr progress::ChapterRow<ButtonSettings2> kButtonSettings2{
-    progress::kChapter3, DREAD_NAMED(ButtonSettings2, releasedLevel2).help("the chapter-3 progress stored when pressed"), DREAD_NAMED(ButtonSettings2, nextLevel2)};
+    progress::kChapter3, DREAD_NAMED(ButtonSettings2, releasedLevel2).help("the chapter-3 progress stored when pressed"),
+                         DREAD_NAMED(ButtonSettings2, nextLevel2).help("the scene loaded when pressed")};
 }  // namespace
 
 // Each twin: its class-wide counter, its load, its two buttons, its registration.

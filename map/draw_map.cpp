@@ -78,18 +78,18 @@ void MapElement::CheckIfFocused() {
 void MapElement::EnableCaption(bool _enable) { captionObject->SetActive(_enable); }
 
 void MapElement::reflect(RecordReflect<MapElement>& r) {
-  r.field(DREAD_NAMED(MapElement, caption))
-      .field(DREAD_NAMED(MapElement, captionColor))
-      .field(DREAD_NAMED(MapElement, captionFont))
-      .field(DREAD_NAMED(MapElement, captionSize))
-      .field(DREAD_NAMED(MapElement, icon))
-      .field(DREAD_NAMED(MapElement, iconSize))
-      .field(DREAD_NAMED(MapElement, target))
-      .field(DREAD_NAMED(MapElement, autoUpdate))
-      .field(DREAD_NAMED(MapElement, active))
-      .state(DREAD_NAMED(MapElement, iconObject))
-      .state(DREAD_NAMED(MapElement, captionObject))
-      .state(DREAD_NAMED(MapElement, iconTransform));
+  r.field(DREAD_NAMED(MapElement, caption).help("the text written under the marker"))
+      .field(DREAD_NAMED(MapElement, captionColor).help("colour of the caption [r, g, b, a], each 0..1"))
+      .field(DREAD_NAMED(MapElement, captionFont).help("font of the caption, by name from assets.yaml; none: the built-in font"))
+      .field(DREAD_NAMED(MapElement, captionSize).help("size of the caption's letters, in canvas pixels"))
+      .field(DREAD_NAMED(MapElement, icon).help("the marker's picture"))
+      .field(DREAD_NAMED(MapElement, iconSize).help("the marker's size [width, height], in canvas pixels"))
+      .field(DREAD_NAMED(MapElement, target).help("the object the marker stands for"))
+      .field(DREAD_NAMED(MapElement, autoUpdate).help("the marker follows its target while shown"))
+      .field(DREAD_NAMED(MapElement, active).help("the player has come near the target, so the marker is shown on the map"))
+      .state(DREAD_NAMED(MapElement, iconObject).help("the marker's icon object, made at the start"))
+      .state(DREAD_NAMED(MapElement, captionObject).help("the marker's caption object, made at the start"))
+      .state(DREAD_NAMED(MapElement, iconTransform).help("the rectangle of the marker's icon"));
 }
 
 // ---- the view -----------------------------------------------------------------------

@@ -69,14 +69,18 @@ dread::Sequence completeAfterWait(C& self, const CounterRow<C>& row) {
 // The switched objects are the fields, named in their declaration order.
 template <Counter C>
 void describeCounter(dread::Reflect<C>& r, const CounterRow<C>& row) {
-  r.state(row.remaining).searchesTag(dread::tagName(row.tag));
-  const std::string none = "when no object tagged '" + std::string(dread::tagName(row.tag)) + "' is left";
+  const std::string tag = dread::tagName(row.tag);
+  const auto remaining =
+      row.remaining.notes.help ? row.remaining
+                               : row.remaining.help(dread::keptText("active objects tagged '" + tag + "' still to be found, counted each frame"));
+  r.state(remaining).searchesTag(tag);
+  const std::string none = "when no object tagged '" + tag + "' is left";
   const char* atOnce = dread::keptText(none);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", row.wait);
   const char* later = dread::keptText(none + " and " + seconds + " s have passed");
   for (const auto& o : dread::switchedFields<C>({&row.atOnce, &row.afterWait}, {atOnce, later})) r.field(o);
-  r.state(DREAD_NAMED(C, text));
+  r.state(DREAD_NAMED(C, text).help("the label on its own object that shows the count of the whole class"));
 }
 
 }  // namespace missions

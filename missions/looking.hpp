@@ -55,7 +55,7 @@ void lookFrame(C& self, const LookRow<C>& row) {
 
 template <LookAndUse C>
 void describeLook(dread::Reflect<C>& r, const LookRow<C>& row) {
-  r.searchesTag(dread::tagName(row.tag)).fields(DREAD_NAMED(C, onDie).help("operations called when the item is taken: Path/Type.Operation"), row.sound).state(DREAD_NAMED(C, looking)).field(DREAD_NAMED(C, handIconObject).help("the hand icon shown while the player can use the object"));
+  r.searchesTag(dread::tagName(row.tag)).fields(DREAD_NAMED(C, onDie).help("operations called when the item is taken: Path/Type.Operation"), row.sound).state(DREAD_NAMED(C, looking).help("the view meets an object it takes, so the hand icon shows")).field(DREAD_NAMED(C, handIconObject).help("the hand icon shown while the player can use the object"));
 }
 
 }  // namespace missions

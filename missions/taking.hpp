@@ -64,7 +64,7 @@ template <Item C>
 void describeItem(dread::Reflect<C>& r, const ItemRow<C>& row) {
   r.fields(DREAD_NAMED(C, onDie).help("operations called when the item is taken: Path/Type.Operation"), row.sound);
   if (row.animator.ptr) r.field(row.animator);
-  r.state(DREAD_NAMED(C, m_Collider));
+  r.state(DREAD_NAMED(C, m_Collider).help("its own volume, switched off when the item is taken"));
 }
 
 }  // namespace missions

@@ -66,7 +66,7 @@ void DissolveSphere::update() {
 DREAD_REGISTER(CameraShake) {
   r.field(DREAD_NAMED(Self, camTransform).help("the object shaken; if empty, its own object"));
   r.field(DREAD_NAMED(Self, shakeAmount).help("largest offset from the recorded position, in units"));
-  r.state(DREAD_NAMED(Self, originalPos));
+  r.state(DREAD_NAMED(Self, originalPos).help("the shaken object's local position when enabled, given back when disabled"));
 }
 DREAD_DESCRIBE(CameraShake, "Shakes camTransform about its rest position while enabled.")
 
@@ -76,12 +76,12 @@ DREAD_REGISTER(LightFlickerEffect) {
   r.field(DREAD_NAMED(Self, maxIntensity).help("highest intensity drawn"));
   r.field(DREAD_NAMED(Self, smoothing).help("how many random draws are averaged, 1 or more (1: no smoothing)"));
   r.state(DREAD_NAMED(Self, smoothQueue).help("the recent random draws being averaged, oldest first"));
-  r.state(DREAD_NAMED(Self, lastSum));
+  r.state(DREAD_NAMED(Self, lastSum).help("sum of the draws being averaged"));
   r.op(DREAD_NAMED(Self, Reset));
 }
 DREAD_DESCRIBE(LightFlickerEffect, "Flickers a light: its intensity is the moving average of random draws.")
 
-DREAD_REGISTER(DissolveSphere) { r.state(DREAD_NAMED(Self, mat)); }
+DREAD_REGISTER(DissolveSphere) { r.state(DREAD_NAMED(Self, mat).help("its renderer's material, whose dissolve amount it swings")); }
 DREAD_DESCRIBE(DissolveSphere, "Swings the dissolve of its own material between 0 and 1.")
 
 }  // namespace dread::game

@@ -7,9 +7,9 @@ namespace dread::game {
 
 namespace {
 const motion::OscillatorRow<UpDown, int32_t> kUpDown{
-    .speed = DREAD_NAMED(UpDown, maxSpeed).help("bobbing speed; set to 3 before the first frame, whatever the scene gives"), .start = DREAD_NAMED(UpDown, startPos), .axis = 1};
+    .speed = DREAD_NAMED(UpDown, maxSpeed).help("bobbing speed; set to 3 before the first frame, whatever the scene gives"), .start = DREAD_NAMED(UpDown, startPos).help("its world position before the first frame, the middle of the bobbing"), .axis = 1};
 const motion::OscillatorRow<LeftRight, float> kLeftRight{
-    .speed = DREAD_NAMED(LeftRight, maxSpeed).help("sway speed; set to 3 before the first frame, whatever the scene gives"), .start = DREAD_NAMED(LeftRight, startPos), .axis = 2};
+    .speed = DREAD_NAMED(LeftRight, maxSpeed).help("sway speed; set to 3 before the first frame, whatever the scene gives"), .start = DREAD_NAMED(LeftRight, startPos).help("its world position before the first frame, the middle of the sway"), .axis = 2};
 }  // namespace
 
 #define MOTION_OSCILLATOR(Class)                                      \

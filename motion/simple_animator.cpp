@@ -8,12 +8,12 @@
 namespace dread::game {
 
 void SimpleAnimator::Movement::reflect(RecordReflect<Movement>& r) {
-  r.field(DREAD_NAMED(Movement, direction));
-  r.field(DREAD_NAMED(Movement, isRotation));
-  r.field(DREAD_NAMED(Movement, speed));
-  r.field(DREAD_NAMED(Movement, cycleTime));
-  r.field(DREAD_NAMED(Movement, cycles));
-  r.field(DREAD_NAMED(Movement, endTime));
+  r.field(DREAD_NAMED(Movement, direction).help("the move's direction in the object's own axes, or the turn's axis [x, y, z]"));
+  r.field(DREAD_NAMED(Movement, isRotation).help("the object turns instead of moving"));
+  r.field(DREAD_NAMED(Movement, speed).help("units a second along direction, or degrees a second for a turn"));
+  r.field(DREAD_NAMED(Movement, cycleTime).help("seconds the move lasts"));
+  r.field(DREAD_NAMED(Movement, cycles).help("times the move is counted: negative for ever, 0 skipped"));
+  r.field(DREAD_NAMED(Movement, endTime).help("game time, in seconds, when the move ends"));
 }
 
 void SimpleAnimator::onEnable() { ChangeMovement(currentMovement); }
@@ -61,8 +61,8 @@ void SimpleAnimator::update() {
 DREAD_REGISTER(SimpleAnimator) {
   r.field(DREAD_NAMED(Self, cycled).help("whether the list starts again after its last move"));
   r.field(DREAD_NAMED(Self, movements).help("the moves and turns, each with its time and cycle count"));
-  r.state(DREAD_NAMED(Self, cycle));
-  r.state(DREAD_NAMED(Self, currentMovement));
+  r.state(DREAD_NAMED(Self, cycle).help("frames still waited out after a move's time, taken from the previous move's cycles"));
+  r.state(DREAD_NAMED(Self, currentMovement).help("the move under way, counted from 0"));
   r.op(DREAD_NAMED(Self, ChangeMovement));
 }
 DREAD_DESCRIBE(SimpleAnimator, "Plays a list of timed moves and turns, each repeated by its cycle count, one after another.")

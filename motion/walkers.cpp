@@ -69,8 +69,8 @@ DREAD_REGISTER(WPWalk) {
   r.field(DREAD_NAMED(Self, dampingLook).help("how fast it turns towards the next waypoint: the fraction of the way per second"));
   r.field(DREAD_NAMED(Self, pauseDuration).help("seconds it waits at each waypoint"));
   r.state(DREAD_NAMED(Self, curTime).help("game time of arrival; 0 while not waiting"));
-  r.state(DREAD_NAMED(Self, currentWaypoint));
-  r.state(DREAD_NAMED(Self, character));
+  r.state(DREAD_NAMED(Self, currentWaypoint).help("the waypoint it walks to, counted from 0"));
+  r.state(DREAD_NAMED(Self, character).help("its own character mover, found at the start"));
 }
 DREAD_DESCRIBE(WPWalk, "Patrols along waypoints with the character mover.")
 

@@ -7,6 +7,7 @@
 // Any key may be left out. A number is exact (within 1e-4 relative), or a range
 // {atLeast: A, atMost: B} with either bound left out. `player` reads the object
 // tagged "Player": its controller, and the weapon handling at or below it.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "playtest/steps.hpp"
 #include "host/core/gameobject.hpp"
 #include "host/core/names.hpp"
+#include "host/core/nearest.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/timeline.hpp"
 #include "host/fps/damage.hpp"
@@ -27,8 +29,16 @@
 
 namespace dread {
 
-namespace {
+const std::vector<std::string>& enemyStates() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (int s = 0; s <= static_cast<int>(AIState::Dead); ++s) n.push_back(aiStateName(static_cast<AIState>(s)));
+    return n;
+  }();
+  return names;
+}
 
+namespace {
 
 // A number, or a range {atLeast, atMost}.
 struct Bounds {
@@ -109,8 +119,9 @@ Judgements readAgent(const std::string& path, const yaml::Node& n, const StepErr
   const std::string who = "agent " + path + " ";
   if (const yaml::Node s = n["state"]) {
     const std::string want = values::text(s, "state", e);
-    if (want != "patrol" && want != "investigate" && want != "chase" && want != "attack" && want != "dead")
-      e(s, "agent: state is one of patrol, investigate, chase, attack, dead");
+    const auto& states = enemyStates();
+    if (std::find(states.begin(), states.end(), want) == states.end())
+      e(s, "agent: state is '" + want + "', which is not one of " + joinNames(states) + didYouMean(want, states));
     out.push_back([path, want, what = who + "state " + want](ExpectContext& ctx) {
       AgentParts p;
       if (agentParts(ctx, path, what, false, p)) ctx.verdict(p.ai->state == want, what, "it is " + p.ai->state);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "playtest/steps.hpp"
+#include "host/core/codec.hpp"
+#include "host/core/nearest.hpp"
 #include "host/platform/input.hpp"
 #include "host/runtime.hpp"
 
@@ -55,7 +57,9 @@ ScenarioAction buttonStep(const char* action, Drive drive) {
 
 KeyCode keyOf(const yaml::Node& v, const StepError& error) {
   KeyCode k{};
-  if (!v.IsScalar() || !parseKey(v.Scalar(), k)) error(v, "key expects a key name such as \"Escape\", \"Tab\", \"M\"");
+  if (!v.IsScalar() || !parseKey(v.Scalar(), k))
+    error(v, "key expects a key name such as \"Escape\", \"Tab\", \"M\", got " + describeNode(v) +
+                 (v.IsScalar() ? didYouMean(v.Scalar(), keyNames()) : std::string()));
   return k;
 }
 

@@ -27,6 +27,11 @@
 
 namespace dread {
 
+const std::vector<std::string>& playtestPlatforms() {
+  static const std::vector<std::string> names = {"Android", "IPhonePlayer"};
+  return names;
+}
+
 namespace {
 
 constexpr double kMaxFrames = 10'000'000;  // a playtest's frame count, whatever its frame time
@@ -289,8 +294,9 @@ const TopKey kTopKeys[] = {
     {"platform",
      [](Reading& r, const yaml::Node& v) {
        r.sc.platform = values::text(v, "platform", r.error);
-       if (r.sc.platform != "Android" && r.sc.platform != "IPhonePlayer")
-         r.error(v, "platform expects \"Android\" or \"IPhonePlayer\"");
+       const auto& known = playtestPlatforms();
+       if (std::find(known.begin(), known.end(), r.sc.platform) == known.end())
+         r.error(v, "platform is '" + r.sc.platform + "', which is not one of " + joinNames(known) + didYouMean(r.sc.platform, known));
      }},
     {"touch", [](Reading& r, const yaml::Node& v) { r.sc.touch = values::boolean(v, "touch", r.error); }},
     {"screen",

@@ -81,7 +81,7 @@ struct Scenario {
   double frameTime = 1.0 / 60.0;
   float fixedTime = 0.02f;
   uint64_t seed = 1;
-  std::string platform = "Android";
+  std::string platform = "Android";  // one of playtestPlatforms()
   bool touch = false;            // played on a touch screen: on-screen controls show
   glm::vec2 screen{0.0f};        // pixels; zero: every canvas keeps its own size
   glm::vec4 safeArea{0.0f};      // insets from the left, bottom, right and top, in pixels
@@ -175,5 +175,8 @@ std::optional<Scenario::Step> readStepText(const std::string& text, Diagnostics&
 std::filesystem::path findContentRoot(std::filesystem::path dir);
 GameObject* findPath(Runtime& rt, std::string_view path);
 GameObject* findPath(const Scene& scene, std::string_view path);
+
+// The platforms a playtest may play as (`platform:`).
+const std::vector<std::string>& playtestPlatforms();
 
 }  // namespace dread

@@ -83,16 +83,19 @@ using namespace schemas;
 // A value within `within`, or {is: VALUE, within: D}.
 nlohmann::json near(nlohmann::json value, const char* d) {
   return either({value, {{"type", "object"},
-                         {"properties", {{"is", value}, {"within", number("the tolerance", 0)}}},
+                         {"properties", {{"is", described(value, "the value expected")}, {"within", number("the tolerance", 0)}}},
                          {"required", {"is"}},
                          {"additionalProperties", false}}},
                 d);
 }
 
 [[maybe_unused]] const bool kDescribed = [] {
-  const auto button = text("a virtual button: Use, Fire, Jump, Cancel, ...");
+  const auto button = text("a virtual button: Use, Fire, Reload, Weapon are the ones the game reads");
   for (const char* b : {"hold", "release", "press"}) describeScenarioAction(b, button);
-  describeScenarioAction("key", oneOf(keyNames(), "a key, down in that frame only"));
+  // Some fifty names: an editor says so in a line rather than listing them all.
+  nlohmann::json key = oneOf(keyNames(), "a key, down in that frame only");
+  key["errorMessage"] = "not a key name such as Escape, Tab or M (`dread check` names the nearest)";
+  describeScenarioAction("key", key);
   describeScenarioAction("axis", text("an axis: Horizontal, Vertical, Mouse X, Mouse Y, Mouse ScrollWheel"),
                          {{"value", number("the axis's value")}});
   describeScenarioAction("click", vec2("a tap at [x, y], in pixels of the screen"));
@@ -110,23 +113,24 @@ nlohmann::json near(nlohmann::json value, const char* d) {
   describeScenarioAction("deactivate", path());
   describeScenarioAction("damage", path(),
                          {{"amount", number("hit points")},
-                          {"fromPlayer", boolean()},
-                          {"explosion", boolean()},
+                          {"fromPlayer", boolean("the blow is the player's (default false)")},
+                          {"explosion", boolean("the blow is an explosion's (default false)")},
                           {"from", vec3("where the blow comes from (default: the player's position)")},
                           {"attacker", path("the attacking object (default: the player's when fromPlayer)")}});
   describeScenarioAction("timeScale", number("the game's time scale", 0));
   describeScenarioAction("snapshot", {{"type", "object"},
                                       {"properties", {{"object", path()}, {"texture", text("Type.field of the picture")},
                                                       {"file", text("the PNG's name")}}},
-                                      {"required", {"object"}}});
+                                      {"required", {"object"}},
+                                      {"description", "writes an object's picture to a PNG"}});
   // An answer, a list of answers, or a failure with its error and message.
   const auto answer = [](std::vector<std::string> words) {
     const nlohmann::json failure = {{"type", "object"},
-                                    {"properties", {{"fail", text("the error")}, {"message", {{"type", "string"}}}}},
+                                    {"properties", {{"fail", text("the error")}, {"message", described({{"type", "string"}}, "the error's message")}}},
                                     {"required", {"fail"}},
                                     {"additionalProperties", false}};
     const nlohmann::json one = either({oneOf(words), failure});
-    return either({one, listOf(one)});
+    return either({one, listOf(one)}, "the answer, or a list of answers for the requests in turn");
   };
   describeScenarioAction(
       "ads", {{"type", "object"},
@@ -138,7 +142,8 @@ nlohmann::json near(nlohmann::json value, const char* d) {
                 {"show", answer({"completed", "skipped", "unknown", "clicked", "fail"})},
                 {"interstitial", answer({"closed", "unavailable", "fail"})},
                 {"rewarded", answer({"completed", "skipped", "unavailable", "fail"})}}},
-              {"additionalProperties", false}});
+              {"additionalProperties", false},
+              {"description", "how the advertisement network answers from now on"}});
 
   const auto place = either({vec2("a screen point [x, y], in pixels"), path("a UI object: the middle of its rectangle")});
   describeScenarioAction("touch", oneOf({"down", "move", "up"}, "what the finger does"),
@@ -146,35 +151,39 @@ nlohmann::json near(nlohmann::json value, const char* d) {
                           {"object", path("a UI object: the middle of its rectangle on the screen")},
                           {"offset", vec2("[dx, dy] in pixels from the place")},
                           {"finger", integer("0 to 9 (default 0)", 0)}});
-  describeScenarioAction("drag", place,
+  describeScenarioAction("drag", described(place, "a finger pressed at a place, moved and lifted"),
                          {{"to", place}, {"over", number("seconds the drag takes", 0)}, {"finger", integer("0 to 9 (default 0)", 0)}});
 
   const auto paths = [](nlohmann::json v, const char* d) { return mapOf(std::move(v), d); };
   // A number exact (within 1e-4 relative), or a range.
-  const auto amount = either({number(), {{"type", "object"},
-                                         {"properties", {{"atLeast", number()}, {"atMost", number()}}},
-                                         {"additionalProperties", false}}});
+  const auto amount = [](const char* d) {
+    return either({number(), {{"type", "object"},
+                              {"properties", {{"atLeast", number("the least it may be")}, {"atMost", number("the most it may be")}}},
+                              {"additionalProperties", false}}},
+                  std::string(d) + ": a number, or {atLeast, atMost}");
+  };
   describeExpectation("agent", paths({{"type", "object"},
                                       {"properties",
-                                       {{"state", text("the enemy's state: idle, chase, attack, ...")},
-                                        {"sees", boolean()},
-                                        {"hasPath", boolean()},
-                                        {"pathPending", boolean()},
-                                        {"partial", boolean()},
-                                        {"pathCorners", amount},
-                                        {"pathLength", amount},
-                                        {"remaining", amount},
-                                        {"destination", {{"type", "object"}}}}},
+                                       {{"state", oneOf(enemyStates(), "what the enemy is doing")},
+                                        {"sees", boolean("it saw its target at its last look")},
+                                        {"hasPath", boolean("its agent has a destination it has not reached")},
+                                        {"pathPending", boolean("its agent's path is being looked for")},
+                                        {"partial", boolean("its agent's path ends short of the destination")},
+                                        {"pathCorners", amount("corners of its agent's path")},
+                                        {"pathLength", amount("length of its agent's path, in units")},
+                                        {"remaining", amount("distance left along its agent's path, in units")},
+                                        {"destination", {{"type", "object"},
+                                                         {"description", "where its agent goes: {to: [x, y, z], atMost: D}"}}}}},
                                       {"additionalProperties", false}},
                                      "how each enemy stands: its controller and its navigation agent"));
   describeExpectation("player", {{"type", "object"},
                                  {"properties",
-                                  {{"hitPoints", amount},
-                                   {"dead", boolean()},
-                                   {"ammo", amount},
-                                   {"reserve", amount},
-                                   {"reloading", boolean()},
-                                   {"weapon", amount}}},
+                                  {{"hitPoints", amount("hit points left")},
+                                   {"dead", boolean("the player has died")},
+                                   {"ammo", amount("rounds in the magazine")},
+                                   {"reserve", amount("rounds carried besides the magazine")},
+                                   {"reloading", boolean("a reload is under way")},
+                                   {"weapon", amount("the weapon held: 0 the pistol, 1 the melee weapon")}}},
                                  {"additionalProperties", false},
                                  {"description", "how the player stands: hit points and ammunition"}});
   describeExpectation("scene", text("the scene that is loaded"));
@@ -196,9 +205,9 @@ nlohmann::json near(nlohmann::json value, const char* d) {
   describeExpectation("rotation", paths(near(vec3(), "Euler angles in degrees"), "each object's rotation"));
   describeExpectation("heading", paths(near(number(), "degrees about the vertical axis"), "each object's heading"));
   describeExpectation("distance", paths({{"type", "object"},
-                                         {"properties", {{"to", either({vec3(), path()})},
-                                                         {"atMost", number()},
-                                                         {"atLeast", number()}}},
+                                         {"properties", {{"to", either({vec3(), path()}, "a point [x, y, z] or an object")},
+                                                         {"atMost", number("the farthest it may be, in units")},
+                                                         {"atLeast", number("the nearest it may be, in units")}}},
                                          {"required", {"to"}},
                                          {"additionalProperties", false}},
                                         "world distances"));
@@ -211,7 +220,21 @@ nlohmann::json near(nlohmann::json value, const char* d) {
   describeExpectation("writes", mapOf(integer("how many", 0), "store writes since the previous check, by key"));
   describeExpectation("static", mapOf(anyValue(), "Type.counter to its class-wide value"));
   describeExpectation("cursor", mapOf(boolean(), "visible, locked: the cursor's state"));
-  describeExpectation("pixel", anyValue("{object, texture, at, is}, or a list of them"));
+  const nlohmann::json unit = {{"type", "number"}, {"minimum", 0}, {"maximum", 1}};
+  const nlohmann::json pixel = {
+      {"type", "object"},
+      {"properties",
+       {{"object", path()},
+        {"texture", text("Type.field of the picture, such as ManageMap.tmpTexture")},
+        {"at", vec2("the pixel [x, y] of the picture")},
+        {"alpha", described(unit, "its alpha, 0..1 (within 0.01)")},
+        {"color", described({{"type", "array"}, {"items", unit}, {"minItems", 1}, {"maxItems", 4}},
+                            "its colour [r, g, b, a], each 0..1 (within 0.01)")},
+        {"shown", boolean("read what displays show instead of the readable copy (default false)")}}},
+      {"required", {"object", "texture", "at"}},
+      {"anyOf", {{{"required", {"alpha"}}}, {{"required", {"color"}}}}},
+      {"additionalProperties", false}};
+  describeExpectation("pixel", either({pixel, listOf(pixel)}, "a pixel of a picture {object, texture, at, alpha or color}, or a list of them"));
   describeExpectation("ads", listOf({{"type", "object"}}, "advertisement events since the previous check, in order"));
   return true;
 }();

@@ -144,6 +144,8 @@ void describeExpectation(std::string name, nlohmann::json value);
 // {"value": SCHEMA, "keys": {KEY: SCHEMA}} of a step; the schema of an expectation's value. Null when undescribed.
 const nlohmann::json* scenarioActionSchema(std::string_view name);
 const nlohmann::json* expectationSchema(std::string_view name);
+// What an enemy's controller may be doing, as `agent: {PATH: {state: ...}}` names it.
+const std::vector<std::string>& enemyStates();
 
 // Schemas of the values the readers below read.
 namespace schemas {

@@ -34,7 +34,7 @@ Sequence CorroutineExamples::Count() {
 #pragma clang diagnostic pop
 #endif
 
-DREAD_REGISTER(CorroutineExamples) { r.field(DREAD_NAMED(CorroutineExamples, startCou)); }
+DREAD_REGISTER(CorroutineExamples) { r.field(DREAD_NAMED(CorroutineExamples, startCou).help("whether the next Fire starts a count (else it stops the running counts); flips at each Fire")); }
 DREAD_DESCRIBE(CorroutineExamples, "A sample of timed sequences: Fire starts a count to the log in one-second steps, or stops the running counts.")
 
 }  // namespace dread::game

@@ -24,7 +24,7 @@ void HudLine::update() {
 DREAD_REGISTER(HudLine) {
   r.fields(DREAD_NAMED(Self, replaces).help("the HUD lines this one makes stale, switched off when it shows"),
            DREAD_NAMED(Self, showFor).help("seconds of game time the line stays; 0 keeps it"))
-      .state(DREAD_NAMED(Self, shownAt))
+      .state(DREAD_NAMED(Self, shownAt).help("game time, in seconds, when it was last shown; negative: not yet"))
       .op(DREAD_NAMED(Self, Show));
 }
 DREAD_DESCRIBE(HudLine, "A HUD line that switches off the lines it replaces when it shows, and goes itself after showFor seconds.")

@@ -93,7 +93,11 @@ Commands& addCommands(CLI::App& app) {
       "Keys: WASD or arrows walk (Horizontal, Vertical), mouse looks while the game locks the cursor or the right "
       "button is held (Mouse X, Mouse Y), E uses, the left button fires and taps the UI, the wheel scrolls; "
       "Escape, Tab, M, L as the game binds them. F1 hides the inspector, F2 shows colliders and trigger volumes. "
-      "With --touch a finger (or a left drag) on the stick walks, on the right half looks, on a button presses it.");
+      "With --touch a finger (or a left drag) on the stick walks, on the right half looks, on a button presses it.\n"
+      "Editing: a value edited in the inspector is saved into the scene file with its save button or Ctrl+S "
+      "(only that value's text changes). When the running scene's file changes on disk it is read again within "
+      "a second, the player kept where they stand; a file with an error leaves the old scene running and shows "
+      "the error (FILE:LINE:COL) at the bottom of the window. No reload while recording.");
   return c;
 }
 

@@ -1,6 +1,7 @@
 #include "view/play.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "host/platform/store.hpp"
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
+#include "host/scene_reload.hpp"
 
 namespace fs = std::filesystem;
 
@@ -262,7 +264,22 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   opt.prefsPath = options.prefsPath;
   opt.until = 1e18;  // the front end or the game ends it
   double lastFrame = 0.0;
+  SceneReload reload;
+  size_t shownErrors = 0;
+  const auto started = std::chrono::steady_clock::now();
   opt.beforeFrame = [&](Runtime& rt, std::vector<std::string>& steps) {
+    if (options.reload && options.record.empty()) {
+      const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      if (frontend.wroteSceneFile()) reload.acknowledge();
+      const SceneReload::Result r = reload.poll(rt, now);
+      for (const fs::path& f : reload.read()) out << "reloaded " << f.string() << std::endl;
+      if (r == SceneReload::Result::Failed)
+        for (const std::string& e : reload.errors()) err << e << "\n";
+      if (r != SceneReload::Result::Unchanged || reload.errors().size() != shownErrors) {
+        shownErrors = reload.errors().size();
+        frontend.sceneReloaded(reload.errors());
+      }
+    }
     lastFrame = rt.time.unscaledTime + rt.settings.frameTime;
     frontend.input(rt, input);
     input.frameSteps(rt, steps);

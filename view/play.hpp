@@ -26,6 +26,9 @@ struct PlayOptions {
   double until = 0.0;  // unscaled seconds after which the session ends as a closed window ends it; 0: never
   bool touch = false;  // a touch screen: the on-screen controls show; the recording says so
   int screenWidth = 0, screenHeight = 0;  // the game's screen in pixels; 0: the canvases' own
+  // The running scene is read again when its file changes (not while recording:
+  // the recording could not replay it).
+  bool reload = true;
 };
 
 class PlayFrontend {
@@ -35,6 +38,12 @@ class PlayFrontend {
   virtual void input(Runtime& rt, PlayerInput& in) = 0;
   // After a frame: show it, and return once the next frame is due; false ends the session.
   virtual bool show(Runtime& rt) = 0;
+  // After the scene file or a picture changed: `errors` empty when all read again,
+  // else why the old version stays in use ("FILE:LINE:COL: error: ...").
+  virtual void sceneReloaded(const std::vector<std::string>& errors) { (void)errors; }
+  // True once after the front end wrote the running scene's file itself (the
+  // inspector's save): the scene shows that already, and is not read again for it.
+  virtual bool wroteSceneFile() { return false; }
 };
 
 // The readable timeline of the session (one line per event), newest last, at most `capacity` lines.

@@ -66,6 +66,8 @@ class Window final : public PlayFrontend {
     if (!sound_) err << "sound: " << error << "\n";
   }
   void keepPictures() { keepPicture_ = true; }
+  void sceneReloaded(const std::vector<std::string>& errors) override { reloadErrors_ = errors; }
+  bool wroteSceneFile() override { return inspector_.takeSaved(); }
   const Picture& lastPicture() const { return lastPicture_; }
 
   void input(Runtime& rt, PlayerInput& in) override {
@@ -149,6 +151,8 @@ class Window final : public PlayFrontend {
         case SDL_KEYUP: {
           if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F1) state_.visible = !state_.visible;
           if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F2) state_.volumes = !state_.volumes;
+          if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_s && (e.key.keysym.mod & KMOD_CTRL))
+            state_.save = true;
           PlayKey k;
           if (input_ && !e.key.repeat && mapKey(e.key.keysym.sym, k) && !(io.WantCaptureKeyboard && e.type == SDL_KEYDOWN))
             input_->key(k, e.type == SDL_KEYDOWN);
@@ -216,6 +220,7 @@ class Window final : public PlayFrontend {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     inspector_.draw(rt, state_, &tail_);
+    drawReloadErrors();
     ImGui::Render();
     glViewport(0, 0, w, h);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -227,6 +232,22 @@ class Window final : public PlayFrontend {
       glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, lastPicture_.rgba.data());
     }
     SDL_GL_SwapWindow(window_);
+  }
+
+  // A scene file or picture that no longer reads: its errors over the bottom of the window, the old one in use.
+  void drawReloadErrors() {
+    if (reloadErrors_.empty()) return;
+    ImDrawList* d = ImGui::GetForegroundDrawList();
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    const float h = ImGui::GetIO().DisplaySize.y, width = ImGui::GetIO().DisplaySize.x;
+    const size_t n = std::min<size_t>(reloadErrors_.size(), 4);
+    float y = h - line * static_cast<float>(n + 1) - 8.0f;
+    d->AddRectFilled(ImVec2(0, y - 4), ImVec2(width, h), IM_COL32(20, 0, 0, 245));
+    d->AddText(ImVec2(8, y), IM_COL32(255, 200, 80, 255), "not read again, the old version stays in use:");
+    for (size_t i = 0; i < n; ++i) {
+      y += line;
+      d->AddText(ImVec2(8, y), IM_COL32(255, 90, 70, 255), reloadErrors_[i].c_str());
+    }
   }
 
   // SDL's finger ids are large numbers; the playtest's are 1 to 9 (0 is the mouse's finger).
@@ -258,6 +279,7 @@ class Window final : public PlayFrontend {
   bool keepPicture_ = false;
   std::unique_ptr<Mixer> sound_;
   Picture lastPicture_;
+  std::vector<std::string> reloadErrors_;
 };
 }  // namespace
 

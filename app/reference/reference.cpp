@@ -159,6 +159,7 @@ void plainType(const TypeInfo& t, const std::string& root, std::ostream& out) {
     nameW = std::max(nameW, r.name.size());
     typeW = std::max(typeW, r.type.size());
   }
+  typeW = std::min<size_t>(typeW, 40);  // a long list of values (keys) pushes its own row only
   for (bool settable : {true, false}) {
     bool any = false;
     for (auto& r : fs) any = any || r.settable == settable;

@@ -292,11 +292,12 @@ nlohmann::json numbersSchema(int minItems, int maxItems) {
 }
 
 nlohmann::json listenersSchema() {
-  nlohmann::json call = {{"type", "string"}, {"pattern", "\\."}};
+  nlohmann::json call = {{"type", "string"}, {"pattern", "\\."}, {"description", "the operation called: Path/Type.Operation"}};
+  const nlohmann::json arg = {{"description", "the operation's argument: a text, number, true or false, or an object path"}};
   nlohmann::json entry = {{"anyOf",
                            {call,
                             {{"type", "object"},
-                             {"properties", {{"call", call}, {"arg", nlohmann::json::object()}}},
+                             {"properties", {{"call", call}, {"arg", arg}}},
                              {"required", {"call"}},
                              {"additionalProperties", false}}}}};
   return {{"anyOf", {{{"type", "array"}, {"items", entry}}, {{"type", "null"}}}}};

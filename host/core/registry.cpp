@@ -179,9 +179,10 @@ void addStatic(TypeInfo& t, const char* name, void* counter, const FieldCodec* c
   t.statics.push_back({name, counter, codec, value});
 }
 
-void addComputed(TypeInfo& t, const char* name, const FieldCodec* codec) {
+void addComputed(TypeInfo& t, const char* name, const FieldCodec* codec, const char* help) {
   FieldInfo& f = t.fields.fields.emplace_back();
   f.name = name;
+  f.notes.help = help;
   f.settable = false;
   f.codec = codec;
   f.at = [](const FieldInfo&, void* obj) { return obj; };  // the codec reads the object itself

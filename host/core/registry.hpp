@@ -426,7 +426,7 @@ FieldInfo& addField(FieldSet& s, const FieldMaking& m);
 void addOp(TypeInfo& t, const char* name, ArgKind arg, void (*invoke)(const OpInfo&, Behaviour&, const OpArg&),
            const void* fn, size_t fnSize);
 void addStatic(TypeInfo& t, const char* name, void* counter, const FieldCodec* codec, const void* (*value)(void*));
-void addComputed(TypeInfo& t, const char* name, const FieldCodec* codec);
+void addComputed(TypeInfo& t, const char* name, const FieldCodec* codec, const char* help);
 
 template <class T, class F>
 void* memberAt(const FieldInfo& f, void* obj) {
@@ -507,14 +507,14 @@ class Reflect {
     return *this;
   }
   // A value the class computes, readable by scenario checks like state:
-  // r.reads<&AudioSource::isPlaying>("isPlaying").
+  // r.reads<&AudioSource::isPlaying>("isPlaying", "whether a clip is playing").
   template <auto Getter>
-  Reflect& reads(const char* name) {
+  Reflect& reads(const char* name, const char* help = nullptr) {
     using V = std::remove_cvref_t<decltype((std::declval<const T&>().*Getter)())>;
     static const ComputedShape shape{
         codecOf<V>(), [](const void* obj) -> void* { return new V((static_cast<const T*>(obj)->*Getter)()); },
         [](void* v) { delete static_cast<V*>(v); }};
-    addComputed(t_, name, computedCodec(shape));
+    addComputed(t_, name, computedCodec(shape), help);
     return *this;
   }
   // A public operation, callable by name from events, buttons and playtests. It

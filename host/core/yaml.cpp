@@ -152,10 +152,11 @@ Node Document::scalar(std::string text, yaml::Mark m, bool plain) {
   return Node(&d);
 }
 
-Node Document::container(Type t, const Node* kids, size_t n, yaml::Mark m) {
+Node Document::container(Type t, const Node* kids, size_t n, yaml::Mark m, bool flow) {
   Data& d = add();
   d.type = t;
   d.mark = m;
+  d.flow = flow;
   d.count = static_cast<uint32_t>(n);
   if (n) {
     auto* arr = static_cast<const Data**>(kids_.allocate(n * sizeof(const Data*), alignof(const Data*)));
@@ -165,8 +166,12 @@ Node Document::container(Type t, const Node* kids, size_t n, yaml::Mark m) {
   return Node(&d);
 }
 
-Node Document::sequence(const Node* items, size_t n, yaml::Mark m) { return container(Type::Sequence, items, n, m); }
-Node Document::map(const Node* keysAndValues, size_t n, yaml::Mark m) { return container(Type::Map, keysAndValues, n, m); }
+Node Document::sequence(const Node* items, size_t n, yaml::Mark m, bool flow) {
+  return container(Type::Sequence, items, n, m, flow);
+}
+Node Document::map(const Node* keysAndValues, size_t n, yaml::Mark m, bool flow) {
+  return container(Type::Map, keysAndValues, n, m, flow);
+}
 
 Node Document::copy(Node n) {
   switch (n.type()) {
@@ -178,7 +183,7 @@ Node Document::copy(Node n) {
   std::vector<Node> kids;
   kids.reserve(n.data()->count);
   for (uint32_t i = 0; i < n.data()->count; ++i) kids.push_back(copy(Node(n.data()->kids[i])));
-  return container(n.type(), kids.data(), kids.size(), n.mark());
+  return container(n.type(), kids.data(), kids.size(), n.mark(), n.flow());
 }
 
 std::string_view typeName(Type t) {

@@ -13,10 +13,14 @@
 namespace dread::yaml {
 
 // Where a value is written, counted from 0 (diagnostics add 1); -1 when unknown.
+// `pos` is the byte offset of its first character (of its anchor or tag, when it
+// has one) and `end` the offset just past its last, so that a tool can replace
+// the value's text alone; a block list or map ends with its last item's text.
 struct Mark {
   int pos = -1;
   int line = -1;
   int column = -1;
+  int end = -1;
 };
 
 enum class Type : uint8_t { Undefined, Null, Scalar, Sequence, Map };
@@ -42,6 +46,8 @@ class Node {
   yaml::Mark Mark() const { return mark(); }
   // True for a plain scalar, false for a quoted one or one with a tag.
   inline bool plain() const;
+  // True for a list or map written in brackets or braces, false for a block one.
+  inline bool flow() const;
   // Items of a list, entries of a map; 0 for anything else.
   inline size_t size() const;
   // An item of a list (undefined when out of range or not a list).
@@ -85,6 +91,7 @@ class Item : public Node {
 struct Data {
   Type type = Type::Null;
   bool plain = true;
+  bool flow = false;
   yaml::Mark mark;
   std::string scalar;
   // Items of a list; keys and values in turn for a map.
@@ -101,6 +108,7 @@ inline Type Node::type() const { return d_ ? d_->type : Type::Undefined; }
 inline const std::string& Node::Scalar() const { return d_ && d_->type == Type::Scalar ? d_->scalar : emptyText(); }
 inline Mark Node::mark() const { return d_ ? d_->mark : yaml::Mark{}; }
 inline bool Node::plain() const { return d_ && d_->plain; }
+inline bool Node::flow() const { return d_ && d_->flow; }
 inline size_t Node::size() const {
   if (!d_) return 0;
   if (d_->type == Type::Sequence) return d_->count;
@@ -153,15 +161,17 @@ class Document {
   Node null(yaml::Mark m = {});
   Node scalar(std::string text, yaml::Mark m = {}, bool plain = true);
   Node sequence(const std::vector<Node>& items, yaml::Mark m = {}) { return sequence(items.data(), items.size(), m); }
-  Node sequence(const Node* items, size_t n, yaml::Mark m = {});
+  // `flow`: written in brackets or braces.
+  Node sequence(const Node* items, size_t n, yaml::Mark m = {}, bool flow = false);
   // Keys and values in turn.
-  Node map(const Node* keysAndValues, size_t n, yaml::Mark m = {});
+  Node map(const Node* keysAndValues, size_t n, yaml::Mark m = {}, bool flow = false);
+
   // A value of another document, with its places, made in this one (an alias's
   // value is copied where it is used).
   Node copy(Node n);
 
  private:
-  Node container(Type t, const Node* kids, size_t n, yaml::Mark m);
+  Node container(Type t, const Node* kids, size_t n, yaml::Mark m, bool flow);
   Data& add();
 
   // Values in blocks that never move; a block per few thousand values.

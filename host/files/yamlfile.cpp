@@ -323,6 +323,7 @@ class EventReader {
     uint64_t weight = 1;
     std::string anchor;
     uint64_t definition = 0;  // which definition of the anchor this is
+    bool flow = false;
   };
   struct Anchor {
     yaml::Node node;
@@ -384,7 +385,9 @@ class EventReader {
         if (open_.size() == 1 && open_[0].type == yaml::Type::Map && kids_.empty()) firstKey_ = text;
         if (!written(at)) return false;
         const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE && !s.tag;
-        yaml::Node n = plain && nullText(text) ? doc_.null(at) : doc_.scalar(std::string(text), at, plain);
+        yaml::Mark span = at;
+        span.end = static_cast<int>(e.end_mark.index);
+        yaml::Node n = plain && nullText(text) ? doc_.null(span) : doc_.scalar(std::string(text), span, plain);
         if (s.anchor) anchors_[reinterpret_cast<const char*>(s.anchor)] = {n, at, 1, false, ++definitions_};
         add(n, 1);
         return true;
@@ -419,6 +422,8 @@ class EventReader {
         if (!written(at)) return false;
         const yaml_char_t* anchor = e.type == YAML_SEQUENCE_START_EVENT ? e.data.sequence_start.anchor : e.data.mapping_start.anchor;
         Open o{e.type == YAML_SEQUENCE_START_EVENT ? yaml::Type::Sequence : yaml::Type::Map, at, kids_.size(), 1, {}, 0};
+        o.flow = e.type == YAML_SEQUENCE_START_EVENT ? e.data.sequence_start.style == YAML_FLOW_SEQUENCE_STYLE
+                                                     : e.data.mapping_start.style == YAML_FLOW_MAPPING_STYLE;
         if (anchor) {
           o.anchor = reinterpret_cast<const char*>(anchor);
           o.definition = ++definitions_;
@@ -434,7 +439,12 @@ class EventReader {
         const yaml::Node* kids = kids_.data() + o.first;
         const size_t n = kids_.size() - o.first;
         if (o.type == yaml::Type::Map) findRepeated(kids, n);
-        yaml::Node node = o.type == yaml::Type::Map ? doc_.map(kids, n, o.mark) : doc_.sequence(kids, n, o.mark);
+        // A flow list or map ends at its bracket; a block one with the text of its last item
+        // (the parser's own end lies past the blank lines and comments that follow).
+        o.mark.end = static_cast<int>(e.end_mark.index);
+        if (!o.flow)
+          for (size_t i = 0; i < n; ++i) o.mark.end = i == 0 ? kids[i].mark().end : std::max(o.mark.end, kids[i].mark().end);
+        yaml::Node node = o.type == yaml::Type::Map ? doc_.map(kids, n, o.mark, o.flow) : doc_.sequence(kids, n, o.mark, o.flow);
         kids_.resize(o.first);
         // An anchor defined again inside its own list or map names the later value from then on.
         if (!o.anchor.empty())

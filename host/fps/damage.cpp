@@ -216,16 +216,23 @@ DREAD_REGISTER(WeaponHandling) {
       .field(DREAD_NAMED(Self, range).help("reach of the shot in units"))
       .field(DREAD_NAMED(Self, damage).help("hit points taken by a hit"))
       .field(DREAD_NAMED(Self, layerMask).help("the layers the ray can hit (a bit per layer)"))
-      .field(DREAD_NAMED(Self, meleeSwingDelay).help("seconds from the swing to the hit"))
-      .field(DREAD_NAMED(Self, meleeActive).help("whether the weapon strikes in melee instead of shooting"))
-      .fields(DREAD_NAMED(Self, weapon), DREAD_NAMED(Self, limitedAmmo), DREAD_NAMED(Self, magazineSize),
-              DREAD_NAMED(Self, ammo), DREAD_NAMED(Self, reserveAmmo), DREAD_NAMED(Self, reloadTime),
-              DREAD_NAMED(Self, fireRate), DREAD_NAMED(Self, meleeDamage), DREAD_NAMED(Self, meleeReach),
-              DREAD_NAMED(Self, meleeSwingTime), DREAD_NAMED(Self, ammoLabel),
+      .field(DREAD_NAMED(Self, meleeSwingDelay).help("seconds, meleeSwingTime while the melee weapon is held, else as the scene sets it; above 0 a blow from behind is a backstab"))
+      .field(DREAD_NAMED(Self, meleeActive).help("a melee swing is under way; a blow from behind meanwhile is a backstab"))
+      .fields(DREAD_NAMED(Self, weapon).help("the weapon held: 0 the pistol, 1 the melee weapon"),
+              DREAD_NAMED(Self, limitedAmmo).help("whether shots take rounds of the magazine; without it the pistol never runs dry"),
+              DREAD_NAMED(Self, magazineSize).help("rounds the magazine holds"),
+              DREAD_NAMED(Self, ammo).help("rounds in the magazine"),
+              DREAD_NAMED(Self, reserveAmmo).help("rounds carried besides the magazine, taken by Reload"),
+              DREAD_NAMED(Self, reloadTime).help("seconds a reload takes"),
+              DREAD_NAMED(Self, fireRate).help("most pistol shots a second"),
+              DREAD_NAMED(Self, meleeDamage).help("hit points a melee strike takes"),
+              DREAD_NAMED(Self, meleeReach).help("reach of a melee strike, in units"),
+              DREAD_NAMED(Self, meleeSwingTime).help("seconds from the start of a swing to its strike"),
+              DREAD_NAMED(Self, ammoLabel).help("the text that shows \"magazine / reserve\" (a dash with the melee weapon); none: not shown"),
               DREAD_NAMED(Self, shotSound).help("the pistol's report, played where the eye is at each shot"))
       .state(DREAD_NAMED(Self, shots).help("number of shots fired"))
       .state(DREAD_NAMED(Self, hits).help("number of hits delivered"))
-      .state(DREAD_NAMED(Self, reloading))
+      .state(DREAD_NAMED(Self, reloading).help("a reload is under way"))
       .op(DREAD_NAMED(Self, Fire))
       .op(DREAD_NAMED(Self, Reload))
       .op(DREAD_NAMED(Self, SwitchWeapon))

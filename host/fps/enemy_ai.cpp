@@ -136,10 +136,21 @@ void NPCAttack::attackStep(GameObject&, float) {
 }
 
 DREAD_REGISTER(NPCAttack) {
-  r.fields(DREAD_NAMED(Self, range).help("reach of the shot in units"), DREAD_NAMED(Self, damage).help("hit points taken from the target by a shot"), DREAD_NAMED(Self, fireRate), DREAD_NAMED(Self, spread),
-           DREAD_NAMED(Self, layerMask).help("the layers the shot can hit (a bit per layer)"), DREAD_NAMED(Self, muzzleFlash).help("the flash shown at each shot"), DREAD_NAMED(Self, flashTime).help("seconds the muzzle flash shows"),
-           DREAD_NAMED(Self, melee), DREAD_NAMED(Self, reach), DREAD_NAMED(Self, windUp), DREAD_NAMED(Self, swingInterval))
-      .states(DREAD_NAMED(Self, shots).help("number of shots fired"), DREAD_NAMED(Self, swings), DREAD_NAMED(Self, strikes), DREAD_NAMED(Self, swinging))
+  r.fields(DREAD_NAMED(Self, range).help("reach of the shot in units"),
+           DREAD_NAMED(Self, damage).help("hit points taken from the target by a shot"),
+           DREAD_NAMED(Self, fireRate).help("shots a second while it attacks"),
+           DREAD_NAMED(Self, spread).help("largest angle a shot strays from the line to the target, in degrees"),
+           DREAD_NAMED(Self, layerMask).help("the layers the shot can hit (a bit per layer)"),
+           DREAD_NAMED(Self, muzzleFlash).help("the flash shown at each shot"),
+           DREAD_NAMED(Self, flashTime).help("seconds the muzzle flash shows"),
+           DREAD_NAMED(Self, melee).help("it swings at the target instead of shooting"),
+           DREAD_NAMED(Self, reach).help("how near the target must be for a swing, in units"),
+           DREAD_NAMED(Self, windUp).help("seconds from the start of a swing to its strike"),
+           DREAD_NAMED(Self, swingInterval).help("seconds from one swing to the next"))
+      .states(DREAD_NAMED(Self, shots).help("number of shots fired"),
+              DREAD_NAMED(Self, swings).help("number of swings begun"),
+              DREAD_NAMED(Self, strikes).help("number of shots and swings that reached something that takes damage"),
+              DREAD_NAMED(Self, swinging).help("a swing has begun and not yet struck"))
       .op(DREAD_NAMED(Self, Shoot))
       .op(DREAD_NAMED(Self, Swing));
 }
@@ -383,35 +394,47 @@ void AI::fixedUpdate() {
   }
 }
 
+// The values of `state`, as aiStateName writes them.
+constexpr const char* kAIStates[] = {"patrol", "investigate", "chase", "attack", "dead"};
+
 DREAD_REGISTER(AI) {
-  r.field(DREAD_NAMED(Self, provoked))
-      .field(DREAD_NAMED(Self, huntPlayer))
-      .field(DREAD_NAMED(Self, ignoreFriendlyFire))
-      .field(DREAD_NAMED(Self, playerAttacked))
+  r.field(DREAD_NAMED(Self, provoked).help("a blow has turned it on its attacker; later blows do not change the target"))
+      .field(DREAD_NAMED(Self, huntPlayer).help("it always knows where the player is and chases them, seen or not"))
+      .field(DREAD_NAMED(Self, ignoreFriendlyFire).help("blows from the player do not provoke it"))
+      .field(DREAD_NAMED(Self, playerAttacked).help("the player provoked it, so it turns on the player even without attacksPlayer"))
       .state(DREAD_NAMED(Self, playerIsBehind).help("kept each frame: the player stands behind the facing"))
-      .field(DREAD_NAMED(Self, factionNum))
+      .field(DREAD_NAMED(Self, factionNum).help("its side: a blow from an enemy of another faction provokes it, one of its own does not"))
       .field(DREAD_NAMED(Self, eyeHeight).help("height of its eyes above its origin, in units"))
-      .field(DREAD_NAMED(Self, target))
-      .field(DREAD_NAMED(Self, targetEyeHeight))
-      .field(DREAD_NAMED(Self, TargetAIComponent))
+      .field(DREAD_NAMED(Self, target).help("what it attacks instead of the player, set when another character provokes it; empty: the player rule"))
+      .field(DREAD_NAMED(Self, targetEyeHeight).help("height of the target's eyes above its origin, in units, where the sight ray aims"))
+      .field(DREAD_NAMED(Self, TargetAIComponent).help("the controller of the target, so that the target's death is noticed"))
       .state(DREAD_NAMED(Self, lastAttackTime).help("game time of the last hit taken"))
-      .field(DREAD_NAMED(Self, playerObj))
-      .state(DREAD_NAMED(Self, playerController))
-      .state(DREAD_NAMED(Self, playerBody))
+      .field(DREAD_NAMED(Self, playerObj).help("the player; the object tagged \"Player\" when empty"))
+      .state(DREAD_NAMED(Self, playerController).help("the player's controller, found from playerObj"))
+      .state(DREAD_NAMED(Self, playerBody).help("the player's capsule, found from playerObj; the sight ray aims a quarter of its height up"))
       .state(DREAD_NAMED(Self, weaponHandling).help("the player's weapon, found when enabled"))
-      .field(DREAD_NAMED(Self, voice))
-      .field(DREAD_NAMED(Self, agent))
+      .field(DREAD_NAMED(Self, voice).help("the enemy's voice, stopped when it dies; the own object's AudioSource when empty"))
+      .field(DREAD_NAMED(Self, agent).help("the navigation agent it walks with; the own object's when empty"))
       .field(DREAD_NAMED(Self, animator).help("the enemy's animator, told when it walks, attacks and dies"))
-      .field(DREAD_NAMED(Self, attack))
+      .field(DREAD_NAMED(Self, attack).help("its attack; the first NPCAttack of its hierarchy when empty"))
       .field(DREAD_NAMED(Self, colliders).help("every volume of the own hierarchy when empty"))
-      .field(DREAD_NAMED(Self, spawned))
-      .state(DREAD_NAMED(Self, spawner))
-      .field(DREAD_NAMED(Self, thinkInterval))
-      .fields(DREAD_NAMED(Self, attacksPlayer), DREAD_NAMED(Self, viewAngle), DREAD_NAMED(Self, viewDistance),
-              DREAD_NAMED(Self, sightMask), DREAD_NAMED(Self, hearingRadius), DREAD_NAMED(Self, memoryTime),
-              DREAD_NAMED(Self, waypoints), DREAD_NAMED(Self, lookInterval))
-      .states(DREAD_NAMED(Self, state), DREAD_NAMED(Self, seesTarget), DREAD_NAMED(Self, lastKnownPosition),
-              DREAD_NAMED(Self, lastKnownTime), DREAD_NAMED(Self, waypointIndex), DREAD_NAMED(Self, alive));
+      .field(DREAD_NAMED(Self, spawned).help("it was made by an NPCSpawner, which is told of its death"))
+      .state(DREAD_NAMED(Self, spawner).help("the spawner that made it"))
+      .field(DREAD_NAMED(Self, thinkInterval).help("seconds between new destinations for its agent while it follows a moving place"))
+      .fields(DREAD_NAMED(Self, attacksPlayer).help("whether it turns on the player on sight"),
+              DREAD_NAMED(Self, viewAngle).help("width of its view cone about its forward, in degrees (0 to 360)"),
+              DREAD_NAMED(Self, viewDistance).help("how far it sees, in units"),
+              DREAD_NAMED(Self, sightMask).help("layer mask of what blocks its sight (walls, closed doors)"),
+              DREAD_NAMED(Self, hearingRadius).help("how near a shot must be to be heard, in units"),
+              DREAD_NAMED(Self, memoryTime).help("seconds it goes on looking for a target it no longer sees"),
+              DREAD_NAMED(Self, waypoints).help("the objects it patrols between in turn; empty: it stands where it is"),
+              DREAD_NAMED(Self, lookInterval).help("seconds between its looks for the target"))
+      .states(DREAD_NAMED(Self, state).help("what it is doing now").oneOf(kAIStates),
+              DREAD_NAMED(Self, seesTarget).help("it saw its target at its last look"),
+              DREAD_NAMED(Self, lastKnownPosition).help("where it last knew its target to be, in the world"),
+              DREAD_NAMED(Self, lastKnownTime).help("game time, in seconds, when it last knew where its target was"),
+              DREAD_NAMED(Self, waypointIndex).help("the waypoint it patrols towards, counted from 0"),
+              DREAD_NAMED(Self, alive).help("false once the registry has let it go at its death"));
 }
 DREAD_DESCRIBE(AI,
                "The enemy's controller: sees within viewAngle and viewDistance, hears shots within hearingRadius, "

@@ -32,7 +32,7 @@ DREAD_REGISTER(FadingImpactMark) {
   r.field(DREAD_NAMED(FadingImpactMark, startFadeTime).help("seconds shown at full strength"))
       .field(DREAD_NAMED(FadingImpactMark, fadeTime).help("seconds of fading after that"))
       .state(DREAD_NAMED(FadingImpactMark, alpha).help("1: fully shown"))
-      .state(DREAD_NAMED(FadingImpactMark, age));
+      .state(DREAD_NAMED(FadingImpactMark, age).help("seconds since the mark was put"));
 }
 DREAD_DESCRIBE(FadingImpactMark, "A mark left where a hit struck, fading away over time.")
 

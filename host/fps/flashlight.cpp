@@ -45,12 +45,12 @@ void Flashlight::show() {
 }
 
 DREAD_REGISTER(Flashlight) {
-  r.field(DREAD_NAMED(Self, light))
-      .field(DREAD_NAMED(Self, key))
-      .field(DREAD_NAMED(Self, switchedOn))
-      .field(DREAD_NAMED(Self, battery))
-      .field(DREAD_NAMED(Self, drainPerSecond))
-      .field(DREAD_NAMED(Self, batteryBar))
+  r.field(DREAD_NAMED(Self, light).help("the light it switches; its own object's when empty"))
+      .field(DREAD_NAMED(Self, key).help("the key that switches it on and off; None: only Toggle does"))
+      .field(DREAD_NAMED(Self, switchedOn).help("whether it is switched on; it lights only while the battery is not empty"))
+      .field(DREAD_NAMED(Self, battery).help("charge left, 0..1"))
+      .field(DREAD_NAMED(Self, drainPerSecond).help("charge used a second while it lights, 0..1 of a full battery; 0: it never drains"))
+      .field(DREAD_NAMED(Self, batteryBar).help("the object whose sideways scale shows the charge"))
       .op(DREAD_NAMED(Self, Toggle))
       .op(DREAD_NAMED(Self, Recharge));
 }

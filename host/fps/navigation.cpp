@@ -551,10 +551,16 @@ bool NavMeshSurface::clearWalk(glm::vec3 from, glm::vec3 to) const {
 }
 
 DREAD_REGISTER(NavMeshSurface) {
-  r.fields(DREAD_NAMED(Self, agentRadius), DREAD_NAMED(Self, agentHeight), DREAD_NAMED(Self, agentClimb),
-           DREAD_NAMED(Self, agentSlope), DREAD_NAMED(Self, cellSize), DREAD_NAMED(Self, cellHeight),
-           DREAD_NAMED(Self, maxAgents), DREAD_NAMED(Self, layerMask))
-      .states(DREAD_NAMED(Self, polygons), DREAD_NAMED(Self, agents))
+  r.fields(DREAD_NAMED(Self, agentRadius).help("radius of the agent the mesh is built for, in units: the mesh keeps this far from walls"),
+           DREAD_NAMED(Self, agentHeight).help("height of the agent the mesh is built for, in units: lower openings are not walkable"),
+           DREAD_NAMED(Self, agentClimb).help("highest step the agent walks up, in units"),
+           DREAD_NAMED(Self, agentSlope).help("steepest slope the agent walks, in degrees"),
+           DREAD_NAMED(Self, cellSize).help("sideways resolution of the build, in units (coarser past a million cells)"),
+           DREAD_NAMED(Self, cellHeight).help("height resolution of the build, in units"),
+           DREAD_NAMED(Self, maxAgents).help("most agents that walk on the surface at once"),
+           DREAD_NAMED(Self, layerMask).help("layer mask of the volumes the surface is built from"))
+      .states(DREAD_NAMED(Self, polygons).help("number of polygons of the built mesh; 0 before the build or when nothing is walkable"),
+              DREAD_NAMED(Self, agents).help("number of agents walking on the surface"))
       .op(DREAD_NAMED(Self, Rebuild));
 }
 DREAD_DESCRIBE(NavMeshSurface,
@@ -690,11 +696,21 @@ void NavMeshAgent::afterCrowdStep(NavWorld& w, float dt) {
 }
 
 DREAD_REGISTER(NavMeshAgent) {
-  r.fields(DREAD_NAMED(Self, speed), DREAD_NAMED(Self, acceleration), DREAD_NAMED(Self, angularSpeed),
-           DREAD_NAMED(Self, stoppingDistance), DREAD_NAMED(Self, radius), DREAD_NAMED(Self, isStopped))
-      .states(DREAD_NAMED(Self, destination), DREAD_NAMED(Self, hasPath), DREAD_NAMED(Self, pathPending),
-              DREAD_NAMED(Self, pathPartial), DREAD_NAMED(Self, remainingDistance), DREAD_NAMED(Self, pathLength),
-              DREAD_NAMED(Self, pathCorners), DREAD_NAMED(Self, velocity), DREAD_NAMED(Self, onMesh))
+  r.fields(DREAD_NAMED(Self, speed).help("top walking speed, in units a second"),
+           DREAD_NAMED(Self, acceleration).help("how fast it reaches its speed, in units a second per second"),
+           DREAD_NAMED(Self, angularSpeed).help("how fast the object turns towards its walk, in degrees a second"),
+           DREAD_NAMED(Self, stoppingDistance).help("how near the destination it stops, in units"),
+           DREAD_NAMED(Self, radius).help("its radius for steering round others, in units; 0: the surface's agentRadius"),
+           DREAD_NAMED(Self, isStopped).help("it stands still, keeping its path, until Resume"))
+      .states(DREAD_NAMED(Self, destination).help("where it goes, on the mesh"),
+              DREAD_NAMED(Self, hasPath).help("it has a destination it has not reached yet"),
+              DREAD_NAMED(Self, pathPending).help("its path is being looked for"),
+              DREAD_NAMED(Self, pathPartial).help("its path ends short of the destination"),
+              DREAD_NAMED(Self, remainingDistance).help("distance left along its path, in units"),
+              DREAD_NAMED(Self, pathLength).help("length of its path as found from where it stood, in units"),
+              DREAD_NAMED(Self, pathCorners).help("number of corners of its path as found, its end included"),
+              DREAD_NAMED(Self, velocity).help("its walking velocity, in units a second"),
+              DREAD_NAMED(Self, onMesh).help("it stands on the navigation mesh"))
       .op(DREAD_NAMED(Self, Stop))
       .op(DREAD_NAMED(Self, Resume))
       .op(DREAD_NAMED(Self, GoTo));
@@ -741,8 +757,10 @@ bool NavMeshObstacle::closedNow() const {
 }
 
 DREAD_REGISTER(NavMeshObstacle) {
-  r.fields(DREAD_NAMED(Self, door), DREAD_NAMED(Self, center), DREAD_NAMED(Self, size))
-      .states(DREAD_NAMED(Self, closed));
+  r.fields(DREAD_NAMED(Self, door).help("the moving part whose solid volumes close the doorway; its own object when empty"),
+           DREAD_NAMED(Self, center).help("middle of the doorway's box, in its object's space"),
+           DREAD_NAMED(Self, size).help("the doorway's box [width, height, depth], in its object's space"))
+      .states(DREAD_NAMED(Self, closed).help("a solid volume of the door has its centre inside the box, so the doorway is not walkable"));
 }
 DREAD_DESCRIBE(NavMeshObstacle,
                "A doorway on the navigation mesh: its box is walkable while no solid volume of door has its centre "

@@ -141,13 +141,19 @@ Sequence NPCSpawner::Waves() {
 
 DREAD_REGISTER(NPCSpawner) {
   r.field(DREAD_NAMED(Self, npcPrefab).help("the template the enemies are made from"))
-      .fields(DREAD_NAMED(Self, spawnPoints), DREAD_NAMED(Self, waveCount), DREAD_NAMED(Self, waves),
-              DREAD_NAMED(Self, spawnInterval), DREAD_NAMED(Self, waveInterval), DREAD_NAMED(Self, maxAlive),
-              DREAD_NAMED(Self, autoStart))
+      .fields(DREAD_NAMED(Self, spawnPoints).help("the places it spawns at, one drawn from the run's generator each time; empty: its own object"),
+              DREAD_NAMED(Self, waveCount).help("enemies in each wave"),
+              DREAD_NAMED(Self, waves).help("number of waves; 0: waves without end"),
+              DREAD_NAMED(Self, spawnInterval).help("seconds between two enemies of a wave"),
+              DREAD_NAMED(Self, waveInterval).help("seconds from the end of a wave to the next"),
+              DREAD_NAMED(Self, maxAlive).help("most of its enemies alive at once; a spawn waits for a death"),
+              DREAD_NAMED(Self, autoStart).help("the waves start before its first frame, without StartWaves"))
       .state(DREAD_NAMED(Self, spawnedNpcs).help("the enemies it made that are still registered"))
       .state(DREAD_NAMED(Self, count).help("number of its enemies still registered"))
       .state(DREAD_NAMED(Self, totalSpawned).help("number of enemies made so far"))
-      .states(DREAD_NAMED(Self, wave), DREAD_NAMED(Self, running), DREAD_NAMED(Self, finished))
+      .states(DREAD_NAMED(Self, wave).help("the wave under way, counted from 1, or the last one"),
+              DREAD_NAMED(Self, running).help("the waves are under way"),
+              DREAD_NAMED(Self, finished).help("every wave has been spawned"))
       .op(DREAD_NAMED(Self, Spawn))
       .op(DREAD_NAMED(Self, StartWaves))
       .op(DREAD_NAMED(Self, StopWaves));

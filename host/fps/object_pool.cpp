@@ -53,7 +53,7 @@ void ObjectPool::Return(GameObject& o) {
   entries_.push_back({Ref<GameObject>(&o), Handle{}});  // placed by the scene, not copied here
 }
 
-DREAD_REGISTER(ObjectPool) { r.state(DREAD_NAMED(ObjectPool, spawned).help("copies made (not reuses), for checks")).state(DREAD_NAMED(ObjectPool, reused)); }
+DREAD_REGISTER(ObjectPool) { r.state(DREAD_NAMED(ObjectPool, spawned).help("copies made (not reuses), for checks")).state(DREAD_NAMED(ObjectPool, reused).help("copies handed out again instead of made, for checks")); }
 DREAD_DESCRIBE(ObjectPool, "The scene's pool of reusable objects (impact marks and the like); one per scene.")
 
 }  // namespace dread

@@ -29,8 +29,8 @@ void WeaponPickup::onTriggerEnter(GameObject& other) {
 }
 
 DREAD_REGISTER(WeaponPickup) {
-  r.field(DREAD_NAMED(Self, ammo))
-      .state(DREAD_NAMED(Self, pickedUp))
+  r.field(DREAD_NAMED(Self, ammo).help("rounds it adds to the player's reserve when picked up"))
+      .state(DREAD_NAMED(Self, pickedUp).help("it has been picked up"))
       .op(DREAD_NAMED(Self, StartDestroyAfter, "DestroyAfter"))
       .op(DREAD_NAMED(Self, PickUpItem));
 }

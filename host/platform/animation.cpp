@@ -11,20 +11,20 @@
 namespace dread {
 
 void AnimationEvent::reflect(RecordReflect<AnimationEvent>& r) {
-  r.field(DREAD_NAMED(AnimationEvent, time)).field(DREAD_NAMED(AnimationEvent, call)).field(DREAD_NAMED(AnimationEvent, arg));
+  r.field(DREAD_NAMED(AnimationEvent, time).help("seconds into the clip when the operation is called")).field(DREAD_NAMED(AnimationEvent, call).help("the operation called on the animator's object")).field(DREAD_NAMED(AnimationEvent, arg).help("the operation's argument: a text, or a number for an operation that takes one; empty: none"));
 }
 void AnimationClip::reflect(RecordReflect<AnimationClip>& r) {
-  r.field(DREAD_NAMED(AnimationClip, name))
-      .field(DREAD_NAMED(AnimationClip, length))
-      .field(DREAD_NAMED(AnimationClip, loop))
-      .field(DREAD_NAMED(AnimationClip, next))
-      .field(DREAD_NAMED(AnimationClip, events));
+  r.field(DREAD_NAMED(AnimationClip, name).help("the clip's name, as states and bindings name it"))
+      .field(DREAD_NAMED(AnimationClip, length).help("seconds the clip lasts"))
+      .field(DREAD_NAMED(AnimationClip, loop).help("whether the clip starts again at its end"))
+      .field(DREAD_NAMED(AnimationClip, next).help("the clip that follows when this one ends (not looping); empty: none"))
+      .field(DREAD_NAMED(AnimationClip, events).help("operations called at times of the clip"));
 }
 void BoolBinding::reflect(RecordReflect<BoolBinding>& r) {
-  r.field(DREAD_NAMED(BoolBinding, name)).field(DREAD_NAMED(BoolBinding, onTrue)).field(DREAD_NAMED(BoolBinding, onFalse));
+  r.field(DREAD_NAMED(BoolBinding, name).help("the parameter, false until set")).field(DREAD_NAMED(BoolBinding, onTrue).help("the clip started when it becomes true")).field(DREAD_NAMED(BoolBinding, onFalse).help("the clip started when it becomes false"));
 }
 void TriggerBinding::reflect(RecordReflect<TriggerBinding>& r) {
-  r.field(DREAD_NAMED(TriggerBinding, name)).field(DREAD_NAMED(TriggerBinding, clip));
+  r.field(DREAD_NAMED(TriggerBinding, name).help("the trigger, as SetTrigger names it")).field(DREAD_NAMED(TriggerBinding, clip).help("the clip it starts"));
 }
 
 Animator::Animator(const Animator& o)

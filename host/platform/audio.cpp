@@ -165,7 +165,7 @@ DREAD_REGISTER(AudioSource) {
       .op(DREAD_NAMED(AudioSource, Play))
       .op(DREAD_NAMED(AudioSource, Stop))
       // Read-only, for scenario checks: whether anything plays now.
-      .reads<&AudioSource::isPlaying>("isPlaying");
+      .reads<&AudioSource::isPlaying>("isPlaying", "whether a clip plays now (read by playtest checks)");
 }
 DREAD_DESCRIBE(AudioSource, "Plays a clip on its object, once or looping, at its volume.")
 

@@ -100,9 +100,9 @@ void ConsentDialogView::Close() {
 }
 
 DREAD_REGISTER(ConsentDialogView) {
-  r.state(DREAD_NAMED(ConsentDialogView, termsOfServiceLink))
-      .state(DREAD_NAMED(ConsentDialogView, privacyPolicyLink))
-      .state(DREAD_NAMED(ConsentDialogView, closed))
+  r.state(DREAD_NAMED(ConsentDialogView, termsOfServiceLink).help("address OpenTermsOfService opens, given by the consent flow"))
+      .state(DREAD_NAMED(ConsentDialogView, privacyPolicyLink).help("address OpenPrivacyPolicy opens, given by the consent flow"))
+      .state(DREAD_NAMED(ConsentDialogView, closed).help("the dialog has been closed"))
       .op(DREAD_NAMED(ConsentDialogView, OpenTermsOfService))
       .op(DREAD_NAMED(ConsentDialogView, OpenPrivacyPolicy))
       .op(DREAD_NAMED(ConsentDialogView, Close));

@@ -8,7 +8,12 @@ namespace dread {
 template <>
 struct Codec<KeyCode> {
   static constexpr const char* label = "key name";
-  static nlohmann::json schema() { return {{"type", "string"}, {"enum", keyNames()}}; }
+  // Some fifty names: an editor says so in a line rather than listing them all.
+  static nlohmann::json schema() {
+    return {{"type", "string"},
+            {"enum", keyNames()},
+            {"errorMessage", "not a key name such as M, L or Escape (`dread check` names the nearest)"}};
+  }
   static void parse(KeyCode& out, const yaml::Node& n, LoadContext& ctx) {
     if (n.IsScalar() && parseKey(n.Scalar(), out)) return;
     ctx.error(n, ctx.where() + " expects a key name such as M, L or Escape, got " + describeNode(n) +

@@ -127,12 +127,12 @@ DREAD_REGISTER(Light) {
 }
 DREAD_DESCRIBE(Light, "A directional, point or spot light with colour, intensity, range, spot angle (degrees across) and shadows.")
 DREAD_REGISTER(RenderSettings) {
-  r.field(DREAD_NAMED(Self, ambientLight))
-      .field(DREAD_NAMED(Self, fog))
-      .field(DREAD_NAMED(Self, fogColor))
-      .field(DREAD_NAMED(Self, fogStartDistance))
-      .field(DREAD_NAMED(Self, fogEndDistance))
-      .field(DREAD_NAMED(Self, exposure));
+  r.field(DREAD_NAMED(Self, ambientLight).help("light that reaches every surface from no direction [r, g, b, a], each 0..1; near black for a dark room"))
+      .field(DREAD_NAMED(Self, fog).help("whether distance fog is drawn"))
+      .field(DREAD_NAMED(Self, fogColor).help("colour that far surfaces fade to [r, g, b, a], each 0..1"))
+      .field(DREAD_NAMED(Self, fogStartDistance).help("distance from the camera where the fog begins, in units"))
+      .field(DREAD_NAMED(Self, fogEndDistance).help("distance from the camera where the fog hides everything, in units"))
+      .field(DREAD_NAMED(Self, exposure).help("multiplier of the lit picture's brightness; 1: as lit"));
 }
 DREAD_DESCRIBE(RenderSettings, "How the scene is lit as a whole: ambient light, distance fog (start and end in metres) and exposure.")
 

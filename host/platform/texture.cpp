@@ -158,6 +158,28 @@ bool Texture2D::loadPngBytes(const std::vector<uint8_t>& data, std::string& erro
   return true;
 }
 
+bool Texture2D::reloadPng(const std::filesystem::path& root, std::string& error) {
+  if (sourceFile.empty()) {
+    error = "texture '" + name + "' was not read from a file";
+    return false;
+  }
+  Texture2D fresh;
+  if (!fresh.loadPng(root, sourceFile, error)) return false;
+  if (fresh.width_ != width_ || fresh.height_ != height_) {
+    error = sourceFile.string() + ": the picture is now " + std::to_string(fresh.width_) + " x " + std::to_string(fresh.height_) +
+            " pixels, was " + std::to_string(width_) + " x " + std::to_string(height_) +
+            "; a picture of another size is read when dread play starts again";
+    return false;
+  }
+  pixels_ = std::move(fresh.pixels_);
+  pending_ = true;
+  dirtyX0_ = dirtyY0_ = 0;
+  dirtyX1_ = width_ - 1;
+  dirtyY1_ = height_ - 1;
+  Apply();
+  return true;
+}
+
 bool Texture2D::loadPng(const std::filesystem::path& file, std::string& error) {
   return loadPng({}, file, error);
 }
@@ -276,6 +298,7 @@ void readTextures(Content& c, const yaml::Node& n, const std::string& file, Diag
       continue;
     }
     auto t = std::make_unique<Texture2D>();
+    t->sourceFile = path;
     if (!t->loadPng(c.root(), path, error)) {
       diags.push_back(diagAt(file, pathNode.Mark(), "texture '" + name + "': " + error));
       continue;

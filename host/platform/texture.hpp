@@ -72,6 +72,13 @@ class Texture2D final : public Asset {
   // Only a regular file whose real path lies inside `root`'s real path is read.
   bool loadPng(const std::filesystem::path& root, const std::filesystem::path& file, std::string& error);
   bool loadPngBytes(const std::vector<uint8_t>& data, std::string& error);
+  // Reads the picture file again in place (a designer saved a new version while the
+  // game runs): displays show it as after an apply. A picture of another size is
+  // refused, as the pictures cut from it would no longer fit; the texture then keeps
+  // its pixels.
+  bool reloadPng(const std::filesystem::path& root, std::string& error);
+  // The picture file it was read from (absolute); empty for a texture made in code.
+  std::filesystem::path sourceFile;
   std::vector<uint8_t> EncodeToPNG() const;  // the readable copy
   bool writePng(const std::filesystem::path& file) const;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "host/core/names.hpp"
 #include "host/core/registry.hpp"
 #include "host/core/run_context.hpp"
 #include "host/core/scene.hpp"
@@ -236,26 +237,39 @@ void TouchUp(int32_t finger, glm::vec2 p) {
 
 // ---- scene files ----------------------------------------------------------------
 
+// What the game reads: a control that drives another name drives nothing.
+constexpr const char* kAxes[] = {names::kHorizontal, names::kVertical, names::kMouseX, names::kMouseY, "Mouse ScrollWheel"};
+constexpr const char* kButtons[] = {names::kUse, names::kFire, names::kReload, names::kSwitchWeapon};
+
 DREAD_REGISTER(TouchStick) {
-  r.fields(DREAD_NAMED(Self, horizontalAxis), DREAD_NAMED(Self, verticalAxis), DREAD_NAMED(Self, radius),
-           DREAD_NAMED(Self, deadZone), DREAD_NAMED(Self, floating), DREAD_NAMED(Self, base), DREAD_NAMED(Self, knob));
-  r.state(DREAD_NAMED(Self, value)).state(DREAD_NAMED(Self, origin));
+  r.fields(DREAD_NAMED(Self, horizontalAxis).help("the axis the stick's sideways travel drives (-1 left to 1 right)").oneOf(kAxes),
+           DREAD_NAMED(Self, verticalAxis).help("the axis the stick's up and down travel drives (-1 down to 1 up)").oneOf(kAxes),
+           DREAD_NAMED(Self, radius).help("how far the thumb travels for a full axis, in canvas units"),
+           DREAD_NAMED(Self, deadZone).help("part of the travel, 0..1, that drives nothing"),
+           DREAD_NAMED(Self, floating).help("the stick centres where the thumb lands; off: on its own rectangle's middle"),
+           DREAD_NAMED(Self, base).help("the stick's ring, moved to where the thumb lands and back when it lifts"),
+           DREAD_NAMED(Self, knob).help("the stick's knob, following the thumb within radius"));
+  r.state(DREAD_NAMED(Self, value).help("the axes as the stick drives them now, each -1..1")).state(DREAD_NAMED(Self, origin).help("the stick's centre while the thumb is on it, in canvas units"));
 }
 DREAD_DESCRIBE(TouchStick, "An on-screen movement stick: the thumb's way from where it landed drives two axes (Horizontal, Vertical), with a dead zone.")
 
 DREAD_REGISTER(TouchLookArea) {
-  r.fields(DREAD_NAMED(Self, horizontalAxis), DREAD_NAMED(Self, verticalAxis), DREAD_NAMED(Self, sensitivity),
-           DREAD_NAMED(Self, invertY));
+  r.fields(DREAD_NAMED(Self, horizontalAxis).help("the axis a sideways drag drives").oneOf(kAxes),
+           DREAD_NAMED(Self, verticalAxis).help("the axis an up and down drag drives").oneOf(kAxes),
+           DREAD_NAMED(Self, sensitivity).help("axis value per canvas unit dragged"),
+           DREAD_NAMED(Self, invertY).help("an upward drag looks down"));
 }
 DREAD_DESCRIBE(TouchLookArea, "An on-screen look area: a finger's drag drives Mouse X and Mouse Y as a mouse's motion, by sensitivity per canvas unit.")
 
 DREAD_REGISTER(TouchButton) {
-  r.fields(DREAD_NAMED(Self, button), DREAD_NAMED(Self, key), DREAD_NAMED(Self, mode));
-  r.state(DREAD_NAMED(Self, pressed));
+  r.fields(DREAD_NAMED(Self, button).help("the virtual button it works; empty: none").oneOf(kButtons),
+           DREAD_NAMED(Self, key).help("the key it works; None: none"),
+           DREAD_NAMED(Self, mode).help("Hold: held while touched; Tap: pressed for one frame when the finger lifts over it"));
+  r.state(DREAD_NAMED(Self, pressed).help("a finger is on it"));
 }
 DREAD_DESCRIBE(TouchButton, "An on-screen button bound to a virtual button (Use, Fire) or a key (Escape, M): held while touched, or tapped as the finger lifts over it.")
 
-DREAD_REGISTER(TouchControls) { r.fields(DREAD_NAMED(Self, controls)); }
+DREAD_REGISTER(TouchControls) { r.fields(DREAD_NAMED(Self, controls).help("the object holding the on-screen controls, switched on on a touch screen and off elsewhere")); }
 DREAD_DESCRIBE(TouchControls, "Shows its on-screen controls on a touch screen only.")
 
 }  // namespace dread

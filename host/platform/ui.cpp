@@ -431,7 +431,8 @@ GameObject* TapUI(glm::vec2 screenPoint) {
 
 DREAD_REGISTER(Canvas) {
   r.field(DREAD_NAMED(Canvas, screenSize).help("the reference screen size [width, height] in pixels")).field(DREAD_NAMED(Canvas, scaleFactor).help("screen pixels per canvas pixel")).field(DREAD_NAMED(Canvas, sortingOrder).help("drawing order among canvases: higher is on top"));
-  r.fields(DREAD_NAMED(Self, screenMatchMode), DREAD_NAMED(Self, matchWidthOrHeight));
+  r.fields(DREAD_NAMED(Self, screenMatchMode).help("how a screen of another size than screenSize scales the canvas: Expand fits the whole layout, Shrink fills the screen, MatchWidthOrHeight blends, ConstantPixelSize keeps scaleFactor"),
+           DREAD_NAMED(Self, matchWidthOrHeight).help("with MatchWidthOrHeight, 0..1: 0 scales by the width, 1 by the height, between them a geometric blend"));
 }
 DREAD_DESCRIBE(Canvas, "The root of a user interface, drawn over the view in sorting order; laid out for screenSize and scaled to the run's screen by screenMatchMode.")
 
@@ -524,7 +525,7 @@ DREAD_REGISTER(ScrollRect) {
       .field(DREAD_NAMED(ScrollRect, scrollSensitivity).help("pixels moved per wheel step"))
       .field(DREAD_NAMED(ScrollRect, horizontalScrollbar).help("the scrollbar that shows and drives the sideways place"))
       .field(DREAD_NAMED(ScrollRect, verticalScrollbar).help("the scrollbar that shows and drives the upright place"))
-      .state(DREAD_NAMED(ScrollRect, velocity));
+      .state(DREAD_NAMED(ScrollRect, velocity).help("the content's speed after a fling, in canvas units a second"));
 }
 DREAD_DESCRIBE(ScrollRect, "A scroll view: moves its content within a viewport, with optional scrollbars.")
 

@@ -3,10 +3,15 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/reference/reference.hpp"
+#include "host/core/codec.hpp"
 #include "host/core/registry.hpp"
+#include "playtest/steps.hpp"
 
 using namespace dread;
 
@@ -83,4 +88,57 @@ TEST(Describe, EveryRegisteredTypeHasADescription) {
     if (t->description.empty() || t->description.find('\n') != std::string::npos) bare.push_back(t->name);
   }
   EXPECT_TRUE(bare.empty()) << "without a one-line description: " << ::testing::PrintToString(bare);
+}
+
+namespace {
+
+bool oneLine(const char* help) { return help && *help && std::string_view(help).find('\n') == std::string_view::npos; }
+
+// The properties below `s` (records in lists, maps of records) that an editor
+// would show without a line on hover, as PATH.name.
+void bareProperties(const nlohmann::json& s, const std::string& path, std::vector<std::string>& out) {
+  if (s.is_array())
+    for (const auto& x : s) bareProperties(x, path, out);
+  if (!s.is_object()) return;
+  for (const auto& [k, v] : s.items()) {
+    if (k == "properties" && v.is_object()) {
+      for (const auto& [name, p] : v.items()) {
+        if (!p.is_object() || !p.contains("description") || p["description"].get<std::string>().empty())
+          out.push_back(path + "." + name);
+        bareProperties(p, path + "." + name, out);
+      }
+    } else if (k != "enum" && k != "default") {
+      bareProperties(v, path, out);
+    }
+  }
+}
+
+}  // namespace
+
+// Every field the game or the host registers (settable, state or computed, and
+// the fields of the records it holds) says in one line what it is for: the
+// reference, the schema's hover text and the inspector's tooltip show it.
+TEST(Describe, EveryRegisteredFieldSaysWhatItIsFor) {
+  std::vector<std::string> bare;
+  for (const TypeInfo* t : Registry::get().all()) {
+    if (t->source.find("/tests/") != std::string::npos) continue;  // the unit tests' own doubles
+    for (const FieldInfo& f : t->fields.fields) {
+      if (!oneLine(f.notes.help)) bare.push_back(t->name + "." + f.name);
+      bareProperties(fieldSchema(f), t->name + "." + f.name, bare);
+    }
+  }
+  std::string names;
+  for (const std::string& n : bare) names += " " + n;
+  EXPECT_TRUE(bare.empty()) << "without a one-line help:" << names;
+}
+
+// The reference's values of an enemy's state are the ones a playtest's agent
+// check accepts (the names the controller writes).
+TEST(Describe, AnEnemysStatesAreTheOnesPlaytestsExpect) {
+  const TypeInfo* ai = Registry::get().find("AI");
+  ASSERT_NE(ai, nullptr);
+  const FieldInfo* state = ai->fields.find("state");
+  ASSERT_NE(state, nullptr);
+  const std::vector<std::string> listed(state->notes.choices.begin(), state->notes.choices.end());
+  EXPECT_EQ(listed, enemyStates());
 }

@@ -162,13 +162,34 @@ TEST(CheckContent, RequiredReferencesClosedSetsAndColours) {
               "MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight; did you mean 'MiddleCenter'?",
       house + "27:30: error: MeshRenderer.mesh is 'Cub', which is not one of Cube, Box, Sphere, Capsule, Cylinder, "
               "Plane, Quad; did you mean 'Cube'?",
+      house + "34:31: error: TouchButton.button is 'Fier', which is not one of Use, Fire, Reload, Weapon; did you mean 'Fire'?",
       lamps + "5:24: error: Light.color expects a colour of 3 or 4 numbers from 0 to 1 ([1, 0, 0] is red), got "
               "[255, 0, 0, 200]: divide values of 0..255 by 255",
       lamps + "8:24: error: Light.color expects a colour of 3 or 4 numbers from 0 to 1 ([1, 0, 0] is red), got [1, 0.5, -0.2]\n",
+      lamps + "11:27: error: Flashlight.key expects a key name such as M, L or Escape, got 'Escpae'; did you mean 'Escape'?",
   };
   for (const std::string& line : expected) EXPECT_NE(c.err.find(line), std::string::npos) << line << "\nnot in:\n" << c.err;
   // Set references stay quiet: the pause panel, the page mission's other objects.
   EXPECT_EQ(c.err.find("PauseMenu.pauseMenu"), std::string::npos) << c.err;
   EXPECT_EQ(c.err.find("PageMission.ObjTrigger4"), std::string::npos) << c.err;
-  EXPECT_NE(c.err.find("7 errors in "), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("9 errors in "), std::string::npos) << c.err;
+}
+
+// A playtest's closed sets (platforms, keys, what an enemy is doing) and typed
+// values: each mistake at its place, with the nearest right value where one is near.
+TEST(CheckContent, PlaytestValuesOutsideTheirSetsNameTheNearest) {
+  const std::string path = (std::filesystem::path(DREAD_SOURCE_DIR) / "tests/fixtures/editor/misspelt_values.yaml").string();
+  const std::string file = path + ":";
+  const Checked c = check(path);
+  EXPECT_EQ(c.code, 2);
+  const std::vector<std::string> expected = {
+      file + "4:11: error: platform is 'Andriod', which is not one of Android, IPhonePlayer; did you mean 'Android'?",
+      file + "6:20: error: key expects a key name such as \"Escape\", \"Tab\", \"M\", got 'Escpae'; did you mean 'Escape'?",
+      file + "7:51: error: speed (units per second) expects a number from 0.001 to 1000, got 'fast'",
+      file + "8:22: error: press expects a button name such as \"Use\"",
+      file + "9:48: error: agent: state is 'investigte', which is not one of patrol, investigate, chase, attack, dead; "
+             "did you mean 'investigate'?",
+  };
+  for (const std::string& line : expected) EXPECT_NE(c.err.find(line + "\n"), std::string::npos) << line << "\nnot in:\n" << c.err;
+  EXPECT_NE(c.err.find("5 errors in "), std::string::npos) << c.err;
 }

@@ -39,7 +39,7 @@ if [ $code -ne 1 ] || ! grep -q "the walkthrough fails on the level as it is" <<
   echo "$out"; fail=1
 fi
 
-out="$(python3 "$root/scripts/mutate-content" --dread "$bin/dread" -j 2 level1 level12)"
+out="$(python3 "$root/scripts/mutate-content" --dread "$bin/dread" -j 2 level1 level12 level22)"
 code=$?
 if [ $code -ne 0 ]; then
   echo "the game's walkthroughs let mutations through:"; echo "$out"; fail=1

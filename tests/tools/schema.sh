@@ -68,6 +68,46 @@ for name, d in scene["definitions"].items():
         if "default" not in p:
             print(f"FAIL: {name}.{field} has no default in the schema")
             sys.exit(1)
+        # ...and so has each field of an entry of a list of records (a clip, a move).
+        stack = [(f"{name}.{field}", p)]
+        while stack:
+            where, s = stack.pop()
+            if isinstance(s, list):
+                stack += [(where, x) for x in s]
+            elif isinstance(s, dict):
+                for k, v in s.items():
+                    if k == "properties" and isinstance(v, dict) and set(v) != {"call", "arg"}:  # not a listener
+                        for n, q in v.items():
+                            if "default" not in q:
+                                print(f"FAIL: {where}.{n} has no default in the schema")
+                                sys.exit(1)
+                            stack.append((f"{where}.{n}", q))
+                    elif k not in ("enum", "default"):
+                        stack.append((where, v))
+# Hover shows a line on every key an editor offers, in scenes and playtests alike.
+def said(p):  # its own line, its definition's, or one on each of its alternatives
+    return isinstance(p, dict) and bool(p.get("description") or "$ref" in p or
+                                        (p.get("anyOf") and all(said(a) for a in p["anyOf"])))
+def bare(s, path, out):
+    if isinstance(s, list):
+        for x in s:
+            bare(x, path, out)
+    if not isinstance(s, dict):
+        return
+    for k, v in s.items():
+        if k == "properties" and isinstance(v, dict):
+            for name, p in v.items():
+                if not said(p):
+                    out.append(f"{path}.{name}")
+                bare(p, f"{path}.{name}", out)
+        elif k not in ("enum", "default"):
+            bare(v, path, out)
+undescribed = []
+bare(scene, "scene", undescribed)
+bare(schemas["playtest"]["properties"], "playtest", undescribed)
+if undescribed:
+    print(f"FAIL: keys without a description: {undescribed}")
+    sys.exit(1)
 
 for doc in wrong:
     if validators["scene"].is_valid(doc):
@@ -79,9 +119,11 @@ if validators["playtest"].is_valid({"start": "level0", "steps": [{"at": 0, "expe
 # Every step and check has its value's type, and the closed sets are enumerations: an editor marks what check marks.
 steps = schemas["playtest"]["properties"]["steps"]["items"]
 # A key that steps share with different types is typed per step (if the action is there, then its keys).
-per_step = {k for rule in steps.get("allOf", []) for k, v in rule["then"]["properties"].items() if v != {}}
-untyped = [k for k, v in steps["properties"].items() if v == {} and k not in per_step and k not in ("value", "arg")]
-untyped += ["expect: " + k for k, v in steps["properties"]["expect"]["properties"].items() if v == {}]
+def typeless(v):  # a line on hover is no type
+    return {k: x for k, x in v.items() if k != "description"} == {}
+per_step = {k for rule in steps.get("allOf", []) for k, v in rule["then"]["properties"].items() if not typeless(v)}
+untyped = [k for k, v in steps["properties"].items() if typeless(v) and k not in per_step and k not in ("value", "arg")]
+untyped += ["expect: " + k for k, v in steps["properties"]["expect"]["properties"].items() if typeless(v)]
 if untyped:
     print(f"FAIL: untyped in the playtest schema: {untyped}")
     sys.exit(1)
@@ -101,6 +143,7 @@ marked = [
     playtest({"walk": "Player", "to": "Door"}),
     playtest({"drag": [10, 20], "to": [1, 2, 3]}),
     playtest({"touch": "tap"}),
+    playtest({"expect": {"agent": {"Gunner": {"state": "investigte"}}}}),
 ]
 for doc in marked:
     if validators["playtest"].is_valid(doc):

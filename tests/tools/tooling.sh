@@ -81,14 +81,14 @@ tail -n 1 <<<"$out" | grep -q "^same across builds: 2 scenarios, timelines and t
   fail "same-across-builds does not count the recordings: $out"
 # make demo tells chapter 1 in a player's words and leaves its pictures and sound in the folder it names.
 out=$(cd "$root" && scripts/demo "$bin" "$tmp/demo" 2>&1) || fail "scripts/demo: $out"
-for line in "You enter the farmhouse (level 1)." "You take the hammer off the kitchen shelf." "GOAL: all three fuses found." \
+for line in "You enter the farmhouse (level 1)." "You take the hammer off the kitchen shelf." "GOAL: all four fuses found." \
             "Progress stored: level 2 is open." "SCARE: a scream (Sounds/DoorScare)." "The cultist falls and is gone." \
             "GOAL: chapter 1 complete." "You enter the supply depot (chapter 2)."; do
   grep -qF -- "$line" <<<"$out" || fail "the demo does not tell '$line': $out"
 done
 grep -qE "^ +[0-9]+\.[0-9] s  FIGHT: you are hit" <<<"$out" || fail "the demo tells no hit, with its time: $out"
 tail -n 1 <<<"$out" | grep -qF "$tmp/demo/" || fail "the demo does not name its folder: $out"
-for f in 1_farmhouse_kitchen.png 2_house_scare.png 3_back_room.png 4_yard_fight.png house_scares.wav; do
+for f in 1_farmhouse_kitchen.png 2_cellar_figure.png 3_house_scare.png 4_back_room.png 5_yard_fight.png 6_hanged_figure.png house_scares.wav; do
   [ -s "$tmp/demo/$f" ] || fail "the demo wrote no $f"
 done
 echo "tooling: all checks hold"

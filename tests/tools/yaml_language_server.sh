@@ -33,6 +33,7 @@ good_playtest="$root/tests/content/scenarios/designer/cellar.yaml"
 # What check says of the bad scenes, for the lines the editor must agree on.
 "$bin" check "$fixtures/bad_scene.yaml" >"$tmp/check.txt" 2>&1
 "$bin" check "$root/tests/fixtures/required" >>"$tmp/check.txt" 2>&1
+"$bin" check "$fixtures/misspelt_values.yaml" >>"$tmp/check.txt" 2>&1
 
 python3 - "$tmp" "$server" "$root" "$good_scene" "$good_playtest" "$fixtures" <<'PY' || exit 1
 import json, pathlib, re, subprocess, sys
@@ -40,7 +41,9 @@ import json, pathlib, re, subprocess, sys
 tmp, server, root = pathlib.Path(sys.argv[1]), sys.argv[2], pathlib.Path(sys.argv[3])
 good_scene, good_playtest, fixtures = sys.argv[4], sys.argv[5], pathlib.Path(sys.argv[6])
 bad_scene, bad_playtest = str(fixtures / "bad_scene.yaml"), str(fixtures / "bad_playtest.yaml")
+misspelt = str(fixtures / "misspelt_values.yaml")  # closed sets and types of a playtest's values
 house = str(root / "tests/fixtures/required/scenes/house.yaml")  # what only the whole scene shows
+lamps = str(root / "tests/fixtures/required/scenes/lamps.yaml")
 
 def line_of(path, text):  # 0-based line of the first line holding text
     for i, l in enumerate(pathlib.Path(path).read_text().splitlines()):
@@ -55,8 +58,9 @@ job = {
     "root": str(root),
     "schemas": {
         "file://" + str(tmp / "scene.json"): ["**/scenes/designer_cellar.yaml", "**/editor/bad_scene.yaml",
-                                              "**/required/scenes/house.yaml"],
-        "file://" + str(tmp / "playtest.json"): ["**/designer/cellar.yaml", "**/editor/bad_playtest.yaml"],
+                                              "**/required/scenes/house.yaml", "**/required/scenes/lamps.yaml"],
+        "file://" + str(tmp / "playtest.json"): ["**/designer/cellar.yaml", "**/editor/bad_playtest.yaml",
+                                                 "**/editor/misspelt_values.yaml"],
     },
     "open": [
         {"path": good_scene, "requests": [{"kind": "hover", "line": hover_line, "character": hover_col + 2},
@@ -64,7 +68,9 @@ job = {
         {"path": good_playtest},
         {"path": bad_scene, "requests": [{"kind": "completion", "line": ring, "character": len("      - Li")}]},
         {"path": bad_playtest},
+        {"path": misspelt},
         {"path": house},
+        {"path": lamps},
     ],
 }
 (tmp / "job.json").write_text(json.dumps(job))
@@ -95,7 +101,14 @@ expected = [
     (bad_scene, "[255, 0, 0, 200]", "Value is above the maximum of 1."),
     (house, "MiddleCentre", "Value is not accepted."),
     (house, "mesh: Cub", "Value is not accepted."),
+    (house, "button: Fier", "Value is not accepted."),
+    (lamps, "key: Escpae", "not a key name"),
     (house, "PauseMenu:", 'Missing property "LevelSound".'),
+    (misspelt, "Andriod", "Value is not accepted."),
+    (misspelt, "Escpae", "not a key name"),
+    (misspelt, "speed: fast", "Incorrect type."),
+    (misspelt, "press: [Use]", "Incorrect type."),
+    (misspelt, "investigte", "Value is not accepted."),
 ]
 for path, text, message in expected:
     line, _ = line_of(path, text)
@@ -105,7 +118,7 @@ for path, text, message in expected:
         problems.append(f"{name}:{line + 1}: no mark '{message}' (marks: {got})")
     if not re.search(re.escape(name) + f":{line + 1}:\\d+: error", check):
         problems.append(f"dread check reports no error at {name}:{line + 1} ({text}); it says:\n{check}")
-for path in (bad_scene, house):
+for path in (bad_scene, house, lamps, misspelt):
     for l, m in marks(path):
         if len(m) > 400:
             problems.append(f"{pathlib.Path(path).name}:{l + 1}: a mark of {len(m)} characters: {m[:100]}...")

@@ -352,5 +352,44 @@ TEST(ViewPixels, ThePhoneShotShowsTheTouchControlsInsideTheSafeArea) {
   EXPECT_NEAR(notch.r + notch.g + notch.b, notchAbove.r + notchAbove.g + notchAbove.b, 40.0f);
 }
 
+// The chapter-1 scares as a player sees them on their walkthroughs: while each shows, the place in
+// the view where its figure stands (a rectangle of the 480 x 270 frame, from the lower left) holds
+// the figure's mottled skin, far more changing from pixel to pixel than the smooth wall or dark
+// there a moment before and after it has gone.
+TEST(ViewScares, EachChapterOneScaresFigureShowsWhereItStandsOnlyWhileItShows) {
+  struct Scare {
+    const char* walkthrough;
+    double before, during, after;
+    int x0, y0, x1, y1;
+  };
+  const Scare scares[] = {
+      {"level1", 20.9, 21.5, 23.3, 165, 70, 197, 145},   // the figure in the cellar
+      {"level1", 51.3, 51.9, 53.8, 295, 45, 355, 170},   // the face in the shed
+      {"level2", 52.6, 53.2, 55.1, 153, 108, 172, 145},  // the scarecrow on the hill road
+      {"level3", 17.9, 18.6, 20.6, 195, 78, 220, 145},   // the figure among the trees
+      {"level5", 14.0, 14.6, 16.5, 215, 70, 255, 180},   // the hanged figure in the back lot
+  };
+  auto mottle = [](const std::string& file, double at, const Scare& s) {
+    Picture p;
+    std::string error;
+    if (!shootScenario({file, at, 480, 270}, p, error)) {
+      ADD_FAILURE() << error;
+      return 0.0;
+    }
+    auto grey = [&](int x, int y) { return (p.at(x, y)[0] + p.at(x, y)[1] + p.at(x, y)[2]) / 3.0; };
+    double sum = 0.0;
+    int n = 0;
+    for (int y = s.y0; y < s.y1; ++y)
+      for (int x = s.x0; x + 1 < s.x1; ++x, ++n) sum += std::abs(grey(x + 1, y) - grey(x, y));
+    return sum / n;  // the mean step in grey between neighbours along a row
+  };
+  for (const Scare& s : scares) {
+    const std::string file = std::string(DREAD_SOURCE_DIR) + "/content/scenarios/walkthrough/" + s.walkthrough + ".yaml";
+    const double before = mottle(file, s.before, s), during = mottle(file, s.during, s), after = mottle(file, s.after, s);
+    EXPECT_GT(during, 3.0 * before + 2.0) << s.walkthrough << " at " << s.during << ": " << before << " then " << during;
+    EXPECT_GT(during, 3.0 * after + 2.0) << s.walkthrough << " at " << s.during << ": " << during << " then " << after;
+  }
+}
+
 }  // namespace
 }  // namespace dread::view
