@@ -182,7 +182,6 @@ bool readOgg(const unsigned char* d, size_t n, SoundInfo& out, std::string& erro
   }
   const stb_vorbis_info vi = stb_vorbis_get_info(v);
   out.channels = vi.channels;
-  out.sampleRate = static_cast<int>(vi.sample_rate);
   out.frames = stb_vorbis_stream_length_in_samples(v);
   out.format = "Ogg Vorbis";
   stb_vorbis_close(v);
@@ -190,6 +189,12 @@ bool readOgg(const unsigned char* d, size_t n, SoundInfo& out, std::string& erro
     error = "the Ogg file has " + std::to_string(out.channels) + " channels; clips are mono or stereo";
     return false;
   }
+  // As for WAV (found by fuzz_sound: a rate of 4294919296 Hz read as a negative one).
+  if (vi.sample_rate < 1000 || vi.sample_rate > 384000) {
+    error = "the Ogg sample rate " + std::to_string(vi.sample_rate) + " Hz is out of range";
+    return false;
+  }
+  out.sampleRate = static_cast<int>(vi.sample_rate);
   return true;
 }
 
