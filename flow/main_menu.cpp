@@ -84,8 +84,13 @@ void AdsInitializer::OnInitializationFailed(AdsInitializationError error, const 
 
 // Once the player has closed the dialog, later starts neither show it nor tell the mediation
 // layer again: it keeps the consent it was told.
+const PrefKey& PolicyMenu::policyPref() {
+  if (!policyPref_ || policyPref_->name() != policyKey) policyPref_.emplace(policyKey);
+  return *policyPref_;
+}
+
 void PolicyMenu::start() {
-  if (Prefs::GetInt(policyKey) == 1) return;
+  if (Prefs::GetInt(policyPref()) == 1) return;
   ConsentDialog dialog;
   dialog.setTermsOfServiceLink(Application::makerSite() + "/terms/");
   dialog.setPrivacyPolicyLink(Application::makerSite() + "/apps-privacy-policy/");
@@ -95,7 +100,7 @@ void PolicyMenu::start() {
 void PolicyMenu::onMenuClosed() {
   AdMediation::instance().setUserConsent(true);
   Debug::Log("Privacy Accepted");
-  Prefs::SetInt(policyKey, 1);
+  Prefs::SetInt(policyPref(), 1);
 }
 
 // ---- ShowReward ----------------------------------------------------------------------

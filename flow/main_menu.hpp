@@ -3,10 +3,12 @@
 // client's initialisation (AdsInitializer), the privacy-consent dialog shown
 // until it was closed once (PolicyMenu), and a rewarded video asked for as soon
 // as its object starts (ShowReward).
+#include <optional>
 #include <string>
 
 #include "host/core/behaviour.hpp"
 #include "host/platform/ads.hpp"
+#include "host/platform/store.hpp"
 
 namespace dread::game {
 
@@ -51,6 +53,11 @@ class PolicyMenu : public dread::Behaviour {
   void onMenuClosed();
 
   std::string policyKey = "policy";
+
+ private:
+  // policyKey interned: made again only when the name has changed since.
+  const dread::PrefKey& policyPref();
+  std::optional<dread::PrefKey> policyPref_;
 };
 
 class ShowReward : public dread::Behaviour {

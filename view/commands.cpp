@@ -1,32 +1,16 @@
+// The view's subcommands on the command's side: their options, and the module loaded to run them.
 #include "view/commands.hpp"
 
-#include <cstdio>
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
 #include "view/finite.hpp"
-#include "view/listen.hpp"
-#include "view/shot.hpp"
-#include "view/window.hpp"
-#include "host/files/output_file.hpp"
-#include "host/platform/store.hpp"
 
 namespace dread::view {
-
-struct Commands {
-  CLI::App* play = nullptr;
-  PlayOptions options;
-  std::string windowSize = "1280x720";
-  std::string snapshot;
-  CLI::App* shot = nullptr;
-  ShotRequest request;
-  std::string out, size = "1280x720";
-  CLI::App* listen = nullptr;
-  ListenRequest listenRequest;
-  double listenTo = -1.0;
-  std::string listenOut;
-};
 
 Commands& addCommands(CLI::App& app) {
   static Commands c;
@@ -102,71 +86,45 @@ Commands& addCommands(CLI::App& app) {
 }
 
 namespace {
-bool parseSize(const std::string& text, const char* option, int& w, int& h) {
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0 ||
-      w > 8192 || h > 8192) {
-    std::cerr << option << ": error: expected WIDTHxHEIGHT, each 1 to 8192 (got '" << text << "')\n";
-    return false;
-  }
-  return true;
+namespace fs = std::filesystem;
+
+// Beside the command (a build tree), or in lib/dread beside its bin folder (an installed one).
+std::vector<fs::path> moduleCandidates() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {fs::path(DREAD_VIEW_MODULE)};
+  const fs::path dir = self.parent_path();
+  return {dir / DREAD_VIEW_MODULE, dir.parent_path() / "lib" / "dread" / DREAD_VIEW_MODULE};
 }
 }  // namespace
 
 std::optional<int> runCommands(Commands& c) {
-  if (c.play && *c.play) {
-    WindowOptions wo;
-    if (c.options.touch && c.play->count("--size") == 0) c.windowSize = "1170x540";
-    if (!parseSize(c.windowSize, "--size", wo.width, wo.height)) return 2;
-    wo.touch = c.options.touch;
-    if (c.options.touch) c.options.screenWidth = 2340, c.options.screenHeight = 1080;
-    wo.snapshot = c.snapshot;
-    if (c.options.content.empty()) c.options.content = defaultContent();
-    if (c.options.prefsPath.empty()) c.options.prefsPath = Store::defaultPath();
-    // Neither output may replace the store the session reads, nor the other output.
-    std::string refused;
-    if (!c.options.record.empty()) refused = overwritesInput(c.options.record, "--record", {c.options.prefsPath});
-    if (refused.empty() && !c.snapshot.empty())
-      refused = overwritesInput(c.snapshot, "--snapshot", {c.options.prefsPath, c.options.record});
-    if (!refused.empty()) {
-      std::cerr << refused << "\n";
-      return 2;
+  CLI::App* chosen = nullptr;
+  for (CLI::App* sub : {c.play, c.shot, c.listen})
+    if (sub && *sub) chosen = sub;
+  if (!chosen) return std::nullopt;
+  // Loaded once and never unloaded: what it made may outlive the call (atexit handlers, threads).
+  std::string tried, why;
+  for (const fs::path& path : moduleCandidates()) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+      tried += (tried.empty() ? "" : " nor at ") + path.string();
+      continue;
     }
-    return playInWindow(c.options, wo, std::cout, std::cerr);
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      const char* e = dlerror();
+      why = e ? e : path.string();
+      break;
+    }
+    if (auto run = reinterpret_cast<RunChosenFn>(dlsym(module, kRunChosenSymbol))) return run(c, sizeof(Commands));
+    why = path.string() + " has no " + kRunChosenSymbol;
+    break;
   }
-  if (c.listen && *c.listen) {
-    if (c.listenTo >= 0.0) {
-      if (c.listenTo <= c.listenRequest.from) {
-        std::cerr << "--to: error: the end (" << c.listenTo << " s) must come after --from (" << c.listenRequest.from << " s)\n";
-        return 2;
-      }
-      c.listenRequest.to = c.listenTo;
-    }
-    std::string error = overwritesInput(c.listenOut, "--out", {c.listenRequest.scenario});
-    Sound s;
-    if (error.empty() && listenScenario(c.listenRequest, s, error) && s.writeWav(c.listenOut, error)) {
-      std::cout << "wrote " << c.listenOut << " (" << static_cast<double>(s.frames()) / s.sampleRate << " s from "
-                << s.startsAt << " s, stereo " << s.sampleRate << " Hz)\n";
-      return 0;
-    }
-    std::cerr << error << "\n";
-    return 2;
-  }
-  if (c.shot && *c.shot) {
-    int w = 0, h = 0;
-    if (!parseSize(c.size, "--size", w, h)) return 2;
-    c.request.width = w;
-    c.request.height = h;
-    std::string error = overwritesInput(c.out, "--out", {c.request.scenario});
-    Picture p;
-    if (error.empty() && shootScenario(c.request, p, error) && p.writePng(c.out, error)) {
-      std::cout << "wrote " << c.out << " (" << w << "x" << h << ") at " << c.request.at << " s\n";
-      return 0;
-    }
-    std::cerr << error << "\n";
-    return 2;
-  }
-  return std::nullopt;
+  if (why.empty()) why = "not found at " + tried;
+  std::cerr << "dread " << chosen->get_name() << ": cannot load the view module: " << why
+            << " (it holds the window, the pictures and the sound; make build builds it beside dread)\n";
+  return 2;
 }
 
 }  // namespace dread::view

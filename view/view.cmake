@@ -35,13 +35,31 @@ ${shader_entries}  };
 " @ONLY)
 
 file(GLOB DREAD_VIEW_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/view/*.cpp)
+# The subcommands' options are the command's own; the rest is the module's.
+list(REMOVE_ITEM DREAD_VIEW_SOURCES ${CMAKE_SOURCE_DIR}/view/commands.cpp)
 add_library(dread_view OBJECT ${DREAD_VIEW_SOURCES} ${DREAD_SHADER_CPP})
+set_target_properties(dread_view PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(dread_view PRIVATE ${DREAD_WARNINGS})
 target_compile_definitions(dread_view PRIVATE DREAD_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
 target_include_directories(dread_view SYSTEM PRIVATE ${IMGUI_INCLUDE_DIRS} ${SDL2_INCLUDE_DIRS})
-target_link_libraries(dread_view PUBLIC dread_harness dread_game OpenGL::OpenGL OpenGL::EGL PNG::PNG PkgConfig::IMGUI PkgConfig::OPENAL SDL2::SDL2 ${CMAKE_DL_LIBS})
+set(DREAD_VIEW_LIBRARIES OpenGL::OpenGL OpenGL::EGL PNG::PNG PkgConfig::IMGUI PkgConfig::OPENAL SDL2::SDL2 ${CMAKE_DL_LIBS})
+target_link_libraries(dread_view PUBLIC dread_harness dread_game ${DREAD_VIEW_LIBRARIES})
 
-target_link_libraries(dread PRIVATE dread_view)
+# The command loads the view as a module (dread-view.so beside it) for play, shot and listen only:
+# mapping and relocating these libraries cost a check of a small file most of its time. The
+# module takes the game, the harness and the standard library from the command (exported with
+# ENABLE_EXPORTS), so there is one copy of each, and links only the view's own libraries.
+add_library(dread_view_module MODULE $<TARGET_OBJECTS:dread_view>)
+set_target_properties(dread_view_module PROPERTIES PREFIX "" OUTPUT_NAME dread-view)
+target_link_libraries(dread_view_module PRIVATE ${DREAD_VIEW_LIBRARIES})
+target_sources(dread PRIVATE ${CMAKE_SOURCE_DIR}/view/commands.cpp)
+target_compile_definitions(dread PRIVATE DREAD_VIEW_MODULE="$<TARGET_FILE_NAME:dread_view_module>")
+set_target_properties(dread PROPERTIES ENABLE_EXPORTS ON)
+target_link_libraries(dread PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(dread dread_view_module)
+include(GNUInstallDirs)
+install(TARGETS dread RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS dread_view_module LIBRARY DESTINATION lib/dread)
 
 # Pixel tests: known scenes rendered headless, checked pixel by pixel.
 file(GLOB_RECURSE DREAD_VIEW_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/view/*_test.cpp)
@@ -78,6 +96,8 @@ if(DREAD_BENCHMARKS)
 endif()
 add_test(NAME view.shot_command COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/shot_command.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR})
 set_tests_properties(view.shot_command PROPERTIES LABELS view TIMEOUT 60 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+add_test(NAME view.module COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/view_module.sh $<TARGET_FILE_DIR:dread> ${CMAKE_SOURCE_DIR} $<TARGET_FILE_NAME:dread_view_module>)
+set_tests_properties(view.module PROPERTIES LABELS view TIMEOUT 60 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 # An edited shader reaches the next incremental build.
 add_test(NAME view.shader_dependency COMMAND bash ${CMAKE_SOURCE_DIR}/tests/view/shader_dependency.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${CMAKE_GENERATOR})
 set_tests_properties(view.shader_dependency PROPERTIES SKIP_RETURN_CODE 77 LABELS view TIMEOUT 30)

@@ -109,6 +109,21 @@ TEST(PolicyMenuTest, ClosingTellsConsentThenLogsThenStores) {
   EXPECT_EQ(r.store.GetInt("consentGiven"), 1);
 }
 
+// The key is read when it is used: one renamed while the dialog is open (a playtest's set step)
+// gets the write, not the name the menu started with.
+TEST(PolicyMenuTest, AKeyRenamedWhileTheDialogIsOpenGetsTheWrite) {
+  MenuRun r;
+  PolicyMenu* menu = nullptr;
+  r.start([&](Scene& s) { menu = &s.createObject("Policy").add<PolicyMenu>(); });
+  r.rt.frame();
+  menu->policyKey = "consentRenamed";
+  auto* dialog = r.rt.scene()->find("ConsentDialog");
+  ASSERT_NE(dialog, nullptr);
+  dialog->get<ConsentDialogView>()->Close();
+  EXPECT_FALSE(r.store.HasKey("policy"));
+  EXPECT_EQ(r.store.GetInt("consentRenamed"), 1);
+}
+
 TEST(PolicyMenuTest, ADialogThatOutlivesItsMenuClosesWithoutStoring) {
   MenuRun r;
   PolicyMenu* menu = nullptr;
