@@ -7,20 +7,26 @@
 option(DREAD_SYSTEM_BULLET "Link the distribution's compiled Bullet (timelines are then tied to the processor it was compiled for)" OFF)
 set(DREAD_BULLET_SOURCE "" CACHE PATH "Bullet's unpacked source package (default: the one scripts/bootstrap unpacks)")
 
-if(NOT DREAD_SYSTEM_BULLET AND NOT DREAD_BULLET_SOURCE)
-  # Where scripts/bootstrap puts it, for the version of the installed headers' package.
+# Where scripts/bootstrap unpacks a source package, for the version of the installed headers'
+# package: sets VAR to CACHE/dread/NAME/SOURCE-VERSION when MARKER is in it.
+function(dread_unpacked_source var name headers source marker)
   if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(dread_cache "$ENV{XDG_CACHE_HOME}")
+    set(cache "$ENV{XDG_CACHE_HOME}")
   else()
-    set(dread_cache "$ENV{HOME}/.cache")
+    set(cache "$ENV{HOME}/.cache")
   endif()
   # One line per installed architecture (amd64 and arm64 for a cross build): the same version.
-  execute_process(COMMAND dpkg-query -W -f=\${source:Upstream-Version}\n libbullet-dev
-                  OUTPUT_VARIABLE dread_bullet_version ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(REGEX REPLACE "\n.*" "" dread_bullet_version "${dread_bullet_version}")
-  if(dread_bullet_version AND EXISTS "${dread_cache}/dread/bullet/bullet-${dread_bullet_version}/src/btBulletDynamicsAll.cpp")
-    set(DREAD_BULLET_SOURCE "${dread_cache}/dread/bullet/bullet-${dread_bullet_version}")
+  execute_process(COMMAND dpkg-query -W -f=\${source:Upstream-Version}\n ${headers}
+                  OUTPUT_VARIABLE version ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE "\n.*" "" version "${version}")
+  set(dir "${cache}/dread/${name}/${source}-${version}")
+  if(version AND EXISTS "${dir}/${marker}")
+    set(${var} "${dir}" PARENT_SCOPE)
   endif()
+endfunction()
+
+if(NOT DREAD_SYSTEM_BULLET AND NOT DREAD_BULLET_SOURCE)
+  dread_unpacked_source(DREAD_BULLET_SOURCE bullet libbullet-dev bullet src/btBulletDynamicsAll.cpp)
 endif()
 
 if(NOT DREAD_SYSTEM_BULLET AND DREAD_BULLET_SOURCE AND EXISTS "${DREAD_BULLET_SOURCE}/src/btBulletDynamicsAll.cpp")

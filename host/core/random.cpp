@@ -37,7 +37,12 @@ float Random::range(float lo, float hi) { return lo + (hi - lo) * value(); }
 
 glm::vec3 Random::insideUnitSphere() {
   for (;;) {
-    glm::vec3 p(range(-1, 1), range(-1, 1), range(-1, 1));
+    // One draw a statement: the order of a call's arguments is the compiler's choice, and differs
+    // between processors (z, y, x is what the first recordings had).
+    const float z = range(-1, 1);
+    const float y = range(-1, 1);
+    const float x = range(-1, 1);
+    const glm::vec3 p(x, y, z);
     if (glm::dot(p, p) <= 1.0f) return p;
   }
 }

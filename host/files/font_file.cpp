@@ -38,11 +38,15 @@ struct Table {
   bool found = false;
 };
 
+// The largest glyph box a font may state, in ems.
+constexpr int kMaxGlyphEms = 16;
+
 struct Font {
   explicit Font(std::span<const uint8_t> d) : r(d) {}
   Reader r;
   Table head, maxp, hhea, hmtx, loca, glyf, cmap;
   uint32_t glyphs = 0;
+  uint32_t unitsPerEm = 0;
   bool longLoca = false;
   std::string problem;
 
@@ -95,6 +99,7 @@ bool readMetrics(Font& f) {
   if (!f.need(f.head, "head", 0, 54)) return false;
   const uint32_t unitsPerEm = r.u16(f.head.at + 18);
   if (unitsPerEm < 16 || unitsPerEm > 16384) return f.refuse("the 'head' table's units per em is outside 16 to 16384");
+  f.unitsPerEm = unitsPerEm;
   const int32_t locFormat = r.s16(f.head.at + 50);
   if (locFormat != 0 && locFormat != 1) return f.refuse("the 'head' table names an unknown 'loca' format");
   f.longLoca = locFormat == 1;
@@ -263,6 +268,12 @@ struct Glyphs {
       // negative width.
       if (f.r.s16(from + 2) > f.r.s16(from + 6) || f.r.s16(from + 4) > f.r.s16(from + 8))
         return f.refuse("glyph " + std::to_string(g) + ": its box is inside out");
+      // An atlas is sized for glyphs of about an em (view/font.cpp gives each 20 ems and more), and
+      // the reader's packer places a glyph wider than the atlas without a word, drawing past it.
+      if (int64_t(f.r.s16(from + 6)) - f.r.s16(from + 2) > int64_t(kMaxGlyphEms) * f.unitsPerEm ||
+          int64_t(f.r.s16(from + 8)) - f.r.s16(from + 4) > int64_t(kMaxGlyphEms) * f.unitsPerEm)
+        return f.refuse("glyph " + std::to_string(g) + ": its box is more than " + std::to_string(kMaxGlyphEms) +
+                        " ems wide or tall");
       if (contours > 0) ok = simple(g, from, end, contours);
       else if (contours == -1) ok = composite(g, from, end, depth);
       else if (contours < 0) ok = f.refuse("glyph " + std::to_string(g) + ": an unknown kind of outline");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -125,8 +126,50 @@ bool checkOggPages(const unsigned char* d, size_t n, std::string& error) {
   return true;
 }
 
+// The Vorbis comment header (the stream's second packet) declares the lengths of its vendor text
+// and comments, and the decoder allocates and fills what they say before it looks at the packet's
+// end: a length of 2 GB in a file of 4 KB costs 2 GB. Each must fit in what the packet holds.
+// Pages already checked whole (checkOggPages); one logical stream, as the decoder reads.
+bool checkOggComments(const unsigned char* d, size_t n, std::string& error) {
+  std::vector<unsigned char> packet;
+  int packets = 0;
+  for (size_t at = 0; at < n && packets < 2;) {
+    const size_t segments = d[at + 26];
+    const size_t start = at + 27 + segments;
+    size_t body = start;
+    for (size_t i = 0; i < segments; ++i) {
+      const size_t len = d[at + 27 + i];
+      if (packets == 1) packet.insert(packet.end(), d + body, d + body + len);
+      body += len;
+      if (len < 255 && ++packets == 2) break;
+    }
+    size_t end = start;
+    for (size_t i = 0; i < segments; ++i) end += d[at + 27 + i];
+    at = end;
+  }
+  if (packet.size() < 7 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return true;
+  size_t at = 7;
+  const auto lengthFits = [&](uint64_t per) {
+    if (packet.size() - at < 4) return false;
+    const uint64_t len = le32(packet.data() + at);
+    at += 4;
+    if (len * per > packet.size() - at) return false;
+    if (per == 1) at += static_cast<size_t>(len);
+    return true;
+  };
+  bool ok = lengthFits(1);  // the vendor text
+  const size_t countAt = at;
+  if (ok && (ok = lengthFits(4))) {
+    const uint32_t comments = le32(packet.data() + countAt);
+    for (uint32_t i = 0; ok && i < comments; ++i) ok = lengthFits(1);
+  }
+  if (!ok) error = "unreadable: the Ogg Vorbis comment header declares more than it holds";
+  return ok;
+}
+
 bool readOgg(const unsigned char* d, size_t n, SoundInfo& out, std::string& error) {
   if (!checkOggPages(d, n, error)) return false;
+  if (!checkOggComments(d, n, error)) return false;
   if (n > static_cast<size_t>(INT32_MAX)) {
     error = "the Ogg file is too large";
     return false;
@@ -139,7 +182,6 @@ bool readOgg(const unsigned char* d, size_t n, SoundInfo& out, std::string& erro
   }
   const stb_vorbis_info vi = stb_vorbis_get_info(v);
   out.channels = vi.channels;
-  out.sampleRate = static_cast<int>(vi.sample_rate);
   out.frames = stb_vorbis_stream_length_in_samples(v);
   out.format = "Ogg Vorbis";
   stb_vorbis_close(v);
@@ -147,6 +189,12 @@ bool readOgg(const unsigned char* d, size_t n, SoundInfo& out, std::string& erro
     error = "the Ogg file has " + std::to_string(out.channels) + " channels; clips are mono or stereo";
     return false;
   }
+  // As for WAV (found by fuzz_sound: a rate of 4294919296 Hz read as a negative one).
+  if (vi.sample_rate < 1000 || vi.sample_rate > 384000) {
+    error = "the Ogg sample rate " + std::to_string(vi.sample_rate) + " Hz is out of range";
+    return false;
+  }
+  out.sampleRate = static_cast<int>(vi.sample_rate);
   return true;
 }
 

@@ -185,6 +185,22 @@ TEST(FontFile, HandMadeOutlinesAndMapsTheReaderCannotTakeAreRefused) {
   Bytes insideOut = triangle;
   put16(insideOut, 2, 100), put16(insideOut, 6, static_cast<uint32_t>(-100) & 0xffff);
   EXPECT_THAT(fontProblem(font({{}, insideOut}, 6)).value_or(""), testing::HasSubstr("glyph 1: its box is inside out"));
+  // A box of many ems (found by fuzz_font: the packer placed the glyph across the atlas's edge and
+  // drew past its end): 16 ems wide or tall is the most a font may state, at 1000 units per em.
+  const struct {
+    int x0, y1;
+    bool refused;
+  } boxes[] = {{20 - 16000, 10, false}, {20 - 16001, 10, true}, {10, 16000, false}, {10, 16001, true}};
+  for (const auto& b : boxes) {
+    Bytes wide = triangle;
+    put16(wide, 2, static_cast<uint32_t>(b.x0) & 0xffff), put16(wide, 8, static_cast<uint32_t>(b.y1) & 0xffff);
+    const auto problem = fontProblem(font({{}, wide}, 6));
+    if (b.refused) {
+      EXPECT_THAT(problem.value_or(""), testing::HasSubstr("glyph 1: its box is more than 16 ems wide or tall")) << b.x0 << " " << b.y1;
+    } else {
+      EXPECT_EQ(problem, std::nullopt) << b.x0 << " " << b.y1;
+    }
+  }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ work="$(mktemp -d)"
 trap 'kill -9 "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 for round in 1 2 3; do
-  rm -f "$work"/prefs.db*
+  # The last round's output goes too: the new run truncates it only once it has started, and a
+  # look before that would find the last round's write.
+  rm -f "$work"/prefs.db* "$work/out.txt"
   # Line-buffered output, so the write is seen as it happens (stdbuf preloads a library,
   # which the sanitizer build must be told to accept).
   ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" stdbuf -oL "$bin/dread" run "$here/long_run.yaml" --prefs "$work/prefs.db" >"$work/out.txt" 2>&1 &

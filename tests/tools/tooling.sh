@@ -24,10 +24,10 @@ for p in "$@"; do case "$p" in -*|install) ;; *) echo "Unpacking $p (1.0-1) ..."
 STUB
 printf '#!/usr/bin/env bash\nexec "$@"\n' >"$stubs/sudo"
 chmod +x "$stubs"/*
-out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" DREAD_BULLET_SOURCE=given "$root/scripts/bootstrap" 2>&1); code=$?
+out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" DREAD_BULLET_SOURCE=given DREAD_RECAST_SOURCE=given "$root/scripts/bootstrap" 2>&1); code=$?
 [ $code -eq 0 ] && [ -z "$out" ] || fail "bootstrap with everything present says '$out' (exit $code)"
 [ ! -e "$tmp/apt.log" ] || fail "bootstrap ran apt-get with everything present"
-out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" DREAD_BULLET_SOURCE=given MISSING="libglm-dev xvfb" "$root/scripts/bootstrap" 2>&1); code=$?
+out=$(PATH="$stubs:$PATH" LOG="$tmp/apt.log" DREAD_BULLET_SOURCE=given DREAD_RECAST_SOURCE=given MISSING="libglm-dev xvfb" "$root/scripts/bootstrap" 2>&1); code=$?
 [ $code -eq 0 ] || fail "bootstrap exits $code: $out"
 grep -qx "bootstrap: 2 of [0-9]* packages missing: libglm-dev xvfb" <<<"$out" || fail "bootstrap does not name what it installs: $out"
 grep -qx "bootstrap:   libglm-dev (1.0-1) ..." <<<"$out" && grep -qx "bootstrap:   xvfb (1.0-1) ..." <<<"$out" ||

@@ -3,6 +3,7 @@
 // and judged by channel levels over spans, never by whole files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +322,19 @@ TEST(Sound, FileHeadersSayWhatIsWrong) {
   const std::vector<unsigned char> ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::ifstream win(kSource / "tests/content/sounds/tone.wav", std::ios::binary);
   const std::vector<unsigned char> wav((std::istreambuf_iterator<char>(win)), std::istreambuf_iterator<char>());
+  // A vendor text of 2 GB declared in the comment header (found by fuzz_sound: the decoder would
+  // allocate and fill it).
+  std::vector<unsigned char> bigVendor = ogg;
+  const unsigned char comment[] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+  const auto c = std::search(bigVendor.begin(), bigVendor.end(), std::begin(comment), std::end(comment));
+  ASSERT_NE(c, bigVendor.end());
+  c[7] = 0xf0, c[8] = 0xff, c[9] = 0xff, c[10] = 0x7f;
+  // A sample rate of 4294919296 Hz in the identification header (found by fuzz_sound).
+  std::vector<unsigned char> fastRate = ogg;
+  const unsigned char ident[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+  const auto id = std::search(fastRate.begin(), fastRate.end(), std::begin(ident), std::end(ident));
+  ASSERT_NE(id, fastRate.end());
+  id[12] = 0x80, id[13] = 0x44, id[14] = 0xff, id[15] = 0xff;
   struct Bad {
     const char* what;
     std::vector<unsigned char> bytes;
@@ -332,6 +346,8 @@ TEST(Sound, FileHeadersSayWhatIsWrong) {
       {"wav cut short", {wav.begin(), wav.begin() + 1000}, "truncated"},
       {"wav header only", {wav.begin(), wav.begin() + 20}, "truncated"},
       {"text", {'h', 'e', 'l', 'l', 'o'}, "unreadable"},
+      {"ogg whose comment header declares 2 GB", bigVendor, "the Ogg Vorbis comment header declares more than it holds"},
+      {"ogg of 4294919296 Hz", fastRate, "the Ogg sample rate 4294919296 Hz is out of range"},
   };
   for (const Bad& b : bad) {
     error.clear();
