@@ -8,8 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace dread {
 
@@ -126,12 +125,29 @@ bool checkOggPages(const unsigned char* d, size_t n, std::string& error) {
   return true;
 }
 
+// The identification header (the stream's first packet) says the channels and the rate, refused
+// here in a designer's words rather than as a decoder's error code.
+bool checkOggIdentification(const std::vector<unsigned char>& p, std::string& error) {
+  if (p.size() < 16 || p[0] != 1 || std::memcmp(p.data() + 1, "vorbis", 6) != 0) return true;  // the decoder says
+  const int channels = p[11];
+  const uint32_t rate = le32(p.data() + 12);
+  if (channels < 1 || channels > 2) {
+    error = "the Ogg file has " + std::to_string(channels) + " channels; clips are mono or stereo";
+    return false;
+  }
+  if (rate < 1000 || rate > 384000) {
+    error = "the Ogg sample rate " + std::to_string(rate) + " Hz is out of range";
+    return false;
+  }
+  return true;
+}
+
 // The Vorbis comment header (the stream's second packet) declares the lengths of its vendor text
-// and comments, and the decoder allocates and fills what they say before it looks at the packet's
-// end: a length of 2 GB in a file of 4 KB costs 2 GB. Each must fit in what the packet holds.
+// and comments, which a decoder may allocate before it looks at the packet's end: a length of 2 GB
+// in a file of 4 KB would cost 2 GB. Each must fit in what the packet holds.
 // Pages already checked whole (checkOggPages); one logical stream, as the decoder reads.
-bool checkOggComments(const unsigned char* d, size_t n, std::string& error) {
-  std::vector<unsigned char> packet;
+bool checkOggHeaders(const unsigned char* d, size_t n, std::string& error) {
+  std::vector<unsigned char> ident, packet;
   int packets = 0;
   for (size_t at = 0; at < n && packets < 2;) {
     const size_t segments = d[at + 26];
@@ -139,7 +155,8 @@ bool checkOggComments(const unsigned char* d, size_t n, std::string& error) {
     size_t body = start;
     for (size_t i = 0; i < segments; ++i) {
       const size_t len = d[at + 27 + i];
-      if (packets == 1) packet.insert(packet.end(), d + body, d + body + len);
+      std::vector<unsigned char>& into = packets == 0 ? ident : packet;
+      into.insert(into.end(), d + body, d + body + len);
       body += len;
       if (len < 255 && ++packets == 2) break;
     }
@@ -147,6 +164,7 @@ bool checkOggComments(const unsigned char* d, size_t n, std::string& error) {
     for (size_t i = 0; i < segments; ++i) end += d[at + 27 + i];
     at = end;
   }
+  if (!checkOggIdentification(ident, error)) return false;
   if (packet.size() < 7 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return true;
   size_t at = 7;
   const auto lengthFits = [&](uint64_t per) {
@@ -167,34 +185,84 @@ bool checkOggComments(const unsigned char* d, size_t n, std::string& error) {
   return ok;
 }
 
+// An Ogg file in memory, read by libvorbisfile through its callbacks (seekable, so the length is known).
+struct MemorySource {
+  const unsigned char* data = nullptr;
+  size_t size = 0, at = 0;
+};
+size_t memoryRead(void* into, size_t size, size_t count, void* source) {
+  auto* m = static_cast<MemorySource*>(source);
+  if (size == 0) return 0;
+  const size_t items = std::min(count, (m->size - m->at) / size);
+  std::memcpy(into, m->data + m->at, items * size);
+  m->at += items * size;
+  return items;
+}
+int memorySeek(void* source, ogg_int64_t offset, int whence) {
+  auto* m = static_cast<MemorySource*>(source);
+  const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at)
+                                                                        : static_cast<ogg_int64_t>(m->size);
+  if (offset < -base || offset > static_cast<ogg_int64_t>(m->size) - base) return -1;
+  m->at = static_cast<size_t>(base + offset);
+  return 0;
+}
+long memoryTell(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->at); }
+const ov_callbacks kMemoryCallbacks{memoryRead, memorySeek, nullptr, memoryTell};
+
+// The decoder of one stream and the bytes it reads, at a stable address.
+struct OggDecoder {
+  MemorySource source;
+  OggVorbis_File file{};
+  bool open = false;
+  ~OggDecoder() {
+    if (open) ov_clear(&file);
+  }
+};
+
+// Opens `d` (pages already checked); false with the decoder's reason. A failed open frees all it took.
+bool openOgg(OggDecoder& o, const unsigned char* d, size_t n, std::string& error) {
+  o.source = {d, n, 0};
+  const int code = ov_open_callbacks(&o.source, &o.file, nullptr, 0, kMemoryCallbacks);
+  if (code < 0) {
+    error = "unreadable: not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
+    return false;
+  }
+  o.open = true;
+  return true;
+}
+
 bool readOgg(const unsigned char* d, size_t n, SoundInfo& out, std::string& error) {
   if (!checkOggPages(d, n, error)) return false;
-  if (!checkOggComments(d, n, error)) return false;
+  if (!checkOggHeaders(d, n, error)) return false;
   if (n > static_cast<size_t>(INT32_MAX)) {
     error = "the Ogg file is too large";
     return false;
   }
-  int code = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(d, static_cast<int>(n), &code, nullptr);
-  if (!v) {
-    error = "unreadable: not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
+  OggDecoder o;
+  if (!openOgg(o, d, n, error)) return false;
+  if (ov_streams(&o.file) != 1) {
+    error = "unreadable: the Ogg file chains " + std::to_string(ov_streams(&o.file)) + " streams; a clip is one";
     return false;
   }
-  const stb_vorbis_info vi = stb_vorbis_get_info(v);
-  out.channels = vi.channels;
-  out.frames = stb_vorbis_stream_length_in_samples(v);
+  const vorbis_info* vi = ov_info(&o.file, 0);
+  const ogg_int64_t frames = ov_pcm_total(&o.file, 0);
+  if (!vi || frames < 0) {
+    error = "unreadable: the Ogg Vorbis stream has no length (decoder error " + std::to_string(frames) + ")";
+    return false;
+  }
+  out.channels = vi->channels;
+  out.frames = frames;
   out.format = "Ogg Vorbis";
-  stb_vorbis_close(v);
+  const long rate = vi->rate;
   if (out.channels < 1 || out.channels > 2) {
     error = "the Ogg file has " + std::to_string(out.channels) + " channels; clips are mono or stereo";
     return false;
   }
-  // As for WAV (found by fuzz_sound: a rate of 4294919296 Hz read as a negative one).
-  if (vi.sample_rate < 1000 || vi.sample_rate > 384000) {
-    error = "the Ogg sample rate " + std::to_string(vi.sample_rate) + " Hz is out of range";
+  if (rate < 1000 || rate > 384000) {
+    error = "the Ogg sample rate " + std::to_string(rate) + " Hz is out of range";
     return false;
   }
-  out.sampleRate = static_cast<int>(vi.sample_rate);
+  out.sampleRate = static_cast<int>(rate);
   return true;
 }
 
@@ -280,9 +348,7 @@ bool decodeSound(const std::filesystem::path& file, std::vector<int16_t>& sample
   return true;
 }
 
-SoundStream::~SoundStream() {
-  if (vorbis_) stb_vorbis_close(static_cast<stb_vorbis*>(vorbis_));
-}
+SoundStream::~SoundStream() { delete static_cast<OggDecoder*>(vorbis_); }
 
 std::unique_ptr<SoundStream> SoundStream::open(const std::filesystem::path& file, std::string& error) {
   std::unique_ptr<SoundStream> s(new SoundStream);
@@ -290,12 +356,10 @@ std::unique_ptr<SoundStream> SoundStream::open(const std::filesystem::path& file
   if (!readFile(file, bytes, error)) return nullptr;
   if (!readSoundInfo(bytes.data(), bytes.size(), s->info_, error)) return nullptr;
   if (isOgg(bytes.data(), bytes.size())) {
-    int code = 0;
-    s->vorbis_ = stb_vorbis_open_filename(file.c_str(), &code, nullptr);
-    if (!s->vorbis_) {
-      error = "unreadable: the Ogg Vorbis decoder stopped (error " + std::to_string(code) + ")";
-      return nullptr;
-    }
+    s->bytes_ = std::move(bytes);  // the decoder reads them in place
+    auto* o = new OggDecoder;
+    s->vorbis_ = o;
+    if (!openOgg(*o, s->bytes_.data(), s->bytes_.size(), error)) return nullptr;
     return s;
   }
   WavLayout w;
@@ -303,20 +367,26 @@ std::unique_ptr<SoundStream> SoundStream::open(const std::filesystem::path& file
   s->dataOffset_ = w.dataOffset;
   s->bits_ = w.bits;
   s->isFloat_ = w.isFloat;
-  s->wav_ = std::move(bytes);
+  s->bytes_ = std::move(bytes);
   return s;
 }
 
 size_t SoundStream::read(int16_t* out, size_t frames) {
   const size_t ch = static_cast<size_t>(info_.channels);
   if (vorbis_) {
+    OggVorbis_File* f = &static_cast<OggDecoder*>(vorbis_)->file;
+    const size_t frameBytes = ch * sizeof(int16_t);
+    // Never past the header's length, which the checker and the timelines count with.
+    frames = std::min(frames, static_cast<size_t>(std::max<int64_t>(0, info_.frames - position_)));
     size_t got = 0;
+    int holes = 0;
     while (got < frames) {
-      const size_t want = std::min<size_t>(frames - got, 1 << 20);
-      const int n = stb_vorbis_get_samples_short_interleaved(static_cast<stb_vorbis*>(vorbis_), info_.channels,
-                                                             out + got * ch, static_cast<int>(want * ch));
+      const size_t want = std::min<size_t>((frames - got) * frameBytes, 1 << 20);
+      int section = 0;
+      const long n = ov_read(f, reinterpret_cast<char*>(out + got * ch), static_cast<int>(want), 0, 2, 1, &section);
+      if (n == OV_HOLE && ++holes < 64) continue;  // a damaged page skipped: read on
       if (n <= 0) break;
-      got += static_cast<size_t>(n);
+      got += static_cast<size_t>(n) / frameBytes;
     }
     position_ += static_cast<int64_t>(got);
     return got;
@@ -324,7 +394,7 @@ size_t SoundStream::read(int16_t* out, size_t frames) {
   const size_t left = static_cast<size_t>(std::max<int64_t>(0, info_.frames - position_));
   const size_t n = std::min(frames, left);
   const size_t bytes = static_cast<size_t>(bits_ / 8);
-  const unsigned char* p = wav_.data() + dataOffset_ + static_cast<size_t>(position_) * ch * bytes;
+  const unsigned char* p = bytes_.data() + dataOffset_ + static_cast<size_t>(position_) * ch * bytes;
   for (size_t i = 0; i < n * ch; ++i) out[i] = wavSample(p + i * bytes, bits_, isFloat_);
   position_ += static_cast<int64_t>(n);
   return n;
@@ -332,7 +402,7 @@ size_t SoundStream::read(int16_t* out, size_t frames) {
 
 void SoundStream::seek(int64_t frame) {
   frame = std::clamp<int64_t>(frame, 0, info_.frames);
-  if (vorbis_) stb_vorbis_seek(static_cast<stb_vorbis*>(vorbis_), static_cast<unsigned int>(frame));
+  if (vorbis_ && ov_pcm_seek(&static_cast<OggDecoder*>(vorbis_)->file, frame) != 0) frame = info_.frames;
   position_ = frame;
 }
 

@@ -45,8 +45,8 @@ class SoundStream {
  private:
   SoundStream() = default;
   SoundInfo info_;
-  void* vorbis_ = nullptr;          // an Ogg Vorbis decoder, or
-  std::vector<unsigned char> wav_;  // a WAV file's bytes
+  void* vorbis_ = nullptr;            // an Ogg Vorbis decoder reading bytes_, or none for WAV
+  std::vector<unsigned char> bytes_;  // the file's bytes
   size_t dataOffset_ = 0;
   int bits_ = 16;
   bool isFloat_ = false;
