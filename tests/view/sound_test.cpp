@@ -307,6 +307,47 @@ TEST(Sound, TheListenerIsTheCameraThatRenders) {
   EXPECT_GT(after, 2 * before) << "before " << before << ", after " << after;
 }
 
+// A clip decodes to the length its header says (the timelines count with it), has sound in every
+// channel, and a stream seeks to the very frame: what it reads there is what the whole decode holds.
+TEST(Sound, ClipsDecodeToTheirHeaderLengthAndSeekToTheFrame) {
+  struct Case {
+    const char* file;
+    int channels;
+    int64_t frames;
+  };
+  const Case cases[] = {{"tests/content/sounds/music.ogg", 2, 960000}, {"tests/content/sounds/scare_scream.ogg", 1, 72000},
+                        {"tests/content/sounds/tone.wav", 1, 12000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SoundInfo header, info;
+    std::vector<int16_t> all;
+    std::string error;
+    ASSERT_TRUE(readSoundFileInfo(kSource / c.file, header, error)) << error;
+    ASSERT_TRUE(decodeSound(kSource / c.file, all, info, error)) << error;
+    EXPECT_EQ(header.frames, c.frames);
+    EXPECT_EQ(info.frames, header.frames);
+    EXPECT_EQ(info.channels, c.channels);
+    ASSERT_EQ(all.size(), static_cast<size_t>(c.frames) * static_cast<size_t>(c.channels));
+    for (int ch = 0; ch < c.channels; ++ch) {
+      double sum = 0;
+      for (size_t i = static_cast<size_t>(ch); i < all.size(); i += static_cast<size_t>(c.channels)) sum += double(all[i]) * all[i];
+      EXPECT_GT(std::sqrt(sum / static_cast<double>(c.frames)), 300.0) << "channel " << ch << " is silent";
+    }
+    auto stream = SoundStream::open(kSource / c.file, error);
+    ASSERT_TRUE(stream) << error;
+    const int64_t at = c.frames / 2 + 17;
+    stream->seek(at);
+    std::vector<int16_t> piece(4096 * static_cast<size_t>(c.channels));
+    ASSERT_EQ(stream->read(piece.data(), 4096), 4096u);
+    const auto from = all.begin() + at * c.channels;
+    EXPECT_TRUE(std::equal(piece.begin(), piece.end(), from)) << "the stream read elsewhere than frame " << at;
+    // Read to the end: no frame past the header's length.
+    stream->seek(c.frames - 100);
+    EXPECT_EQ(stream->read(piece.data(), 4096), 100u);
+    EXPECT_EQ(stream->read(piece.data(), 4096), 0u);
+  }
+}
+
 TEST(Sound, FileHeadersSayWhatIsWrong) {
   SoundInfo info;
   std::string error;
