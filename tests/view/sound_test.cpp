@@ -376,6 +376,26 @@ TEST(Sound, FileHeadersSayWhatIsWrong) {
   const auto id = std::search(fastRate.begin(), fastRate.end(), std::begin(ident), std::end(ident));
   ASSERT_NE(id, fastRate.end());
   id[12] = 0x80, id[13] = 0x44, id[14] = 0xff, id[15] = 0xff;
+  // Two streams one after the other (the second of another serial number, its pages' checksums made
+  // again): a clip is one, of one length.
+  std::ifstream sin(kSource / "tests/content/sounds/scare_scream.ogg", std::ios::binary);
+  std::vector<unsigned char> chained = ogg;
+  const size_t second = chained.size();
+  chained.insert(chained.end(), std::istreambuf_iterator<char>(sin), std::istreambuf_iterator<char>());
+  for (size_t at = second; at + 27 <= chained.size();) {
+    unsigned char* page = chained.data() + at;
+    size_t size = 27 + page[26];
+    for (int i = 0; i < page[26]; ++i) size += page[27 + i];
+    page[14] = 2;  // the serial number
+    std::fill(page + 22, page + 26, 0);
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+      crc ^= static_cast<uint32_t>(page[i]) << 24;
+      for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? crc << 1 ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    at += size;
+  }
   struct Bad {
     const char* what;
     std::vector<unsigned char> bytes;
@@ -389,6 +409,7 @@ TEST(Sound, FileHeadersSayWhatIsWrong) {
       {"text", {'h', 'e', 'l', 'l', 'o'}, "unreadable"},
       {"ogg whose comment header declares 2 GB", bigVendor, "the Ogg Vorbis comment header declares more than it holds"},
       {"ogg of 4294919296 Hz", fastRate, "the Ogg sample rate 4294919296 Hz is out of range"},
+      {"two chained ogg streams", chained, "the Ogg file chains 2 streams; a clip is one"},
   };
   for (const Bad& b : bad) {
     error.clear();
