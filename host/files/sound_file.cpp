@@ -336,14 +336,19 @@ bool decodeSound(const std::filesystem::path& file, std::vector<int16_t>& sample
   auto s = SoundStream::open(file, error);
   if (!s) return false;
   info = s->info();
-  samples.assign(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels), 0);
+  // An Ogg header's length is only what its last page says: memory grows with what decodes, so a
+  // damaged file of a few bytes claiming hours costs no more than it holds.
+  const size_t ch = static_cast<size_t>(info.channels), piece = size_t{1} << 16;
+  samples.clear();
+  samples.reserve(std::min<size_t>(static_cast<size_t>(info.frames), size_t{1} << 22) * ch);
   size_t got = 0;
-  while (got < static_cast<size_t>(info.frames)) {
-    const size_t n = s->read(samples.data() + got * static_cast<size_t>(info.channels), static_cast<size_t>(info.frames) - got);
-    if (n == 0) break;
+  while (true) {
+    samples.resize((got + piece) * ch);
+    const size_t n = s->read(samples.data() + got * ch, piece);
     got += n;
+    if (n == 0) break;
   }
-  samples.resize(got * static_cast<size_t>(info.channels));
+  samples.resize(got * ch);
   info.frames = static_cast<int64_t>(got);
   return true;
 }
