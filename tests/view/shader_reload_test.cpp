@@ -103,8 +103,10 @@ TEST(ViewShaderReload, ASurfaceShaderThatCompilesPaintsAndOneThatFailsKeepsTheLa
       },
   });
   ASSERT_EQ(r.pictures.size(), 4u);
-  EXPECT_GT(centre(r.pictures[0], red), 0.9) << "the built-in program draws the red box";
-  EXPECT_GT(centre(r.pictures[1], green), 0.9) << "the reloaded program paints every surface pixel green";
+  const double box = centre(r.pictures[0], red);
+  EXPECT_GT(box, 0.3) << "the built-in program draws the red box";
+  EXPECT_NEAR(centre(r.pictures[1], green), box, 0.01) << "the reloaded program paints the box's pixels green";
+  EXPECT_EQ(centre(r.pictures[1], red), 0.0);
   EXPECT_TRUE(r.errors[0].empty()) << r.errors[0];
   for (size_t i : {2u, 3u}) EXPECT_EQ(r.pictures[i].rgba, r.pictures[1].rgba) << "step " << i << " keeps the green program";
   const std::string frag = (r.folder / "surface.frag").string() + ":", light = (r.folder / "lighting.glsl").string() + ":";

@@ -357,7 +357,9 @@ TEST(Sound, AReloadedClipPlaysItsNewSoundAndABrokenFileKeepsTheOld) {
     s.change();
     std::string why;
     EXPECT_EQ(live.mixer->reloadClip(clip, why), s.reads) << s.what << ": " << why;
-    if (!s.reads) EXPECT_EQ(why.rfind(file.string() + ": error: ", 0), 0u) << s.what << ": " << why;
+    if (!s.reads) {
+      EXPECT_EQ(why.rfind(file.string() + ": error: ", 0), 0u) << s.what << ": " << why;
+    }
     const double t = live.now();
     flat.Play();
     live.run(0.6);
