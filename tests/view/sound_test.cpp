@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "host/platform/camera.hpp"
 #include "host/platform/store.hpp"
 #include "host/runtime.hpp"
+#include "view/asset_reload.hpp"
 #include "view/listen.hpp"
 #include "view/sound.hpp"
 
@@ -194,9 +196,9 @@ struct Live {
   std::unique_ptr<Mixer> mixer;
   Sound out;
   const AudioClip* tone = nullptr;
-  Live() {
+  explicit Live(const fs::path& folder = kSource / "tests/content") {
     Diagnostics d;
-    content.load(kSource / "tests/content", d);
+    content.load(folder, d);
     rt = std::make_unique<Runtime>(content, store);
     rt->loadSceneNow(content.indexOf("sound_cases").value_or(-1), d);
     EXPECT_TRUE(d.empty()) << d.front().format();
@@ -370,6 +372,56 @@ TEST(Sound, AReloadedClipPlaysItsNewSoundAndABrokenFileKeepsTheOld) {
   }
   std::error_code ec;
   fs::remove(file, ec);
+}
+
+// What `dread play` does once a second: the watcher finds the clip's file changed and reads it
+// into the mix, and names the file when it no longer reads.
+TEST(Sound, TheSessionsWatcherReadsAChangedClipAgainAndNamesABrokenOne) {
+  const fs::path folder = fs::temp_directory_path() / ("dread_reload_content_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::copy(kSource / "tests/content", folder, fs::copy_options::recursive);
+  const fs::path file = folder / "sounds/tone.wav";
+  {
+    Live live(folder);
+    ASSERT_TRUE(live.mixer && live.tone);
+    AssetReload watcher;
+    watcher.check(*live.rt, live.mixer.get(), nullptr);  // takes the files as they are
+    watcher.check(*live.rt, live.mixer.get(), nullptr);
+    EXPECT_TRUE(watcher.read().empty());
+    std::vector<int16_t> tone;
+    SoundInfo info;
+    std::string error;
+    ASSERT_TRUE(decodeSound(file, tone, info, error)) << error;
+    for (int16_t& v : tone) v = static_cast<int16_t>(v / 2);
+    writeWav(file, tone, info.sampleRate);
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    watcher.check(*live.rt, live.mixer.get(), nullptr);
+    ASSERT_EQ(watcher.read().size(), 1u);
+    EXPECT_EQ(watcher.read()[0], file);
+    EXPECT_FALSE(watcher.failed());
+    EXPECT_TRUE(watcher.errors().empty());
+
+    std::ofstream(file, std::ios::binary) << "RIFF";
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(4));
+    watcher.check(*live.rt, live.mixer.get(), nullptr);
+    EXPECT_TRUE(watcher.failed());
+    ASSERT_EQ(watcher.errors().size(), 1u);
+    EXPECT_EQ(watcher.errors()[0].rfind(file.string() + ": error: ", 0), 0u) << watcher.errors()[0];
+    // Unchanged since: no new failure, the error stands until the file reads again.
+    watcher.check(*live.rt, live.mixer.get(), nullptr);
+    EXPECT_FALSE(watcher.failed());
+    EXPECT_EQ(watcher.errors().size(), 1u);
+    // The half-level sound stays in use.
+    AudioSource& flat = live.source("Flat");
+    flat.loop = false;
+    flat.playOnAwake = false;
+    live.rt->scene()->find("Flat")->SetActive(true);
+    const double t = live.now();
+    flat.Play();
+    live.run(0.5);
+    EXPECT_GT(live.level(0, t + 0.02, t + 0.4), 0.05);
+  }
+  fs::remove_all(folder);
 }
 
 TEST(Sound, FileHeadersSayWhatIsWrong) {
