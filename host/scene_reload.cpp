@@ -13,18 +13,18 @@ SceneReload::Result SceneReload::poll(Runtime& rt, double now) {
   return check(rt);
 }
 
-// The file's time and size against the last seen; an unreadable file is no change
-// (an editor that writes by rename leaves it missing for a moment).
-bool SceneReload::changed(Watched& w) {
+bool fileChanged(const std::filesystem::path& file, std::filesystem::file_time_type& stamp, uintmax_t& size) {
   std::error_code ec;
-  const auto t = std::filesystem::last_write_time(w.file, ec);
+  const auto t = std::filesystem::last_write_time(file, ec);
   if (ec) return false;
-  const uintmax_t n = std::filesystem::file_size(w.file, ec);
-  if (ec || (t == w.stamp && n == w.size)) return false;
-  w.stamp = t;
-  w.size = n;
+  const uintmax_t n = std::filesystem::file_size(file, ec);
+  if (ec || (t == stamp && n == size)) return false;
+  stamp = t;
+  size = n;
   return true;
 }
+
+bool SceneReload::changed(Watched& w) { return fileChanged(w.file, w.stamp, w.size); }
 
 SceneReload::Result SceneReload::check(Runtime& rt) {
   read_.clear();

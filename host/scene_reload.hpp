@@ -14,6 +14,10 @@ class Runtime;
 class Scene;
 class Texture2D;
 
+// Whether `file` changed since `stamp` and `size` were taken (and takes them anew); an
+// unreadable file is no change (an editor that writes by rename leaves it missing for a moment).
+bool fileChanged(const std::filesystem::path& file, std::filesystem::file_time_type& stamp, uintmax_t& size);
+
 class SceneReload {
  public:
   enum class Result { Unchanged, Reloaded, Failed };

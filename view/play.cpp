@@ -21,6 +21,7 @@
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
 #include "host/scene_reload.hpp"
+#include "view/asset_reload.hpp"
 
 namespace fs = std::filesystem;
 
@@ -266,6 +267,7 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
   double lastFrame = 0.0;
   SceneReload reload;
   size_t shownErrors = 0;
+  double assetsDue = 0.0;
   const auto started = std::chrono::steady_clock::now();
   opt.beforeFrame = [&](Runtime& rt, std::vector<std::string>& steps) {
     if (options.reload && options.record.empty()) {
@@ -278,6 +280,14 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
       if (r != SceneReload::Result::Unchanged || reload.errors().size() != shownErrors) {
         shownErrors = reload.errors().size();
         frontend.sceneReloaded(reload.errors());
+      }
+      if (now >= assetsDue) {
+        assetsDue = now + 1.0;
+        if (const AssetReload* a = frontend.reloadAssets(rt)) {
+          for (const fs::path& f : a->read()) out << "reloaded " << f.string() << std::endl;
+          if (a->failed())
+            for (const std::string& e : a->errors()) err << e << "\n";
+        }
       }
     }
     lastFrame = rt.time.unscaledTime + rt.settings.frameTime;

@@ -17,6 +17,8 @@ class Runtime;
 
 namespace dread::view {
 
+class AssetReload;
+
 struct PlayOptions {
   std::string scene;                    // empty: the first of the build manifest
   std::filesystem::path content;        // the content folder
@@ -44,6 +46,13 @@ class PlayFrontend {
   // True once after the front end wrote the running scene's file itself (the
   // inspector's save): the scene shows that already, and is not read again for it.
   virtual bool wroteSceneFile() { return false; }
+  // About once a second when the session reloads: the sounds and shaders the front end
+  // holds, read again where they changed; null when it holds none. Their errors are its
+  // own to show beside the scene's.
+  virtual const AssetReload* reloadAssets(const Runtime& rt) {
+    (void)rt;
+    return nullptr;
+  }
 };
 
 // The readable timeline of the session (one line per event), newest last, at most `capacity` lines.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -26,6 +29,19 @@ struct SceneRenderer::Program {
   }
   ~Program() {
     if (id) glDeleteProgram(id);
+  }
+};
+
+// The shaders' texts: those read from a folder at run time by name, the rest built in.
+struct SceneRenderer::Sources {
+  std::map<std::string, std::string, std::less<>> texts;
+  std::filesystem::path folder;  // where `texts` were read; empty: all built in
+  std::string_view of(std::string_view name) const {
+    auto it = texts.find(name);
+    return it != texts.end() ? std::string_view(it->second) : shaderSource(name);
+  }
+  std::string where(std::string_view name) const {
+    return texts.count(name) ? (folder / std::string(name)).string() : std::string(name);
   }
 };
 
@@ -55,32 +71,66 @@ bool succeeded(GLuint id, GLenum status, Get get, Log log, std::string_view what
   return false;
 }
 
-GLuint compile(GLenum kind, std::string_view name, std::string& error, const std::string& defines = {}) {
-  std::string src(shaderSource(name));
+// The driver's log as "FILE:LINE:COL: error: ..." lines. Source string 0 is `name`, 1 the
+// pasted lighting (see compile); Mesa writes "0:12(5): error: ...", others "0(12) : error ...".
+std::string compilerLines(const std::string& log, const SceneRenderer::Sources& src, std::string_view name) {
+  static const std::regex line(R"(^\s*(\d+)[:(](\d+)\)?(?:\((\d+)\))?\s*:\s*(error|warning)\s*:?\s*(.*)$)");
+  std::istringstream in(log);
+  std::string out, l;
+  while (std::getline(in, l)) {
+    std::smatch m;
+    if (l.empty()) continue;
+    if (!std::regex_match(l, m, line)) {
+      out += src.where(name) + ": error: " + l + "\n";
+      continue;
+    }
+    if (m[4] != "error") continue;
+    out += src.where(m[1] == "1" ? std::string_view("lighting.glsl") : name) + ":" + m[2].str() + ":" +
+           (m[3].matched ? m[3].str() : "1") + ": error: " + m[5].str() + "\n";
+  }
+  if (out.empty()) out = src.where(name) + ": error: the shader does not compile\n";
+  out.pop_back();
+  return out;
+}
+
+GLuint compile(GLenum kind, std::string_view name, const SceneRenderer::Sources& sources, std::string& error,
+               const std::string& defines = {}) {
+  std::string src(sources.of(name));
   if (src.empty()) {
     error = "no shader " + std::string(name);
     return 0;
   }
-  // The surface programs share their lighting: pasted in at the marker line.
+  // The surface programs share their lighting: pasted in at the marker line, as source string 1
+  // so that the compiler's lines name the file they are in.
   constexpr std::string_view marker = "// @lighting";
-  if (auto at = src.find(marker); at != std::string::npos) src.replace(at, marker.size(), shaderSource("lighting.glsl"));
+  if (auto at = src.find(marker); at != std::string::npos) {
+    const auto markerLine = 1 + std::count(src.begin(), src.begin() + static_cast<ptrdiff_t>(at), '\n');
+    src.replace(at, marker.size(),
+                "\n#line 1 1\n" + std::string(sources.of("lighting.glsl")) + "\n#line " + std::to_string(markerLine) + " 0\n");
+  }
   // A variant's defines go right after the version line.
   if (!defines.empty())
-    if (auto eol = src.find('\n'); eol != std::string::npos) src.insert(eol + 1, defines);
+    if (auto eol = src.find('\n'); eol != std::string::npos) src.insert(eol + 1, defines + "#line 2\n");
   GLuint s = glCreateShader(kind);
   const char* text = src.data();
   const auto len = static_cast<GLint>(src.size());
   glShaderSource(s, 1, &text, &len);
   glCompileShader(s);
-  if (succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, name, error)) return s;
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (ok) return s;
+  char log[4096] = {};
+  glGetShaderInfoLog(s, sizeof log, nullptr, log);
+  error = compilerLines(log, sources, name);
   glDeleteShader(s);
   return 0;
 }
 
-GLuint link(std::string_view vert, std::string_view frag, std::string& error, const std::string& defines = {}) {
-  GLuint v = compile(GL_VERTEX_SHADER, vert, error);
+GLuint link(std::string_view vert, std::string_view frag, const SceneRenderer::Sources& sources, std::string& error,
+            const std::string& defines = {}) {
+  GLuint v = compile(GL_VERTEX_SHADER, vert, sources, error);
   if (!v) return 0;
-  GLuint f = compile(GL_FRAGMENT_SHADER, frag, error, defines);
+  GLuint f = compile(GL_FRAGMENT_SHADER, frag, sources, error, defines);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -91,7 +141,7 @@ GLuint link(std::string_view vert, std::string_view frag, std::string& error, co
   glLinkProgram(p);
   glDeleteShader(v);
   glDeleteShader(f);
-  if (succeeded(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, frag, error)) return p;
+  if (succeeded(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, sources.where(frag) + ": error", error)) return p;
   glDeleteProgram(p);
   return 0;
 }
@@ -320,19 +370,62 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &lineVbo_);
 }
 
-bool SceneRenderer::init(std::string& error) {
+bool SceneRenderer::linkPrograms(std::string& error) {
+  if (!sources_) sources_ = std::make_unique<Sources>();
   auto program = [&](std::unique_ptr<Program>& out, const char* vert, const char* frag) {
     out = std::make_unique<Program>();
-    out->id = link(vert, frag, error);
+    out->id = link(vert, frag, *sources_, error);
     return out->id != 0;
   };
   // The plainest surface and the richest are linked now, so that a broken program fails here (a software
   // renderer translates a program to machine code only when it first draws with it).
   uiPlain_ = std::make_unique<Program>();
-  uiPlain_->id = link("ui.vert", "ui.frag", error, "#define PLAIN\n");
-  if (!uiPlain_->id || !program(ui_, "ui.vert", "ui.frag") || !program(line_, "line.vert", "line.frag") ||
-      !program(shadow_, "shadow.vert", "shadow.frag") || !program(depth_, "lit.vert", "shadow.frag") || !surface(0, error) ||
-      !surface(kAllVariantBits | (kLightsPerDraw << kLightsShift), error)) {
+  uiPlain_->id = link("ui.vert", "ui.frag", *sources_, error, "#define PLAIN\n");
+  return uiPlain_->id && program(ui_, "ui.vert", "ui.frag") && program(line_, "line.vert", "line.frag") &&
+         program(shadow_, "shadow.vert", "shadow.frag") && program(depth_, "lit.vert", "shadow.frag") && surface(0, error) &&
+         surface(kAllVariantBits | (kLightsPerDraw << kLightsShift), error);
+}
+
+bool SceneRenderer::reloadShaders(const std::filesystem::path& folder, std::string& error) {
+  if (!ui_) {
+    error = "the renderer has no programs yet";
+    return false;
+  }
+  auto fresh = std::make_unique<Sources>();
+  fresh->folder = folder;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (shaderSource(name).empty()) continue;  // not one of the program's shaders
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      error = e.path().string() + ": error: cannot be read";
+      return false;
+    }
+    fresh->texts[name] = text.str();
+  }
+  if (ec) {
+    error = folder.string() + ": error: " + ec.message();
+    return false;
+  }
+  std::unique_ptr<Program>* const slots[] = {&ui_, &uiPlain_, &line_, &shadow_, &depth_};
+  std::unique_ptr<Program> kept[std::size(slots)];
+  for (size_t i = 0; i < std::size(slots); ++i) kept[i] = std::move(*slots[i]);
+  auto keptSurfaces = std::move(surfaces_);
+  surfaces_.clear();
+  std::swap(sources_, fresh);
+  if (linkPrograms(error)) return true;
+  // The old programs stay; the new ones that did link go.
+  for (size_t i = 0; i < std::size(slots); ++i) *slots[i] = std::move(kept[i]);
+  surfaces_ = std::move(keptSurfaces);
+  std::swap(sources_, fresh);
+  return false;
+}
+
+bool SceneRenderer::init(std::string& error) {
+  if (!linkPrograms(error)) {
     ui_.reset();
     return false;
   }
@@ -520,7 +613,7 @@ SceneRenderer::Program* SceneRenderer::surface(uint32_t bits, std::string& error
     if (bits & (1u << i)) defines += std::string("#define ") + names[i] + "\n";
   defines += "#define LIGHTS " + std::to_string(bits >> kLightsShift) + "\n";
   auto p = std::make_unique<Program>();
-  p->id = link("lit.vert", "surface.frag", error, defines);
+  p->id = link("lit.vert", "surface.frag", *sources_, error, defines);
   if (!p->id) {
     surfaces_.erase(bits);
     return nullptr;

@@ -40,6 +40,13 @@ class SceneRenderer {
 
   const Frame& lastFrame() const { return frame_; }
 
+  // The programs linked again from `folder`'s *.vert, *.frag and *.glsl (by the names of
+  // the built-in ones; a name missing there stays built in). They replace the programs in
+  // use only when every one compiles and links; else the old stay, and `error` holds the
+  // compiler's lines as "FILE:LINE:COL: error: ...". Needs the renderer's context current.
+  bool reloadShaders(const std::filesystem::path& folder, std::string& error);
+  struct Sources;
+
   static constexpr int kShadowTile = 512;  // texels across one light's shadow map
   static constexpr int kShadowSlots = 3;    // shadowed lights per frame
   static constexpr int kLightsPerDraw = 8;  // lights shading one mesh, the frame's first that reach it
@@ -49,6 +56,7 @@ class SceneRenderer {
   struct Program;
   struct Mesh;
   struct TextureSlot;
+  bool linkPrograms(std::string& error);
   unsigned texture(const Texture2D* t);
   unsigned atlasTexture(const GlyphAtlas& a);
   // Surface program variants by what a draw needs (a software renderer runs both sides of a branch).
@@ -81,6 +89,7 @@ class SceneRenderer {
   TextLayout layout_;
   std::unique_ptr<Program> ui_, uiPlain_, line_, shadow_, depth_;
   std::map<uint32_t, std::unique_ptr<Program>> surfaces_;
+  std::unique_ptr<Sources> sources_;  // the shaders' texts: built in until reloadShaders
   LightPlan plan_;
   std::vector<Mesh> meshes_;  // by Shape
   std::map<const Model*, Mesh> models_;  // uploaded at first use, fitted to the unit box

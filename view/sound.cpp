@@ -38,6 +38,7 @@ struct Mixer::Impl {
   ALCcontext* context = nullptr;
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
   std::map<const AudioClip*, ALuint> buffers;  // decoded once; ALuint 0: unreadable
+  std::vector<ALuint> retired;  // replaced by a reload, freed once no source plays them
   std::vector<ALuint> freeSources;
   std::vector<int16_t> scratch;
 
@@ -45,6 +46,7 @@ struct Mixer::Impl {
     for (ALuint s : freeSources) alDeleteSources(1, &s);
     for (auto& [_, b] : buffers)
       if (b) alDeleteBuffers(1, &b);
+    for (ALuint b : retired) alDeleteBuffers(1, &b);
     alcMakeContextCurrent(nullptr);
     if (context) alcDestroyContext(context);
     if (device) alcCloseDevice(device);
@@ -67,18 +69,27 @@ struct Mixer::Impl {
   ALuint buffer(const AudioClip* clip) {
     auto it = buffers.find(clip);
     if (it != buffers.end()) return it->second;
+    std::string error;
+    return buffers[clip] = decode(*clip, error);
+  }
+  // The clip's file as a buffer, or 0 with the reason.
+  static ALuint decode(const AudioClip& clip, std::string& error) {
     std::vector<int16_t> samples;
     SoundInfo info;
-    std::string error;
-    ALuint b = 0;
-    if (decodeSound(clip->file, samples, info, error) && info.frames > 0) {
-      alGenBuffers(1, &b);
-      alBufferData(b, info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
-                   static_cast<ALsizei>(samples.size() * sizeof(int16_t)), info.sampleRate);
-      if (alGetError() != AL_NO_ERROR) b = 0;
+    if (!decodeSound(clip.file, samples, info, error)) return 0;
+    if (info.frames == 0) {
+      error = "the sound has no samples";
+      return 0;
     }
-    buffers[clip] = b;
-    return b;
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    alBufferData(b, info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+                 static_cast<ALsizei>(samples.size() * sizeof(int16_t)), info.sampleRate);
+    if (alGetError() == AL_NO_ERROR) return b;
+    alDeleteBuffers(1, &b);
+    error = "OpenAL does not take the sound (" + std::to_string(info.channels) + " channels at " +
+            std::to_string(info.sampleRate) + " Hz)";
+    return 0;
   }
 };
 
@@ -342,6 +353,33 @@ void Mixer::update(const Runtime& rt) {
       if (state == AL_INITIAL || (state == AL_STOPPED && p->stream && !p->ended)) alSourcePlay(s);
     }
   }
+}
+
+bool Mixer::reloadClip(const AudioClip& clip, std::string& error) {
+  if (!impl_ || clip.file.empty()) return true;
+  alcMakeContextCurrent(impl_->context);
+  std::string why;
+  bool ok = false;
+  if (clip.length > kStreamSeconds) {
+    // Streamed: each start opens the file again, so it only has to read.
+    ok = SoundStream::open(clip.file, why) != nullptr;
+  } else if (const ALuint b = Impl::decode(clip, why)) {
+    ok = true;
+    auto it = impl_->buffers.find(&clip);
+    if (it == impl_->buffers.end()) {
+      impl_->buffers[&clip] = b;
+    } else {
+      if (it->second) impl_->retired.push_back(it->second);
+      it->second = b;
+    }
+  }
+  // Old sounds that no source plays any more go now (OpenAL refuses to delete a buffer in use).
+  std::erase_if(impl_->retired, [](ALuint b) {
+    alDeleteBuffers(1, &b);
+    return alGetError() == AL_NO_ERROR;
+  });
+  if (!ok) error = clip.file + ": error: " + why;
+  return ok;
 }
 
 void Mixer::render(float* out, size_t frames) {

@@ -43,6 +43,11 @@ class Mixer {
   void update(const Runtime& rt);
   // Loopback only: the next `frames` frames of the mix, interleaved left/right.
   void render(float* out, size_t frames);
+  // The clip's file read again (it changed on disk): sources that start from now on play
+  // the new sound, those sounding now finish the old. False with "FILE: error: ..." when
+  // the file no longer reads; a short clip then keeps its old sound, a streamed one (read
+  // from the file as it plays) is silent until the file reads again.
+  bool reloadClip(const AudioClip& clip, std::string& error);
   int sampleRate() const { return rate_; }
   // How many voices are on OpenAL sources now.
   size_t voicesSounding() const { return playing_.size(); }

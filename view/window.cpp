@@ -13,6 +13,7 @@
 #include "host/platform/camera.hpp"
 #include "host/platform/ui.hpp"
 #include "host/runtime.hpp"
+#include "view/asset_reload.hpp"
 #include "view/gl.hpp"
 #include "view/headless.hpp"
 #include "view/scene_panel.hpp"
@@ -68,6 +69,10 @@ class Window final : public PlayFrontend {
   void keepPictures() { keepPicture_ = true; }
   void sceneReloaded(const std::vector<std::string>& errors) override { reloadErrors_ = errors; }
   bool wroteSceneFile() override { return inspector_.takeSaved(); }
+  const AssetReload* reloadAssets(const Runtime& rt) override {
+    assets_.check(rt, sound_.get(), &renderer_);
+    return &assets_;
+  }
   const Picture& lastPicture() const { return lastPicture_; }
 
   void input(Runtime& rt, PlayerInput& in) override {
@@ -234,19 +239,23 @@ class Window final : public PlayFrontend {
     SDL_GL_SwapWindow(window_);
   }
 
-  // A scene file or picture that no longer reads: its errors over the bottom of the window, the old one in use.
+  // A scene file, picture, sound or shader that no longer reads: its errors over the bottom of the
+  // window, the old one in use.
   void drawReloadErrors() {
-    if (reloadErrors_.empty()) return;
+    const std::vector<std::string>& assets = assets_.errors();
+    const size_t all = reloadErrors_.size() + assets.size();
+    if (all == 0) return;
     ImDrawList* d = ImGui::GetForegroundDrawList();
     const float line = ImGui::GetTextLineHeightWithSpacing();
     const float h = ImGui::GetIO().DisplaySize.y, width = ImGui::GetIO().DisplaySize.x;
-    const size_t n = std::min<size_t>(reloadErrors_.size(), 4);
+    const size_t n = std::min<size_t>(all, 4);
     float y = h - line * static_cast<float>(n + 1) - 8.0f;
     d->AddRectFilled(ImVec2(0, y - 4), ImVec2(width, h), IM_COL32(20, 0, 0, 245));
     d->AddText(ImVec2(8, y), IM_COL32(255, 200, 80, 255), "not read again, the old version stays in use:");
     for (size_t i = 0; i < n; ++i) {
       y += line;
-      d->AddText(ImVec2(8, y), IM_COL32(255, 90, 70, 255), reloadErrors_[i].c_str());
+      const std::string& e = i < reloadErrors_.size() ? reloadErrors_[i] : assets[i - reloadErrors_.size()];
+      d->AddText(ImVec2(8, y), IM_COL32(255, 90, 70, 255), e.c_str());
     }
   }
 
@@ -280,6 +289,7 @@ class Window final : public PlayFrontend {
   std::unique_ptr<Mixer> sound_;
   Picture lastPicture_;
   std::vector<std::string> reloadErrors_;
+  AssetReload assets_;
 };
 }  // namespace
 

@@ -11,9 +11,10 @@ names="sin cos tan asin acos atan atan2 sinh cosh tanh asinh acosh atanh exp exp
        pow cbrt hypot erf erfc tgamma lgamma sincos"
 pattern=$(for n in $names; do printf '%s|%sf|%sl|' "$n" "$n" "$n"; done)
 pattern="^(${pattern%|})(@.*)?$"
-imported=$(nm -D --undefined-only "$bin" | awk '{print $NF}' | grep -E "$pattern" || true)
+# Read once: a `grep -q` that stops early would break the pipe and, under pipefail, fail the check.
+symbols=$(nm -D --undefined-only "$bin" | awk '{print $NF}') || fail "nm cannot read $bin"
+imported=$(grep -E "$pattern" <<<"$symbols" || true)
 [ -z "$imported" ] || fail "dread calls the C library's $(echo $imported | tr '\n' ' '); give each its own in host/core/fmath and the --wrap list"
 # The check itself: the C library's own are there to be found where nothing wraps them.
-nm -D --undefined-only "$bin" | awk '{print $NF}' | grep -qE '^(__real_)?memcpy|^memcpy@' ||
-  fail "nm read no imports of $bin"
+grep -E '^(__real_)?memcpy|^memcpy@' <<<"$symbols" >/dev/null || fail "nm read no imports of $bin"
 echo "own math: dread imports none of the C library's inexact elementary functions"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# dread play in a virtual display reads its scene again when the file changes:
-# a good change is loaded, a broken one leaves the old scene running with its
-# error at FILE:LINE:COL on the error stream and over the bottom of the window.
+# dread play in a virtual display reads its scene and shaders again when the files
+# change: a good change is loaded, a broken one leaves the old scene (or programs)
+# in use with its error at FILE:LINE:COL on the error stream and over the bottom of
+# the window.
 # Skipped (77) where there is no Xvfb.
 set -euo pipefail
 bin="$1"
@@ -11,6 +12,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cp -r "$src/tests/view/content" "$tmp/content"
 scene="$tmp/content/scenes/view_play.yaml"
+cp -r "$src/content/shaders" "$tmp/content/shaders"
+shader="$tmp/content/shaders/surface.frag"
 # Long enough for a slow or loaded machine (a sanitizer build) to start and see both edits.
 xvfb-run -a -s "-screen 0 1024x768x24" "$bin/dread" play view_play --content "$tmp/content" \
   --prefs "$tmp/prefs.db" --until 15 --size 640x480 --snapshot "$tmp/window.png" > "$tmp/play.log" 2> "$tmp/err.log" &
@@ -28,6 +31,13 @@ wait_for "^reloaded $scene" "$tmp/play.log"
 sed -i 's/hitPoints: 70/hitPoints: lots/' "$scene"
 touch -d "+4 seconds" "$scene"
 wait_for "^$scene:8:.*hitPoints" "$tmp/err.log"
+echo "// a comment" >> "$shader"
+touch -d "+6 seconds" "$shader"
+wait_for "^reloaded $shader" "$tmp/play.log"
+# Its second line broken: the compiler's error names the file and that line.
+sed -i '2s/^/broken /' "$shader"
+touch -d "+8 seconds" "$shader"
+wait_for "^$shader:2:[0-9]*: error: " "$tmp/err.log"
 wait "$pid"
 # The session ran on to its end, its last picture with the error band at the bottom: dark red, not grey.
 test -s "$tmp/window.png"

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -20,6 +22,7 @@
 #include "host/platform/camera.hpp"
 #include "host/platform/store.hpp"
 #include "host/runtime.hpp"
+#include "view/asset_reload.hpp"
 #include "view/listen.hpp"
 #include "view/sound.hpp"
 
@@ -193,9 +196,9 @@ struct Live {
   std::unique_ptr<Mixer> mixer;
   Sound out;
   const AudioClip* tone = nullptr;
-  Live() {
+  explicit Live(const fs::path& folder = kSource / "tests/content") {
     Diagnostics d;
-    content.load(kSource / "tests/content", d);
+    content.load(folder, d);
     rt = std::make_unique<Runtime>(content, store);
     rt->loadSceneNow(content.indexOf("sound_cases").value_or(-1), d);
     EXPECT_TRUE(d.empty()) << d.front().format();
@@ -346,6 +349,120 @@ TEST(Sound, ClipsDecodeToTheirHeaderLengthAndSeekToTheFrame) {
     EXPECT_EQ(stream->read(piece.data(), 4096), 100u);
     EXPECT_EQ(stream->read(piece.data(), 4096), 0u);
   }
+}
+
+// A 16-bit mono WAV of `samples` at `rate`.
+void writeWav(const fs::path& file, const std::vector<int16_t>& samples, int rate) {
+  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+  std::ofstream f(file, std::ios::binary);
+  f << "RIFF" << u32(36 + bytes) << "WAVEfmt " << u32(16) << u16(1) << u16(1) << u32(static_cast<uint32_t>(rate))
+    << u32(static_cast<uint32_t>(rate) * 2) << u16(2) << u16(16) << "data" << u32(bytes);
+  f.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+// The clip's file changed on disk: what starts after the reload plays the new sound; a file
+// that no longer reads keeps the last sound that did and says why.
+TEST(Sound, AReloadedClipPlaysItsNewSoundAndABrokenFileKeepsTheOld) {
+  Live live;
+  ASSERT_TRUE(live.mixer && live.tone);
+  std::vector<int16_t> tone;
+  SoundInfo info;
+  std::string error;
+  ASSERT_TRUE(decodeSound(live.tone->file, tone, info, error)) << error;
+  const fs::path file = fs::temp_directory_path() / ("dread_reload_tone_" + std::to_string(::getpid()) + ".wav");
+  writeWav(file, tone, info.sampleRate);
+  AudioClip& clip = *live.content.assets().findMutable<AudioClip>("tone");
+  clip.file = file.string();
+  AudioSource& flat = live.source("Flat");
+  flat.loop = false;
+  flat.playOnAwake = false;
+  live.rt->scene()->find("Flat")->SetActive(true);
+  // Each step changes the file (or not), reloads, then plays the clip once and measures it.
+  std::vector<int16_t> quarter = tone;
+  for (int16_t& v : quarter) v = static_cast<int16_t>(v / 4);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool reads;
+    double level;  // against the first play
+  };
+  const Step steps[] = {
+      {"as it was", [] {}, true, 1.0},
+      {"a quarter as loud", [&] { writeWav(file, quarter, info.sampleRate); }, true, 0.25},
+      {"not a sound any more", [&] { std::ofstream(file, std::ios::binary) << "not a sound"; }, false, 0.25},
+      {"cut inside its header", [&] { std::ofstream(file, std::ios::binary) << "RIFF\x10\0\0\0WAVEfmt "; }, false, 0.25},
+      {"back at full level", [&] { writeWav(file, tone, info.sampleRate); }, true, 1.0},
+  };
+  double first = 0.0;
+  for (const Step& s : steps) {
+    s.change();
+    std::string why;
+    EXPECT_EQ(live.mixer->reloadClip(clip, why), s.reads) << s.what << ": " << why;
+    if (!s.reads) {
+      EXPECT_EQ(why.rfind(file.string() + ": error: ", 0), 0u) << s.what << ": " << why;
+    }
+    const double t = live.now();
+    flat.Play();
+    live.run(0.6);
+    const double level = live.level(0, t + 0.02, t + 0.4);
+    if (first == 0.0) first = level;
+    ASSERT_GT(first, 0.05);
+    EXPECT_NEAR(level / first, s.level, 0.03) << s.what;
+  }
+  std::error_code ec;
+  fs::remove(file, ec);
+}
+
+// What `dread play` does once a second: the watcher finds the clip's file changed and reads it
+// into the mix, and names the file when it no longer reads.
+TEST(Sound, TheSessionsWatcherReadsAChangedClipAgainAndNamesABrokenOne) {
+  const fs::path folder = fs::temp_directory_path() / ("dread_reload_content_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::copy(kSource / "tests/content", folder, fs::copy_options::recursive);
+  const fs::path file = folder / "sounds/tone.wav";
+  {
+    Live live(folder);
+    ASSERT_TRUE(live.mixer && live.tone);
+    AssetReload watcher;
+    watcher.check(*live.rt, live.mixer.get(), nullptr);  // takes the files as they are
+    watcher.check(*live.rt, live.mixer.get(), nullptr);
+    EXPECT_TRUE(watcher.read().empty());
+    std::vector<int16_t> tone;
+    SoundInfo info;
+    std::string error;
+    ASSERT_TRUE(decodeSound(file, tone, info, error)) << error;
+    for (int16_t& v : tone) v = static_cast<int16_t>(v / 2);
+    writeWav(file, tone, info.sampleRate);
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    watcher.check(*live.rt, live.mixer.get(), nullptr);
+    ASSERT_EQ(watcher.read().size(), 1u);
+    EXPECT_EQ(watcher.read()[0], file);
+    EXPECT_FALSE(watcher.failed());
+    EXPECT_TRUE(watcher.errors().empty());
+
+    std::ofstream(file, std::ios::binary) << "RIFF";
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(4));
+    watcher.check(*live.rt, live.mixer.get(), nullptr);
+    EXPECT_TRUE(watcher.failed());
+    ASSERT_EQ(watcher.errors().size(), 1u);
+    EXPECT_EQ(watcher.errors()[0].rfind(file.string() + ": error: ", 0), 0u) << watcher.errors()[0];
+    // Unchanged since: no new failure, the error stands until the file reads again.
+    watcher.check(*live.rt, live.mixer.get(), nullptr);
+    EXPECT_FALSE(watcher.failed());
+    EXPECT_EQ(watcher.errors().size(), 1u);
+    // The half-level sound stays in use.
+    AudioSource& flat = live.source("Flat");
+    flat.loop = false;
+    flat.playOnAwake = false;
+    live.rt->scene()->find("Flat")->SetActive(true);
+    const double t = live.now();
+    flat.Play();
+    live.run(0.5);
+    EXPECT_GT(live.level(0, t + 0.02, t + 0.4), 0.05);
+  }
+  fs::remove_all(folder);
 }
 
 TEST(Sound, FileHeadersSayWhatIsWrong) {
