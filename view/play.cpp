@@ -274,7 +274,9 @@ int playSession(const PlayOptions& options, PlayFrontend& frontend, std::ostream
       const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       if (frontend.wroteSceneFile()) reload.acknowledge();
       const SceneReload::Result r = reload.poll(rt, now);
-      for (const fs::path& f : reload.read()) out << "reloaded " << f.string() << std::endl;
+      // read() holds the last check's files until the next check: print them once.
+      if (r != SceneReload::Result::Unchanged)
+        for (const fs::path& f : reload.read()) out << "reloaded " << f.string() << std::endl;
       if (r == SceneReload::Result::Failed)
         for (const std::string& e : reload.errors()) err << e << "\n";
       if (r != SceneReload::Result::Unchanged || reload.errors().size() != shownErrors) {

@@ -39,6 +39,9 @@ sed -i '2s/^/broken /' "$shader"
 touch -d "+8 seconds" "$shader"
 wait_for "^$shader:2:[0-9]*: error: " "$tmp/err.log"
 wait "$pid"
+# Each reload is told once, not on every frame until the next look at the files.
+n=$(grep -c "^reloaded $scene\$" "$tmp/play.log" || true)
+[ "$n" -eq 1 ] || { echo "the scene's reload was told $n times:"; cat "$tmp/play.log"; exit 1; }
 # The session ran on to its end, its last picture with the error band at the bottom: dark red, not grey.
 test -s "$tmp/window.png"
 read -r red green < <(convert "$tmp/window.png" -gravity South -crop 640x12+0+0 +repage -format "%[fx:mean.r] %[fx:mean.g]\n" info:)
