@@ -133,7 +133,8 @@ DREAD_REGISTER(AdsInitializer) {
 }
 DREAD_DESCRIBE(AdsInitializer, "Initialises the advertisement network client when the scene starts.")
 DREAD_REGISTER(PolicyMenu) {
-  r.field(DREAD_NAMED(PolicyMenu, policyKey).help("the store key that records the dialog was closed")).op(DREAD_NAMED(PolicyMenu, onMenuClosed));
+  r.field(DREAD_NAMED(PolicyMenu, policyKey).help("the store key that records the dialog was closed")).op(DREAD_NAMED(PolicyMenu, onMenuClosed))
+      .makesObjects("ConsentDialog");  // the consent dialog and its buttons
 }
 DREAD_DESCRIBE(PolicyMenu, "Shows the privacy-consent dialog until the player has closed it once; closing it tells the ad mediation layer the player's consent.")
 DREAD_REGISTER(ShowReward) { r.op(DREAD_NAMED(ShowReward, VideoComplete)); }

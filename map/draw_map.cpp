@@ -244,7 +244,8 @@ DREAD_REGISTER(DrawMap) {
       .field(DREAD_NAMED(DrawMap, mapElements).help("the markers, in a fixed order; the first marks the player when followPlayer is on"))
       .state(DREAD_NAMED(DrawMap, save).help("discovery state of the markers, stored under \"UncoveredElements\""))
       .op(DREAD_NAMED(DrawMap, UncoverWholeMap))
-      .op(DREAD_NAMED(DrawMap, SaveMap));
+      .op(DREAD_NAMED(DrawMap, SaveMap))
+      .makesObjects("MapElement_");  // a marker's image, one per marker
 }
 DREAD_DESCRIBE(DrawMap, "The map view: shows the fog picture on a key, keeps the player's marker centred, and discovers and remembers markers.")
 DREAD_REGISTER(Minimap) { r.field(DREAD_NAMED(Minimap, player).help("the player the camera stays above")); }

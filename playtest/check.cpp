@@ -32,22 +32,9 @@ std::string asWarning(const Diagnostic& d) {
   return s;
 }
 
-// Objects the host makes in code while a behaviour of the scene runs, by the start of
-// their name: no scene file shows them.
-struct MadeInCode {
-  const char* behaviour;
-  const char* name;
-};
-constexpr MadeInCode kMadeInCode[] = {
-    {"PolicyMenu", "ConsentDialog"},  // the consent dialog and its buttons
-    {"DrawMap", "MapElement_"},       // a map marker's image, one per marker
-};
-
-bool holds(const Scene& scene, const char* behaviour) {
-  const TypeInfo* t = Registry::get().find(behaviour);
-  if (!t) return false;
+bool holds(const Scene& scene, const TypeInfo& t) {
   std::function<bool(const GameObject&)> in = [&](const GameObject& o) {
-    if (const_cast<GameObject&>(o).getByType(*t)) return true;
+    if (const_cast<GameObject&>(o).getByType(t)) return true;
     for (auto& c : o.children())
       if (in(*c)) return true;
     return false;
@@ -59,7 +46,7 @@ bool holds(const Scene& scene, const char* behaviour) {
 
 // What `path` can name in `scene`: its object, or (made while the playtest runs) a part of
 // a copy of a template under an object that is there, an object moved to another parent,
-// an object the host makes in code. `candidates` gets the objects of the file it may be
+// an object a behaviour makes in code. `candidates` gets the objects of the file it may be
 // (none for one made in code, whose components the file cannot show).
 bool couldExist(const Scene& scene, const std::string& path, std::vector<const GameObject*>& candidates) {
   if (GameObject* o = findPath(scene, path)) return candidates.push_back(o), true;
@@ -83,9 +70,11 @@ bool couldExist(const Scene& scene, const std::string& path, std::vector<const G
       if (GameObject* o = t->find(joined(k + 1, parts.size()))) return candidates.push_back(o), true;
     }
   }
-  for (auto& part : parts)
-    for (auto& made : kMadeInCode)
-      if (part.rfind(made.name, 0) == 0 && holds(scene, made.behaviour)) return true;
+  // An object a behaviour of the scene makes in code (its registration says which).
+  for (const TypeInfo* t : Registry::get().all())
+    for (auto& prefix : t->madeObjects)
+      for (auto& part : parts)
+        if (part.rfind(prefix, 0) == 0 && holds(scene, *t)) return true;
   // Objects move between parents at run time (arrows freed from a body, a dialog
   // made from a template): an object of that name anywhere may be the one meant.
   const std::string last = parts.back().substr(0, parts.back().find('['));

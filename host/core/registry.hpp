@@ -340,6 +340,9 @@ struct TypeInfo {
     std::string tag, component;
   };
   std::vector<TaggedNeed> taggedNeeds;
+  // The starts of the names of objects it makes in code while it runs (no scene file
+  // shows them), so `dread check` takes a playtest's path to one as found.
+  std::vector<std::string> madeObjects;
   bool has(Hook h) const { return (hooks & h) != 0; }
   const OpInfo* op(std::string_view n) const;
   const OpInfo* op(std::string_view n, ArgKind k) const;
@@ -573,6 +576,11 @@ class Reflect {
   // unset required field.
   Reflect& needsTagged(std::string tag, std::string component) {
     t_.taggedNeeds.push_back({std::move(tag), std::move(component)});
+    return *this;
+  }
+  // Objects it makes in code while it runs, by the start of their names (see madeObjects).
+  Reflect& makesObjects(std::string namePrefix) {
+    t_.madeObjects.push_back(std::move(namePrefix));
     return *this;
   }
   // One line for the generated reference: what the component is for.
